@@ -1,0 +1,63 @@
+// Painting: every cell a square of side x side pixels, coloured by the largest value any
+// worm holds there. Rows run along x and columns along y; the strip no cell covers keeps
+// what earlier paints left.
+
+#include <vector>
+
+#include "simulation/live_options.h"
+#include "simulation/worm_dance.h"
+
+namespace {
+
+// A channel product truncated toward zero and clamped to 0 .. 255. Products far beyond
+// the range saturate, so runaway values paint as the ramp's end.
+inline uint32_t Channel(double product)
+{
+    if (!(product > 0.0))
+        return 0;
+    if (product >= 255.0)
+        return 255;
+    return static_cast<uint32_t>(product);
+}
+
+} // namespace
+
+TColor cWormDance::CellColor(float x)
+{
+    const double v = x;
+    double green = 255.0 * v;
+    double red = (v - 0.3) * 255.0;
+    double blue = (v - 0.6) * 255.0;
+    const LiveOptions& options = CurrentOptions();
+    if (options.White()) {
+        red = 255.0 * v;
+        green = red;
+        blue = red;
+    }
+    return RGBToColor(Channel(red), Channel(green), Channel(blue));
+}
+
+void cWormDance::Render()
+{
+    uint32_t* const bits = image.Bits();
+    const int stride = image.Stride();
+    // The largest value of each cell over all worms, gathered row by row so that the
+    // worms' grids are read in order.
+    std::vector<float> strongest(static_cast<std::size_t>(cols));
+    for (int32_t r = 0; r < rows; ++r) {
+        std::fill(strongest.begin(), strongest.end(), 0.0f);
+        for (int32_t k = 0; k < nWorms; ++k) {
+            const float* row = worms[k].cells.get() + static_cast<std::ptrdiff_t>(r) * worms[k].width;
+            for (int32_t c = 0; c < cols; ++c)
+                strongest[c] = row[c] > strongest[c] ? row[c] : strongest[c];
+        }
+        const int left = r * side;
+        for (int32_t c = 0; c < cols; ++c) {
+            const uint32_t pixel = ColorToPixel(CellColor(strongest[c]));
+            uint32_t* line = bits + static_cast<std::ptrdiff_t>(c) * side * stride + left;
+            for (int y = 0; y < side; ++y, line += stride)
+                std::fill_n(line, side, pixel);
+        }
+    }
+    image.Changed();
+}

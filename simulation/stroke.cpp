@@ -1,0 +1,209 @@
+// Stroke growth: the depth-first walk of one stroke tree, without recursion.
+//
+// A stroke call visits a cell, then either steps straight on (one unused draw) or
+// branches into the arriving direction and its two neighbours (one draw each, each
+// child's whole subtree laid before the next child's draw). The walk keeps one frame per
+// branching whose children are not all taken; straight runs need no frame, and the last
+// child replaces its parent's frame. Unused draws are gathered and applied in one jump
+// before the next draw that is used.
+
+#include <array>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "platform/arith.h"
+#include "platform/errors.h"
+#include "simulation/branching.h"
+#include "simulation/live_options.h"
+#include "simulation/random_source.h"
+#include "simulation/worm.h"
+
+namespace {
+
+// A branching whose children are not all taken yet.
+struct Frame {
+    float value;
+    int32_t depth;
+    int32_t r;
+    int32_t c;
+    uint8_t dir;
+    uint8_t next;    // index of the next child to take
+};
+
+// Kept between trees so that growing allocates only while a tree is larger than any before.
+thread_local std::vector<Frame> tFrames;
+
+// Jumps of 1 .. kJumpTable draws, ready for the common gaps between used draws.
+constexpr int kJumpTable = 64;
+const std::array<RandomJump, kJumpTable + 1> kJumps = [] {
+    std::array<RandomJump, kJumpTable + 1> jumps{};
+    for (int k = 1; k <= kJumpTable; ++k)
+        jumps[k] = jumps[k - 1].Then({kRandomMultiplier, kRandomIncrement});
+    return jumps;
+}();
+
+inline uint32_t Advance(uint32_t state, uint64_t steps)
+{
+    return steps <= kJumpTable ? kJumps[steps].Apply(state) : RandomJump::Steps(steps).Apply(state);
+}
+
+// Steps from depth d until the depth (wrapping as a 32-bit signed counter) is a multiple
+// of m, which is not 0. A remainder is zero exactly when the dividend is a multiple, so
+// this is plain modular arithmetic, done in 64 bits.
+int64_t StepsToBranch(int32_t d, int32_t m)
+{
+    const int64_t am = m < 0 ? -int64_t{m} : int64_t{m};
+    const auto distance = [am](int64_t x) {
+        int64_t rem = x % am;
+        if (rem < 0)
+            rem += am;
+        return rem == 0 ? 0 : am - rem;
+    };
+    int64_t s = distance(d);
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    if (d + s > kMax)
+        s = (kMax - d + 1) + distance(std::numeric_limits<int32_t>::min());
+    return s;
+}
+
+template <bool kClamp>
+inline int32_t StepOnto(int32_t x, int32_t step, int32_t size)
+{
+    x += step;
+    if constexpr (kClamp) {
+        if (x < 0) x = 0;
+        if (x >= size) x = size - 1;
+    } else {
+        if (x < 0) x += size;
+        else if (x >= size) x -= size;
+    }
+    return x;
+}
+
+template <bool kCircular>
+inline float Normalized(float v)
+{
+    if constexpr (kCircular) {
+        if (v < 0.0f)
+            v = v + 1.0f;
+        return static_cast<float>(std::fmod(static_cast<double>(v), 1.0));
+    } else {
+        v = v >= 0.0f ? v : 0.0f;      // also turns a NaN into 0
+        return v > 1.0f ? 1.0f : v;
+    }
+}
+
+inline bool Alive(float value) { return static_cast<double>(value) >= kStrokeThreshold; }
+
+template <bool kClamp, bool kCircular>
+int64_t GrowTree(cWorm& worm, float value, int32_t r, int32_t c, int32_t depth, int dir, int64_t budget)
+{
+    float* const cells = worm.cells.get();
+    const int32_t width = worm.width;
+    const int32_t height = worm.height;
+    const int32_t m = worm.maxLength;
+    const float rcRange = worm.rcRange;
+
+    std::vector<Frame>& frames = tFrames;
+    frames.clear();
+    uint32_t state = gRandomState;
+    uint64_t unused = 0;        // draws made since `state`, not yet applied to it
+    int64_t visits = 0;
+
+    const auto lay = [&](int32_t row, int32_t col, float v) {
+        float& cell = cells[row * width + col];
+        cell = Normalized<kCircular>(cell + v);
+    };
+
+    for (;;) {
+        // One stroke call: (value, r, c, depth, dir).
+        if (Alive(value)) {
+            int64_t straight = StepsToBranch(depth, m);
+            const Direction step{static_cast<int8_t>(dir / 3 - 1), static_cast<int8_t>(dir % 3 - 1)};
+            bool alive = true;
+            if (straight > 0) {
+                if (visits >= budget)
+                    goto done;
+                lay(r, c, value);
+                ++visits;
+                r = StepOnto<kClamp>(r, step.dr, height);
+                c = StepOnto<kClamp>(c, step.dc, width);
+                ++unused;
+                depth = WrapAdd(depth, 1);
+                // Values laid by a branching are normalised already; only a value handed
+                // to Stroke from outside can change here, and then it may die.
+                value = Normalized<kCircular>(value);
+                alive = Alive(value);
+                --straight;
+                for (; alive && straight > 0; --straight) {
+                    if (visits >= budget)
+                        goto done;
+                    lay(r, c, value);
+                    ++visits;
+                    r = StepOnto<kClamp>(r, step.dr, height);
+                    c = StepOnto<kClamp>(c, step.dc, width);
+                    ++unused;
+                    depth = WrapAdd(depth, 1);
+                }
+            }
+            if (alive) {
+                if (visits >= budget)
+                    goto done;
+                lay(r, c, value);
+                ++visits;
+                frames.push_back({value, depth, r, c, static_cast<uint8_t>(dir), 0});
+            }
+        }
+
+        // Take the next child of the innermost open branching.
+        if (frames.empty())
+            goto done;
+        Frame& f = frames.back();
+        const Children& children = kChildren[f.dir];
+        const Direction child = children.dirs[f.next];
+        const int32_t nr = StepOnto<kClamp>(f.r, child.dr, height);
+        const int32_t nc = StepOnto<kClamp>(f.c, child.dc, width);
+        state = Advance(state, unused + 1);
+        unused = 0;
+        const float t = static_cast<float>(RandomDraw(state) % 2) * rcRange;
+        value = Normalized<kCircular>(f.value * t);
+        depth = WrapAdd(f.depth, 1);
+        dir = DirectionIndex(child.dr, child.dc);
+        r = nr;
+        c = nc;
+        if (++f.next == children.count)
+            frames.pop_back();
+    }
+done:
+    // Draws made by straight steps since the last used draw are part of the sequence too.
+    gRandomState = Advance(state, unused);
+    return visits;
+}
+
+} // namespace
+
+int64_t cWorm::Stroke(float value, int32_t r, int32_t c, int32_t depth, int32_t dr, int32_t dc, int64_t budget)
+{
+    const LiveOptions& options = CurrentOptions();
+    // Nothing else runs on the thread while a tree grows, so the options read here are
+    // the ones every step of the tree would read.
+    const bool clamp = options.Boundaries();
+    const bool circular = options.Circular();
+
+    if (maxLength == 0) {
+        // The first cell is laid; the branching test then divides by zero.
+        if (!Alive(value) || budget <= 0)
+            return 0;
+        float& cell = Cell(r, c);
+        cell = cell + value;
+        Normalize(cell);
+        throw DivisionByZero();
+    }
+    const int dir = DirectionIndex(dr, dc);
+    if (clamp)
+        return circular ? GrowTree<true, true>(*this, value, r, c, depth, dir, budget)
+                        : GrowTree<true, false>(*this, value, r, c, depth, dir, budget);
+    return circular ? GrowTree<false, true>(*this, value, r, c, depth, dir, budget)
+                    : GrowTree<false, false>(*this, value, r, c, depth, dir, budget);
+}

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include "platform/app_title.h"
+#include "platform/arith.h"
+#include "platform/errors.h"
+
+TEST(DisplayMessage, FullStopAfterCharactersAboveTheFullStop)
+{
+    const struct {
+        const char* message;
+        const char* shown;
+    } cases[] = {
+        {"Division by zero", "Division by zero."},
+        {"'abc' is not a valid integer value", "'abc' is not a valid integer value."},
+        {"Ends in a full stop.", "Ends in a full stop."},
+        {"Ends in a bracket)", "Ends in a bracket)"},
+        {"Ends in a blank ", "Ends in a blank "},
+        {"Ends in a slash/", "Ends in a slash/."},
+        {"Ends in a hyphen-", "Ends in a hyphen-"},
+        {"9", "9."},
+        {"", ""},
+        {"cells \u00d7", "cells \u00d7."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DisplayMessage(c.message), c.shown) << c.message;
+}
+
+TEST(ApplicationTitle, FileNameWithoutExtensionInLowerCaseAfterTheFirst)
+{
+    const struct {
+        const char* path;
+        const char* title;
+    } cases[] = {
+        {"/usr/bin/wormdance", "wormdance"},
+        {"C:/Program Files/ABC.EXE", "Abc"},
+        {"./build/ui/WormDance.bin.old", "Wormdance"},
+        {"wormdance", "wormdance"},
+        {"/opt/x/.hidden", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ApplicationTitle(c.path), c.title) << c.path;
+}
+
+TEST(Arithmetic, ErrorsInsteadOfTraps)
+{
+    EXPECT_THROW(IntDiv(553, 0), DivisionByZero);
+    EXPECT_THROW(IntMod(1, 0), DivisionByZero);
+    EXPECT_EQ(IntMod(INT32_MIN, -1), 0);
+    EXPECT_EQ(IntDiv(INT32_MIN, -1), INT32_MIN);
+    EXPECT_EQ(IntDiv(553, -3), -184);
+    EXPECT_EQ(WrapAdd(INT32_MAX, 1), INT32_MIN);
+    EXPECT_THROW(StoreSingle(1e39L), FloatOverflow);
+    EXPECT_THROW(StoreSingle(-3.5e38L), FloatOverflow);
+    EXPECT_EQ(StoreSingle(3.4e38L), 3.4e38f);
+    EXPECT_EQ(StoreSingle(1e-60L), 0.0f);
+    EXPECT_EQ(std::string(DivisionByZero().what()), "Division by zero");
+    EXPECT_EQ(std::string(FloatOverflow().what()), "Floating point overflow");
+    EXPECT_EQ(std::string(InvalidFloatOperation().what()), "Invalid floating point operation");
+}

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "fakes.h"
+#include "platform/errors.h"
+#include "reference_model.h"
+#include "simulation/branching.h"
+#include "simulation/dance_setup.h"
+#include "simulation/worm.h"
+
+namespace {
+
+uint64_t DrawsBetween(uint32_t from, uint32_t to)
+{
+    for (uint64_t n = 0; n < 10'000'000; ++n, from = RandomStep(from))
+        if (from == to)
+            return n;
+    return UINT64_MAX;
+}
+
+cWorm MakeWorm(int32_t width, int32_t height, int32_t maxLength, float rcRange)
+{
+    cWorm w;
+    w.Init(width, height, maxLength, rcRange);
+    w.Seed();
+    return w;
+}
+
+} // namespace
+
+using Growth = FreshStart;
+
+TEST_F(Growth, DefaultsFirstGeneration)
+{
+    FakeSurface surface;
+    auto dance = BuildDance(DanceFields{}, surface);
+    ASSERT_EQ(dance->rows, 110);
+    ASSERT_EQ(dance->cols, 110);
+    cWorm& w = dance->worms[0];
+    EXPECT_EQ(w.startRow, 55);
+    EXPECT_EQ(w.startCol, 55);
+    EXPECT_EQ(w.heading, 0.0f);
+
+    const uint32_t before = gRandomState;
+    uint32_t probe = before;
+    probe = RandomStep(probe);
+    const int p = RandomDraw(probe);
+    probe = RandomStep(probe);
+    const int q = RandomDraw(probe);
+    EXPECT_EQ(2 * (p % 2) - 1, +1);
+    EXPECT_EQ(2 * (q % 2) - 1, -1);
+
+    EXPECT_EQ(w.Grow(), 316);
+    EXPECT_EQ(DrawsBetween(before, gRandomState), 446u);
+    int above = 0;
+    for (int64_t i = 0; i < w.CellCount(); ++i)
+        above += w.cells[i] > 0.0f;
+    EXPECT_EQ(above, 277);
+    EXPECT_EQ(w.Cell(55, 55), 1.0f);
+}
+
+TEST(Branching, ChildrenInLoopOrder)
+{
+    const struct {
+        Direction arriving;
+        Direction children[3];
+    } cases[] = {
+        {{+1, +1}, {{0, +1}, {+1, 0}, {+1, +1}}},
+        {{+1, 0}, {{+1, -1}, {+1, 0}, {+1, +1}}},
+        {{0, +1}, {{-1, +1}, {0, +1}, {+1, +1}}},
+        {{+1, -1}, {{0, -1}, {+1, -1}, {+1, 0}}},
+        {{-1, -1}, {{-1, -1}, {-1, 0}, {0, -1}}},
+    };
+    for (const auto& c : cases) {
+        const Children& ch = kChildren[DirectionIndex(c.arriving.dr, c.arriving.dc)];
+        ASSERT_EQ(ch.count, 3);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(ch.dirs[k], c.children[k]) << int(c.arriving.dr) << "," << int(c.arriving.dc) << " child " << k;
+    }
+}
+
+TEST_F(Growth, AdjustCellWrapsOrClamps)
+{
+    cWorm w = MakeWorm(7, 5, 5, 0.75f);   // width 7 columns, height 5 rows
+    const struct {
+        bool boundaries;
+        int32_t r, c, wantR, wantC;
+    } cases[] = {
+        {false, -1, 3, 4, 3}, {false, 5, 3, 0, 3}, {false, 2, -1, 2, 6}, {false, 2, 7, 2, 0},
+        {false, -1, -1, 4, 6}, {false, 3, 4, 3, 4},
+        {true, -1, 3, 0, 3}, {true, 5, 3, 4, 3}, {true, 2, -1, 2, 0}, {true, 2, 7, 2, 6},
+        {true, -1, 7, 0, 6}, {true, 3, 4, 3, 4},
+    };
+    for (const auto& c : cases) {
+        options.boundaries = c.boundaries;
+        int32_t r = c.r, col = c.c;
+        w.AdjustCell(r, col);
+        EXPECT_EQ(r, c.wantR) << c.boundaries << " " << c.r << "," << c.c;
+        EXPECT_EQ(col, c.wantC) << c.boundaries << " " << c.r << "," << c.c;
+    }
+}
+
+TEST_F(Growth, NormalizeCases)
+{
+    const float nan = std::nanf("");
+    const struct {
+        bool circular;
+        float in, out;
+    } cases[] = {
+        {false, 0.5f, 0.5f}, {false, 0.0f, 0.0f}, {false, 1.0f, 1.0f}, {false, 1.5f, 1.0f},
+        {false, -0.25f, 0.0f}, {false, nan, 0.0f}, {false, 3e38f, 1.0f},
+        {true, 1.0f, 0.0f}, {true, 1.5f, 0.5f}, {true, -0.25f, 0.75f}, {true, -2.5f, -0.5f},
+        {true, 0.25f, 0.25f}, {true, 0.0f, 0.0f}, {true, 2.0f, 0.0f}, {true, -1.0f, 0.0f},
+    };
+    for (const auto& c : cases) {
+        options.circular = c.circular;
+        float v = c.in;
+        cWorm::Normalize(v);
+        EXPECT_EQ(v, c.out) << c.circular << " " << c.in;
+    }
+}
+
+TEST_F(Growth, LengthZeroLaysTheFirstCellThenDividesByZero)
+{
+    cWorm w = MakeWorm(110, 110, 0, 0.75f);
+    const uint32_t before = gRandomState;
+    EXPECT_THROW(w.Grow(), DivisionByZero);
+    EXPECT_EQ(w.Cell(55, 55), 1.0f);
+    EXPECT_EQ(DrawsBetween(before, gRandomState), 2u);
+    int above = 0;
+    for (int64_t i = 0; i < w.CellCount(); ++i)
+        above += w.cells[i] > 0.0f;
+    EXPECT_EQ(above, 1);
+}
+
+TEST_F(Growth, LastValZeroLaysTheStartCellAlone)
+{
+    cWorm w = MakeWorm(110, 110, 5, 0.0f);
+    const uint32_t before = gRandomState;
+    EXPECT_EQ(w.Grow(), 1);
+    EXPECT_EQ(DrawsBetween(before, gRandomState), 5u);
+}
+
+TEST_F(Growth, CircularWithWholeLastValWrapsEveryChildToZero)
+{
+    options.circular = true;
+    cWorm w = MakeWorm(110, 110, 5, 1.0f);
+    const uint32_t before = gRandomState;
+    EXPECT_EQ(w.Grow(), 1);
+    EXPECT_EQ(w.Cell(55, 55), 0.0f);   // 1.0 wraps to 0.0
+    EXPECT_EQ(DrawsBetween(before, gRandomState), 5u);
+}
+
+// The fast walk against the literal recursive one, cell for cell and draw for draw. The
+// budget keeps the recursion of the literal model shallow; it also cuts long strokes.
+TEST_F(Growth, MatchesTheLiteralModel)
+{
+    constexpr int64_t kBudget = 20000;
+    const struct {
+        int32_t size, maxLength;
+        float rcRange;
+        bool boundaries, circular;
+    } cases[] = {
+        {110, 5, 0.75f, false, false}, {110, 5, 0.75f, true, false}, {110, 5, 0.75f, false, true},
+        {110, 5, 0.75f, true, true}, {110, 1, 0.6f, false, false}, {110, 2, 0.8f, true, false},
+        {110, 7, 0.85f, false, false}, {110, -5, 0.75f, false, false}, {110, -1, 0.6f, false, true},
+        {55, 3, 1.3f, false, true}, {55, 4, 1.7f, true, true}, {55, 3, -0.75f, false, true},
+        {1, 5, 0.8f, false, false}, {1, 2, 0.8f, true, false}, {3, 1, 0.7f, false, false},
+        {110, 2147483647, 0.75f, false, false}, {110, -2147483647 - 1, 0.75f, true, false},
+        {110, 2147483646, 0.7f, false, false}, {110, 5, 0.1f, false, false},
+        {110, 5, 1e-40f, false, false}, {277, 5, 0.9f, false, false},
+    };
+    for (const auto& c : cases) {
+        options.boundaries = c.boundaries;
+        options.circular = c.circular;
+        cWorm fast = MakeWorm(c.size, c.size, c.maxLength, c.rcRange);
+        cWorm slow = MakeWorm(c.size, c.size, c.maxLength, c.rcRange);
+        const uint32_t start = gRandomState;
+        for (int generation = 0; generation < 4; ++generation) {
+            gRandomState = start + static_cast<uint32_t>(generation) * 7919u;
+            const int64_t fastVisits = fast.Grow(kBudget);
+            const uint32_t fastState = gRandomState;
+            gRandomState = start + static_cast<uint32_t>(generation) * 7919u;
+            const int64_t slowVisits = reference::Grow(slow, kBudget);
+            ASSERT_EQ(fastVisits, slowVisits) << c.size << " " << c.maxLength << " " << c.rcRange;
+            ASSERT_EQ(fastState, gRandomState) << c.size << " " << c.maxLength << " " << c.rcRange;
+            for (int64_t i = 0; i < fast.CellCount(); ++i)
+                ASSERT_EQ(fast.cells[i], slow.cells[i]) << "cell " << i << " of case " << c.size << " " << c.maxLength;
+        }
+    }
+}
+
+TEST_F(Growth, StrokeFromOutsideNormalisesItsValue)
+{
+    const struct {
+        float value;
+        int32_t depth;
+        bool circular;
+    } cases[] = {{2.0f, 1, false}, {1.05f, 1, true}, {1.5f, 2, true}, {0.5f, 3, false}, {0.05f, 1, false}};
+    for (const auto& c : cases) {
+        options.circular = c.circular;
+        cWorm fast = MakeWorm(20, 20, 5, 0.75f);
+        cWorm slow = MakeWorm(20, 20, 5, 0.75f);
+        const uint32_t start = gRandomState;
+        const int64_t visits = fast.Stroke(c.value, 3, 4, c.depth, 1, 0);
+        const uint32_t fastState = gRandomState;
+        gRandomState = start;
+        int64_t slowVisits = 0;
+        bool stopped = false;
+        reference::Stroke(slow, c.value, 3, 4, c.depth, 1, 0, slowVisits, kMaxVisitsPerTree, stopped);
+        EXPECT_EQ(visits, slowVisits) << c.value;
+        EXPECT_EQ(fastState, gRandomState) << c.value;
+        for (int64_t i = 0; i < fast.CellCount(); ++i)
+            ASSERT_EQ(fast.cells[i], slow.cells[i]) << c.value;
+    }
+}
+
+TEST_F(Growth, EndlessTreesStopAtTheBudgetAtTheSameDraw)
+{
+    for (bool circular : {false, true}) {
+        options.circular = circular;
+        // Circular on needs a multiplier that does not wrap every child to 0.
+        const float rcRange = circular ? 1.25f : 1.0f;
+        cWorm fast = MakeWorm(110, 110, 5, rcRange);
+        cWorm slow = MakeWorm(110, 110, 5, rcRange);
+        const uint32_t start = gRandomState;
+        const int64_t visits = fast.Grow(30000);
+        const uint32_t fastState = gRandomState;
+        gRandomState = start;
+        EXPECT_EQ(reference::Grow(slow, 30000), visits);
+        EXPECT_EQ(gRandomState, fastState);
+        if (!circular) {
+            EXPECT_EQ(visits, 30000);
+        }
+        for (int64_t i = 0; i < fast.CellCount(); ++i)
+            ASSERT_EQ(fast.cells[i], slow.cells[i]);
+    }
+}
+
+TEST_F(Growth, EndlessTreesStopAtTheBound)
+{
+    cWorm a = MakeWorm(110, 110, 5, 2.0f);
+    cWorm b = MakeWorm(110, 110, 5, 2.0f);
+    const uint32_t start = gRandomState;
+    EXPECT_EQ(a.Grow(), kMaxVisitsPerTree);
+    const uint32_t end = gRandomState;
+    gRandomState = start;
+    EXPECT_EQ(b.Grow(), kMaxVisitsPerTree);
+    EXPECT_EQ(gRandomState, end);
+}
+
+TEST_F(Growth, LongStraightStrokesStopAtTheBound)
+{
+    // Length 2147483647: after the start cell's branching the children run straight for
+    // about 2^31 steps, wrapping round the torus.
+    cWorm w = MakeWorm(110, 110, 2147483647, 1.0f);
+    EXPECT_LE(w.Grow(), kMaxVisitsPerTree);
+}
