@@ -25,12 +25,45 @@ std::pair<double, double> HeadingAngles(float dx, float dy, bool wormhate)
     return {later, earlier};
 }
 
+namespace {
+
+// Where a heading settles when turned toward an angle, and after how many turns. The
+// worms of a dance start from a handful of headings and turn toward the same two angles,
+// so a few remembered answers serve nearly every worm.
+struct Settling {
+    float from;
+    double angle;
+    float settled;
+    long long turns;
+};
+
+constexpr int kRemembered = 8;
+thread_local Settling tRemembered[kRemembered];
+thread_local int tRememberedCount = 0;
+thread_local int tNextSlot = 0;
+
+} // namespace
+
 float TurnHeadingRepeatedly(float heading, double angle, long long times)
 {
-    for (long long i = 0; i < times; ++i) {
+    if (times <= 0)
+        return heading;
+    for (int i = 0; i < tRememberedCount; ++i) {
+        const Settling& s = tRemembered[i];
+        if (s.from == heading && s.angle == angle && times >= s.turns)
+            return s.settled;
+    }
+    const float from = heading;
+    long long turns = 0;
+    for (; turns < times; ++turns) {
         const float turned = TurnHeading(heading, angle);
-        if (turned == heading)
+        if (turned == heading) {
+            tRemembered[tNextSlot] = {from, angle, heading, turns};
+            tNextSlot = (tNextSlot + 1) % kRemembered;
+            if (tRememberedCount < kRemembered)
+                ++tRememberedCount;
             break;
+        }
         heading = turned;
     }
     return heading;

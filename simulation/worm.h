@@ -4,12 +4,17 @@
 #include <cstdint>
 #include <memory>
 
-// The most values one stroke tree lays. With "* lastVal" of 1 and more a tree need never
-// die out; this bound ends it, at the same visit in every run. It is far above what trees
-// of ordinary parameters reach (at "* lastVal" 0.9 and Length 5 the largest trees lay a
-// few hundred thousand values), and low enough that a generation of 64 endless trees
-// takes well under a second.
-constexpr int64_t kMaxVisitsPerTree = int64_t{1} << 21;
+// Growth limits. With "* lastVal" of 1 and more a tree need never die out; these bounds
+// end it, at the same visit in every run, the walk making no further draw. They lie far
+// above what trees of ordinary parameters reach (at "* lastVal" 0.9 and Length 5 the
+// largest trees lay under 200,000 values), and low enough that one endless tree costs a
+// few milliseconds and a whole generation well under a second.
+//
+// The most values one tree lays.
+constexpr int64_t kMaxVisitsPerTree = int64_t{1} << 20;
+// The most values one generation lays over all its worms; each tree may lay at most what
+// the worms before it left.
+constexpr int64_t kMaxVisitsPerGeneration = int64_t{1} << 25;
 
 // The value a stroke must reach to be laid at all.
 constexpr double kStrokeThreshold = 0.1;

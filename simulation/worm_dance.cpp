@@ -1,5 +1,6 @@
 #include "simulation/worm_dance.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/arith.h"
@@ -46,11 +47,16 @@ void cWormDance::NextGeneration()
     // Read once: nothing can change the option while the generation runs.
     const bool wormhate = CurrentOptions().Wormhate();
 
+    int64_t budget = kMaxVisitsPerGeneration;
+    const auto grow = [&budget](cWorm& worm) {
+        budget -= worm.Grow(std::min(budget, kMaxVisitsPerTree));
+    };
+
     if (!StartCellsCoincide(worms.get(), nWorms)) {
         for (int32_t k = 0; k < nWorms; ++k) {
             for (int32_t j = 0; j < k; ++j)
                 TurnPair(worms[j], worms[k], wormhate);
-            worms[k].Grow();
+            grow(worms[k]);
         }
         return;
     }
@@ -70,7 +76,7 @@ void cWormDance::NextGeneration()
         for (int32_t k = 0; k < nWorms; ++k) {
             worms[k].heading = TurnHeadingRepeatedly(worms[k].heading, forLater, k);
             turned = k + 1;
-            worms[k].Grow();
+            grow(worms[k]);
         }
     } catch (...) {
         settle();

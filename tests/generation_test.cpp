@@ -203,12 +203,14 @@ TEST_F(SetUpAndGenerations, HeadingsFollowThePairRule)
     for (bool wormhate : {false, true}) {
         options.wormhate = wormhate;
         FakeSurface surface;
-        auto dance = BuildDance(Fields("9", "50", "5", "0"), surface);
+        // Enough worms that headings settle and the generation's shortcut is used.
+        constexpr int kWorms = 120;
+        auto dance = BuildDance(Fields("120", "50", "5", "0"), surface);
         std::vector<float> headings;
-        for (int k = 0; k < 9; ++k)
+        for (int k = 0; k < kWorms; ++k)
             headings.push_back(dance->worms[k].heading);
         for (int generation = 0; generation < 3; ++generation) {
-            for (int k = 0; k < 9; ++k) {
+            for (int k = 0; k < kWorms; ++k) {
                 for (int j = 0; j < k; ++j) {
                     const auto [forLater, forEarlier] = HeadingAngles(0.0f, 0.0f, wormhate);
                     headings[k] = TurnHeading(headings[k], forLater);
@@ -216,8 +218,8 @@ TEST_F(SetUpAndGenerations, HeadingsFollowThePairRule)
                 }
             }
             dance->NextGeneration();
-            for (int k = 0; k < 9; ++k)
-                EXPECT_EQ(dance->worms[k].heading, headings[k]) << wormhate << " worm " << k;
+            for (int k = 0; k < kWorms; ++k)
+                ASSERT_EQ(dance->worms[k].heading, headings[k]) << wormhate << " worm " << k;
         }
     }
 }
@@ -241,4 +243,29 @@ TEST(HeadingAngles, QuadrantsAndWormhate)
         EXPECT_EQ(later, c.later);
         EXPECT_EQ(earlier, std::fmod(c.later - kPi, 2 * kPi));
     }
+}
+
+TEST_F(SetUpAndGenerations, EndlessTreesShareTheGenerationsBound)
+{
+    FakeSurface surface;
+    constexpr int kWorms = kMaxVisitsPerGeneration / kMaxVisitsPerTree + 3;
+    auto dance = BuildDance(Fields(std::to_string(kWorms).c_str(), "5", "5", "1"), surface);
+    const uint32_t before = gRandomState;
+    dance->NextGeneration();
+    const uint32_t after = gRandomState;
+    // The same generation again, tree by tree, with the bounds it promises.
+    auto copy = BuildDance(Fields(std::to_string(kWorms).c_str(), "5", "5", "1"), surface);
+    gRandomState = before;
+    int64_t laid = 0;
+    for (int k = 0; k < kWorms; ++k) {
+        const int64_t visits = copy->worms[k].Grow(std::min(kMaxVisitsPerTree, kMaxVisitsPerGeneration - laid));
+        laid += visits;
+        if (k >= kWorms - 3)
+            EXPECT_EQ(visits, 0) << k;
+    }
+    EXPECT_EQ(laid, kMaxVisitsPerGeneration);
+    EXPECT_EQ(gRandomState, after);
+    for (int k = 0; k < kWorms; ++k)
+        for (int64_t i = 0; i < copy->worms[k].CellCount(); ++i)
+            ASSERT_EQ(dance->worms[k].cells[i], copy->worms[k].cells[i]);
 }
