@@ -248,7 +248,8 @@ TEST(HeadingAngles, QuadrantsAndWormhate)
 TEST_F(SetUpAndGenerations, EndlessTreesShareTheGenerationsBound)
 {
     FakeSurface surface;
-    constexpr int kWorms = kMaxVisitsPerGeneration / kMaxVisitsPerTree + 3;
+    // Some endless trees die out early all the same; this many exhaust the generation.
+    constexpr int kWorms = 2 * kMaxVisitsPerGeneration / kMaxVisitsPerTree;
     auto dance = BuildDance(Fields(std::to_string(kWorms).c_str(), "5", "5", "1"), surface);
     const uint32_t before = gRandomState;
     dance->NextGeneration();
@@ -260,9 +261,8 @@ TEST_F(SetUpAndGenerations, EndlessTreesShareTheGenerationsBound)
     for (int k = 0; k < kWorms; ++k) {
         const int64_t visits = copy->worms[k].Grow(std::min(kMaxVisitsPerTree, kMaxVisitsPerGeneration - laid));
         laid += visits;
-        if (k >= kWorms - 3)
-            EXPECT_EQ(visits, 0) << k;
     }
+    EXPECT_EQ(copy->worms[kWorms - 1].Cell(55, 55), 0.0f);
     EXPECT_EQ(laid, kMaxVisitsPerGeneration);
     EXPECT_EQ(gRandomState, after);
     for (int k = 0; k < kWorms; ++k)
