@@ -1,0 +1,9 @@
+add_executable(wd_core_tests
+  random_source_test.cpp
+  convert_test.cpp
+  errors_test.cpp
+  worm_test.cpp
+  generation_test.cpp
+)
+target_link_libraries(wd_core_tests PRIVATE wd_simulation GTest::gtest_main)
+gtest_discover_tests(wd_core_tests)
