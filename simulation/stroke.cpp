@@ -21,12 +21,14 @@
 
 namespace {
 
-// A branching whose children are not all taken yet.
+// A branching whose children are not all taken yet. Every child of one branching gets
+// either 0, which dies at once, or the same value: the branching's value times
+// "* lastVal", normalised; so that value and whether it lives are worked out once.
 struct Frame {
-    float value;
     int32_t depth;
     int32_t r;
     int32_t c;
+    float childValue;
     uint8_t dir;
     uint8_t next;    // index of the next child to take
 };
@@ -111,69 +113,98 @@ int64_t GrowTree(cWorm& worm, float value, int32_t r, int32_t c, int32_t depth, 
     uint64_t unused = 0;        // draws made since `state`, not yet applied to it
     int64_t visits = 0;
 
+    // A child of a branching at depth D starts at D + 1 and branches again at D + |m|,
+    // unless the counter wraps on the way; then the general rule decides.
+    const int64_t magnitude = m < 0 ? -int64_t{m} : int64_t{m};
+    const int64_t segment = magnitude - 1;
+    bool fromBranching = false;
+
     const auto lay = [&](int32_t row, int32_t col, float v) {
         float& cell = cells[row * width + col];
         cell = Normalized<kCircular>(cell + v);
     };
 
+    if (!Alive(value))
+        goto done;
     for (;;) {
-        // One stroke call: (value, r, c, depth, dir).
-        if (Alive(value)) {
-            int64_t straight = StepsToBranch(depth, m);
-            const Direction step{static_cast<int8_t>(dir / 3 - 1), static_cast<int8_t>(dir % 3 - 1)};
-            bool alive = true;
+        // One stroke call (value, r, c, depth, dir) whose value is alive.
+        {
+            int64_t straight = fromBranching && depth != std::numeric_limits<int32_t>::min()
+                    && int64_t{depth} - 1 + magnitude <= std::numeric_limits<int32_t>::max()
+                ? segment
+                : StepsToBranch(depth, m);
+            const int8_t dr = static_cast<int8_t>(dir / 3 - 1);
+            const int8_t dc = static_cast<int8_t>(dir % 3 - 1);
             if (straight > 0) {
                 if (visits >= budget)
                     goto done;
                 lay(r, c, value);
                 ++visits;
-                r = StepOnto<kClamp>(r, step.dr, height);
-                c = StepOnto<kClamp>(c, step.dc, width);
+                r = StepOnto<kClamp>(r, dr, height);
+                c = StepOnto<kClamp>(c, dc, width);
                 ++unused;
                 depth = WrapAdd(depth, 1);
                 // Values laid by a branching are normalised already; only a value handed
                 // to Stroke from outside can change here, and then it may die.
                 value = Normalized<kCircular>(value);
-                alive = Alive(value);
                 --straight;
-                for (; alive && straight > 0; --straight) {
-                    if (visits >= budget)
+                if (!Alive(value))
+                    goto nextChild;
+                if (straight > 0) {
+                    // The rest of the straight run: the value stays as it is.
+                    const int64_t room = budget - visits;
+                    const int64_t run = straight < room ? straight : room;
+                    for (int64_t i = 0; i < run; ++i) {
+                        lay(r, c, value);
+                        r = StepOnto<kClamp>(r, dr, height);
+                        c = StepOnto<kClamp>(c, dc, width);
+                    }
+                    visits += run;
+                    unused += static_cast<uint64_t>(run);
+                    depth = static_cast<int32_t>(static_cast<uint32_t>(depth) + static_cast<uint32_t>(run));
+                    if (run < straight)
                         goto done;
-                    lay(r, c, value);
-                    ++visits;
-                    r = StepOnto<kClamp>(r, step.dr, height);
-                    c = StepOnto<kClamp>(c, step.dc, width);
-                    ++unused;
-                    depth = WrapAdd(depth, 1);
                 }
             }
-            if (alive) {
-                if (visits >= budget)
-                    goto done;
-                lay(r, c, value);
-                ++visits;
-                frames.push_back({value, depth, r, c, static_cast<uint8_t>(dir), 0});
+            if (visits >= budget)
+                goto done;
+            lay(r, c, value);
+            ++visits;
+            const float childValue = Normalized<kCircular>(value * rcRange);
+            if (Alive(childValue)) {
+                frames.push_back({depth, r, c, childValue, static_cast<uint8_t>(dir), 0});
+            } else {
+                // Every child dies at once; only their draws remain.
+                unused += static_cast<uint64_t>(kChildren[dir].count);
             }
         }
 
-        // Take the next child of the innermost open branching.
-        if (frames.empty())
-            goto done;
-        Frame& f = frames.back();
-        const Children& children = kChildren[f.dir];
-        const Direction child = children.dirs[f.next];
-        const int32_t nr = StepOnto<kClamp>(f.r, child.dr, height);
-        const int32_t nc = StepOnto<kClamp>(f.c, child.dc, width);
-        state = Advance(state, unused + 1);
-        unused = 0;
-        const float t = static_cast<float>(RandomDraw(state) % 2) * rcRange;
-        value = Normalized<kCircular>(f.value * t);
-        depth = WrapAdd(f.depth, 1);
-        dir = DirectionIndex(child.dr, child.dc);
-        r = nr;
-        c = nc;
-        if (++f.next == children.count)
-            frames.pop_back();
+    nextChild:
+        // Take the next living child of the innermost open branching; an odd draw gives a
+        // child the branching's value, an even one gives it 0.
+        for (;;) {
+            if (frames.empty())
+                goto done;
+            Frame& f = frames.back();
+            const Children& children = kChildren[f.dir];
+            const int k = f.next++;
+            state = Advance(state, unused + 1);
+            unused = 0;
+            const bool lives = (RandomDraw(state) & 1) != 0;
+            const Frame branching = f;
+            if (f.next == children.count)
+                frames.pop_back();
+            if (lives) {
+                const Direction child = children.dirs[k];
+                r = StepOnto<kClamp>(branching.r, child.dr, height);
+                c = StepOnto<kClamp>(branching.c, child.dc, width);
+                value = branching.childValue;
+                depth = WrapAdd(branching.depth, 1);
+                dir = DirectionIndex(child.dr, child.dc);
+                fromBranching = true;
+                break;
+            }
+        }
     }
 done:
     // Draws made by straight steps since the last used draw are part of the sequence too.

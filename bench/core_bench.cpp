@@ -1,0 +1,115 @@
+// The model's and the painting's hot paths at the sizes that matter: Pixel size 1 (553 x
+// 553 cells) with 1 to 64 worms, Length 5, "* lastVal" 0.75, Fade factor 1.5.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "bench_surface.h"
+#include "picture/run_steps.h"
+#include "simulation/dance_setup.h"
+#include "simulation/live_options.h"
+#include "simulation/random_source.h"
+
+namespace {
+
+DanceFields Fields(int worms, int side, const char* rcRange = "0.75")
+{
+    return DanceFields{std::to_string(worms), std::to_string(side), "5", rcRange};
+}
+
+// Fade + NextGeneration + Render, on a dance that has run a while so its cells are not all
+// zero.
+void BM_Tick(benchmark::State& state)
+{
+    gRandomState = kStartupRandomState;
+    BenchSurface surface;
+    auto dance = BuildDance(Fields(static_cast<int>(state.range(0)), 1), surface);
+    FirstGeneration(*dance);
+    for (int i = 0; i < 20; ++i)
+        Tick(*dance);
+    for (auto _ : state)
+        Tick(*dance);
+    state.SetLabel(std::to_string(state.range(0)) + " worms, Pixel size 1");
+}
+BENCHMARK(BM_Tick)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// A whole Lines set-up: construction, Init and Seed of every worm, first generation, first
+// paint.
+void BM_Lines(benchmark::State& state)
+{
+    BenchSurface surface;
+    gRandomState = kStartupRandomState;
+    for (auto _ : state) {
+        auto dance = BuildDance(Fields(64, 1), surface);
+        FirstGeneration(*dance);
+        benchmark::DoNotOptimize(dance.get());
+    }
+    state.SetLabel("64 worms, Pixel size 1");
+}
+BENCHMARK(BM_Lines)->Unit(benchmark::kMillisecond);
+
+// Stroke growth of big trees, in values laid per second.
+void BM_Grow(benchmark::State& state)
+{
+    gRandomState = kStartupRandomState;
+    cWorm worm;
+    worm.Init(110, 110, 5, 0.92f);
+    worm.Seed();
+    int64_t visits = 0;
+    for (auto _ : state)
+        visits += worm.Grow();
+    state.counters["visits/s"] = benchmark::Counter(static_cast<double>(visits), benchmark::Counter::kIsRate);
+    state.SetLabel("* lastVal 0.92, Length 5");
+}
+BENCHMARK(BM_Grow)->Unit(benchmark::kMillisecond);
+
+// Render alone.
+void BM_Paint(benchmark::State& state)
+{
+    gRandomState = kStartupRandomState;
+    BenchSurface surface;
+    const int side = static_cast<int>(state.range(1));
+    auto dance = BuildDance(Fields(static_cast<int>(state.range(0)), side), surface);
+    FirstGeneration(*dance);
+    for (int i = 0; i < 20; ++i)
+        Tick(*dance);
+    for (auto _ : state)
+        dance->Render();
+    state.SetLabel(std::to_string(state.range(0)) + " worms, Pixel size " + std::to_string(side));
+}
+BENCHMARK(BM_Paint)->Args({1, 1})->Args({16, 1})->Args({16, 5})->Unit(benchmark::kMillisecond);
+
+// Fade alone, the divide over every cell of every worm.
+void BM_Fade(benchmark::State& state)
+{
+    gRandomState = kStartupRandomState;
+    BenchSurface surface;
+    auto dance = BuildDance(Fields(static_cast<int>(state.range(0)), 1), surface);
+    FixedOptions options;
+    // Alternate 1.5 and 1/1.5 so the values neither vanish nor grow.
+    for (auto _ : state) {
+        options.fadeFactor = "1.5";
+        InstallOptions(&options);
+        dance->Fade();
+        options.fadeFactor = "0.6666666";
+        dance->Fade();
+    }
+    InstallOptions(nullptr);
+    state.SetLabel(std::to_string(state.range(0)) + " worms, two fades per iteration");
+}
+BENCHMARK(BM_Fade)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// NextGeneration alone.
+void BM_Generation(benchmark::State& state)
+{
+    gRandomState = kStartupRandomState;
+    BenchSurface surface;
+    auto dance = BuildDance(Fields(static_cast<int>(state.range(0)), 1), surface);
+    for (auto _ : state)
+        dance->NextGeneration();
+    state.SetLabel(std::to_string(state.range(0)) + " worms");
+}
+BENCHMARK(BM_Generation)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+} // namespace
