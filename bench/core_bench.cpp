@@ -80,25 +80,24 @@ void BM_Paint(benchmark::State& state)
 }
 BENCHMARK(BM_Paint)->Args({1, 1})->Args({16, 1})->Args({16, 5})->Unit(benchmark::kMillisecond);
 
-// Fade alone, the divide over every cell of every worm.
+// Fade alone, the divide over every cell of every worm. Factor "1" takes the path of
+// ordinary factors (magnitude 1 or more); "0.9999999" the checked path of factors that
+// could overflow a cell. Both leave the values in place, so every iteration costs the same.
 void BM_Fade(benchmark::State& state)
 {
     gRandomState = kStartupRandomState;
     BenchSurface surface;
     auto dance = BuildDance(Fields(static_cast<int>(state.range(0)), 1), surface);
+    FirstGeneration(*dance);
     FixedOptions options;
-    // Alternate 1.5 and 1/1.5 so the values neither vanish nor grow.
-    for (auto _ : state) {
-        options.fadeFactor = "1.5";
-        InstallOptions(&options);
+    options.fadeFactor = state.range(1) ? "0.9999999" : "1";
+    InstallOptions(&options);
+    for (auto _ : state)
         dance->Fade();
-        options.fadeFactor = "0.6666666";
-        dance->Fade();
-    }
     InstallOptions(nullptr);
-    state.SetLabel(std::to_string(state.range(0)) + " worms, two fades per iteration");
+    state.SetLabel(std::to_string(state.range(0)) + " worms, factor " + options.fadeFactor);
 }
-BENCHMARK(BM_Fade)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fade)->Args({16, 0})->Args({16, 1})->Args({64, 0})->Args({64, 1})->Unit(benchmark::kMillisecond);
 
 // NextGeneration alone.
 void BM_Generation(benchmark::State& state)
