@@ -144,19 +144,21 @@ TEST_F(SetUpAndGenerations, FadeRefusalsChangeNoCell)
 
 TEST_F(SetUpAndGenerations, FadeOverflowStopsAtTheCellThatOverflows)
 {
-    FakeSurface surface;
-    auto dance = BuildDance(Fields("2", "50"), surface);   // 11 x 11 cells per worm
-    for (int k = 0; k < 2; ++k)
-        std::fill_n(dance->worms[k].cells.get(), 121, 1.0f);
-    dance->worms[1].Cell(3, 4) = 3e38f;
     options.fadeFactor = "0.5";
-    EXPECT_THROW(dance->Fade(), FloatOverflow);
-    for (int64_t i = 0; i < 121; ++i)
-        EXPECT_EQ(dance->worms[0].cells[i], 2.0f);
-    const int64_t at = dance->worms[1].CellIndex(3, 4);
-    for (int64_t i = 0; i < 121; ++i) {
-        const float want = i < at ? 2.0f : (i == at ? 3e38f : 1.0f);
-        EXPECT_EQ(dance->worms[1].cells[i], want) << i;
+    // Positions at the edges of the blocks the fading works in, and at the grids' ends.
+    for (int64_t at : {int64_t{0}, int64_t{1}, int64_t{255}, int64_t{256}, int64_t{257}, int64_t{12099}}) {
+        FakeSurface surface;
+        auto dance = BuildDance(Fields("2", "5"), surface);   // 110 x 110 cells per worm
+        for (int k = 0; k < 2; ++k)
+            std::fill_n(dance->worms[k].cells.get(), 12100, 1.0f);
+        dance->worms[1].cells[at] = -3e38f;
+        EXPECT_THROW(dance->Fade(), FloatOverflow);
+        for (int64_t i = 0; i < 12100; ++i)
+            ASSERT_EQ(dance->worms[0].cells[i], 2.0f);
+        for (int64_t i = 0; i < 12100; ++i) {
+            const float want = i < at ? 2.0f : (i == at ? -3e38f : 1.0f);
+            ASSERT_EQ(dance->worms[1].cells[i], want) << "cell " << i << ", overflow at " << at;
+        }
     }
 }
 
