@@ -2,6 +2,7 @@
 // worm holds there. Rows run along x and columns along y; the strip no cell covers keeps
 // what earlier paints left.
 
+#include <algorithm>
 #include <vector>
 
 #include "simulation/live_options.h"
@@ -24,16 +25,21 @@ inline uint32_t Channel(double product)
 
 TColor cWormDance::CellColor(float x)
 {
+    // Double precision is exact enough: for every float the truncated products equal
+    // those of exact arithmetic.
     const double v = x;
-    double green = 255.0 * v;
+    const double grey = 255.0 * v;
+    double green = grey;
     double red = (v - 0.3) * 255.0;
     double blue = (v - 0.6) * 255.0;
+    // "White" is a live option, asked for each channel.
     const LiveOptions& options = CurrentOptions();
-    if (options.White()) {
-        red = 255.0 * v;
-        green = red;
-        blue = red;
-    }
+    if (options.White())
+        red = grey;
+    if (options.White())
+        green = grey;
+    if (options.White())
+        blue = grey;
     return RGBToColor(Channel(red), Channel(green), Channel(blue));
 }
 

@@ -1,0 +1,34 @@
+#pragma once
+// A picture surface over a QImage: what the window shows and what the renderer writes.
+
+#include <functional>
+
+#include <QImage>
+
+#include "simulation/picture_surface.h"
+
+// The size of the window's picture, in pixels.
+constexpr int kPictureSize = 553;
+
+class ImageSurface : public PictureSurface {
+public:
+    explicit ImageSurface(int width = kPictureSize, int height = kPictureSize);
+
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    // Makes the image, white, on the first call; later calls paint over the same image.
+    uint32_t* Bits() override;
+    int Stride() const override;
+    void Changed() override;
+
+    // The picture as painted so far (RGB32); a null image before the first paint.
+    const QImage& Image() const { return image_; }
+
+    // Called after every paint, for instance to show the picture.
+    std::function<void()> onChanged;
+
+private:
+    int width_;
+    int height_;
+    QImage image_;
+};

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "fakes.h"
+#include "picture/image_surface.h"
+#include "picture/run_steps.h"
+#include "simulation/dance_setup.h"
+#include "simulation/worm_dance.h"
+
+namespace {
+
+constexpr uint32_t kWhitePixel = 0xFFFFFFFFu;
+constexpr uint32_t kBlackPixel = 0xFF000000u;
+
+struct Rgb {
+    uint32_t red, green, blue;
+};
+
+// The colour value written out byte by byte: red low, green next, blue third.
+TColor Expected(Rgb c) { return c.red | c.green << 8 | c.blue << 16; }
+uint32_t ExpectedPixel(Rgb c) { return 0xFF000000u | c.red << 16 | c.green << 8 | c.blue; }
+
+// A dance of `nWorms` worms built from the fields, its cells then set by hand.
+std::unique_ptr<cWormDance> Dance(PictureSurface& surface, int nWorms, int side)
+{
+    return BuildDance(DanceFields{std::to_string(nWorms), std::to_string(side), "5", "0.75"}, surface);
+}
+
+} // namespace
+
+using Painting = FreshStart;
+
+TEST_F(Painting, RampsTruncateAndClamp)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float maxFloat = std::numeric_limits<float>::max();
+    const struct {
+        float x;
+        Rgb green;   // "White" off
+        Rgb grey;    // "White" on
+    } cases[] = {
+        {0.0f, {0, 0, 0}, {0, 0, 0}},
+        {-0.0f, {0, 0, 0}, {0, 0, 0}},
+        {-0.5f, {0, 0, 0}, {0, 0, 0}},
+        {0.1f, {0, 25, 0}, {25, 25, 25}},
+        {0.3f, {0, 76, 0}, {76, 76, 76}},
+        {0.4f, {25, 102, 0}, {102, 102, 102}},
+        {0.5f, {51, 127, 0}, {127, 127, 127}},
+        {0.6f, {76, 153, 0}, {153, 153, 153}},
+        {0.75f, {114, 191, 38}, {191, 191, 191}},
+        {std::nextafter(1.0f, 0.0f), {178, 254, 101}, {254, 254, 254}},
+        {1.0f, {178, 255, 102}, {255, 255, 255}},
+        {1.3f, {254, 255, 178}, {255, 255, 255}},
+        {1.5f, {255, 255, 229}, {255, 255, 255}},
+        {1.6f, {255, 255, 255}, {255, 255, 255}},
+        // Runaway values saturate: beyond the 32-bit and the 64-bit integer range.
+        {1e7f, {255, 255, 255}, {255, 255, 255}},
+        {1e17f, {255, 255, 255}, {255, 255, 255}},
+        {maxFloat, {255, 255, 255}, {255, 255, 255}},
+        {inf, {255, 255, 255}, {255, 255, 255}},
+        {-1e17f, {0, 0, 0}, {0, 0, 0}},
+        {-maxFloat, {0, 0, 0}, {0, 0, 0}},
+        {std::nanf(""), {0, 0, 0}, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        options.white = false;
+        EXPECT_EQ(cWormDance::CellColor(c.x), Expected(c.green)) << "green ramp, x = " << c.x;
+        options.white = true;
+        EXPECT_EQ(cWormDance::CellColor(c.x), Expected(c.grey)) << "grey ramp, x = " << c.x;
+    }
+}
+
+// Cell (r, c) is the square at x = r * side, y = c * side, coloured by the largest value
+// over the worms and 0.0; the strip beyond the cells stays white.
+TEST_F(Painting, CellsBecomeSquaresOfTheStrongestValue)
+{
+    for (int side : {5, 7, 10, 1, 553, 276}) {
+        FakeSurface surface;
+        auto dance = Dance(surface, 3, side);
+        const int n = dance->rows;
+        // Values below, inside and above 0 .. 1, different in every worm and cell, and
+        // not symmetric in r and c.
+        for (int k = 0; k < 3; ++k)
+            for (int r = 0; r < n; ++r)
+                for (int c = 0; c < n; ++c)
+                    dance->worms[k].Cell(r, c) = static_cast<float>(((r * 7 + c * 3 + k * 5) % 23) - 6) * 0.07f;
+        dance->Render();
+        EXPECT_EQ(surface.changes, 1);
+
+        for (int y = 0; y < 553; ++y) {
+            for (int x = 0; x < 553; ++x) {
+                uint32_t want = kWhitePixel;
+                if (x < n * side && y < n * side) {
+                    const int r = x / side, c = y / side;
+                    float strongest = 0.0f;
+                    for (int k = 0; k < 3; ++k)
+                        strongest = std::max(strongest, dance->worms[k].Cell(r, c));
+                    want = ColorToPixel(cWormDance::CellColor(strongest));
+                }
+                ASSERT_EQ(surface.Pixel(x, y), want) << "side " << side << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
+TEST_F(Painting, StrongestWormWinsAndNegativesPaintBlack)
+{
+    const struct {
+        float a, b;
+        Rgb want;
+    } cases[] = {
+        {0.3f, 0.6f, {76, 153, 0}},
+        {0.6f, 0.3f, {76, 153, 0}},
+        {-0.5f, -0.1f, {0, 0, 0}},
+        {-0.5f, 0.5f, {51, 127, 0}},
+        {0.0f, -0.0f, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        FakeSurface surface;
+        auto dance = Dance(surface, 2, 5);
+        dance->worms[0].Cell(4, 9) = c.a;
+        dance->worms[1].Cell(4, 9) = c.b;
+        dance->Render();
+        EXPECT_EQ(surface.Pixel(20, 45), ExpectedPixel(c.want)) << c.a << " and " << c.b;
+        EXPECT_EQ(surface.Pixel(24, 49), ExpectedPixel(c.want)) << c.a << " and " << c.b;
+    }
+}
+
+TEST_F(Painting, EmptyDancePaintsBlackAndLeavesTheStripWhite)
+{
+    FakeSurface surface;
+    auto dance = Dance(surface, 0, 5);
+    dance->Render();
+    for (int y = 0; y < 553; ++y)
+        for (int x = 0; x < 553; ++x)
+            ASSERT_EQ(surface.Pixel(x, y), x < 550 && y < 550 ? kBlackPixel : kWhitePixel) << x << "," << y;
+}
+
+// The picture stays from dance to dance: a later dance with a finer grid leaves the
+// earlier one's colours in its strip, and a later one with no strip covers it all.
+TEST_F(Painting, LaterDancesPaintOverTheEarlierPicture)
+{
+    FakeSurface surface;
+    const uint32_t pale = ExpectedPixel({178, 255, 102});
+    {
+        auto first = Dance(surface, 1, 7);   // 79 cells of 7 cover all 553 pixels
+        std::fill_n(first->worms[0].cells.get(), first->worms[0].CellCount(), 1.0f);
+        first->Render();
+    }
+    {
+        auto second = Dance(surface, 1, 5);   // all 0.0: black on 550 x 550
+        second->Render();
+    }
+    for (int y = 0; y < 553; ++y)
+        for (int x = 0; x < 553; ++x)
+            ASSERT_EQ(surface.Pixel(x, y), x < 550 && y < 550 ? kBlackPixel : pale) << x << "," << y;
+
+    auto third = Dance(surface, 0, 7);
+    third->Render();
+    for (int y = 0; y < 553; ++y)
+        for (int x = 0; x < 553; ++x)
+            ASSERT_EQ(surface.Pixel(x, y), kBlackPixel) << x << "," << y;
+}
+
+TEST_F(Painting, ImageSurfaceStartsWhiteAndKeepsItsPicture)
+{
+    ImageSurface surface;
+    EXPECT_TRUE(surface.Image().isNull());
+    int shown = 0;
+    surface.onChanged = [&shown] { ++shown; };
+
+    auto dance = Dance(surface, 1, 5);
+    FirstGeneration(*dance);
+    const QImage& image = surface.Image();
+    ASSERT_EQ(image.size(), QSize(553, 553));
+    EXPECT_EQ(image.format(), QImage::Format_RGB32);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(image.pixel(55 * 5, 55 * 5), ExpectedPixel({178, 255, 102}));   // the start cell
+    EXPECT_EQ(image.pixel(0, 0), kBlackPixel);
+    for (int i = 0; i < 553; ++i) {
+        ASSERT_EQ(image.pixel(552, i), kWhitePixel);
+        ASSERT_EQ(image.pixel(i, 550), kWhitePixel);
+    }
+
+    // The same dance on a plain pixel buffer paints the same picture.
+    gRandomState = kStartupRandomState;
+    FakeSurface plain;
+    auto twin = Dance(plain, 1, 5);
+    FirstGeneration(*twin);
+    for (int y = 0; y < 553; ++y)
+        for (int x = 0; x < 553; ++x)
+            ASSERT_EQ(image.pixel(x, y), plain.Pixel(x, y)) << x << "," << y;
+
+    // A later dance paints over the same image.
+    auto later = Dance(surface, 1, 7);
+    later->Render();
+    EXPECT_EQ(surface.Image().pixel(552, 552), kBlackPixel);
+    EXPECT_EQ(shown, 2);
+}
