@@ -5,10 +5,15 @@
 #include <stdexcept>
 #include <string>
 
-// Base of every error the program itself raises; what() is the message.
+// Base of every error the program itself raises. Message() is the whole message, also
+// when a field's text in it holds a NUL character; what() is the same text.
 class AppError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit AppError(const std::string& message) : std::runtime_error(message), message_(message) {}
+    const std::string& Message() const { return message_; }
+
+private:
+    std::string message_;
 };
 
 // A field's text that is not a number of the wanted kind.

@@ -105,7 +105,9 @@ void cWormDance::NextGeneration()
     // toward `forLater` before it grows, and once toward `forEarlier` for every later worm
     // that reaches its turn. The earlier worms' turns are settled at the end, also when a
     // tree fails, which keeps the rule linear in the number of worms.
-    const auto [forLater, forEarlier] = HeadingAngles(0.0f, 0.0f, wormhate);
+    const std::pair<double, double> angles = HeadingAngles(0.0f, 0.0f, wormhate);
+    const double forLater = angles.first;
+    const double forEarlier = angles.second;
     int32_t turned = 0;   // worms 0 .. turned - 1 have had their turn as the later worm
     const auto settle = [&] {
         for (int32_t j = 0; j + 1 < turned; ++j)
