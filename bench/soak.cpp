@@ -1,0 +1,99 @@
+// Long runs that show the resources stay bounded: memory across many ticks, the time of
+// the longest generation of endless trees, the refusal of a dance too large for memory.
+// It prints figures; it asserts nothing.
+//   wd_soak [ticks]   (default 10000)
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "bench_surface.h"
+#include "picture/run_steps.h"
+#include "platform/errors.h"
+#include "simulation/dance_setup.h"
+#include "simulation/live_options.h"
+#include "simulation/random_source.h"
+
+namespace {
+
+long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void Ticks(const char* label, const DanceFields& fields, long ticks)
+{
+    BenchSurface surface;
+    auto dance = BuildDance(fields, surface);
+    FirstGeneration(*dance);
+    for (int i = 0; i < 10; ++i)
+        Tick(*dance);
+    const long before = ResidentKiB();
+    long highest = before;
+    const auto start = Clock::now();
+    for (long t = 0; t < ticks; ++t) {
+        Tick(*dance);
+        if (t % 500 == 0)
+            highest = std::max(highest, ResidentKiB());
+    }
+    const double ms = Ms(Clock::now() - start);
+    std::printf("%-34s %6ld ticks  %8.3f ms/tick  RSS %ld KiB after 10 ticks, highest %ld KiB, at the end %ld KiB\n",
+                label, ticks, ms / ticks, before, highest, ResidentKiB());
+}
+
+void LongestGeneration(const char* rcRange, bool circular)
+{
+    FixedOptions options;
+    options.circular = circular;
+    InstallOptions(&options);
+    BenchSurface surface;
+    auto dance = BuildDance(DanceFields{"64", "5", "5", rcRange}, surface);
+    double longest = 0;
+    for (int g = 0; g < 5; ++g) {
+        const auto start = Clock::now();
+        if (g == 0)
+            dance->NextGeneration();
+        else
+            Tick(*dance);
+        longest = std::max(longest, Ms(Clock::now() - start));
+    }
+    std::printf("64 worms, * lastVal %-5s Circular %-3s longest of 5 generations %8.1f ms\n", rcRange,
+                circular ? "on" : "off", longest);
+    InstallOptions(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const long ticks = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10000;
+    Ticks("defaults (1 worm, Pixel size 5)", DanceFields{}, ticks);
+    Ticks("16 worms, Pixel size 1", DanceFields{"16", "1", "5", "0.75"}, ticks);
+
+    for (const char* rcRange : {"1", "2", "1e30"})
+        for (bool circular : {false, true})
+            LongestGeneration(rcRange, circular);
+
+    BenchSurface surface;
+    const auto start = Clock::now();
+    try {
+        BuildDance(DanceFields{"2147483647", "5", "5", "0.75"}, surface);
+        std::printf("N worms 2147483647: built?!\n");
+    } catch (const AppError& e) {
+        std::printf("N worms 2147483647: \"%s\" after %.3f ms, RSS %ld KiB (budget %.1f GiB)\n",
+                    DisplayMessage(e.Message()).c_str(), Ms(Clock::now() - start), ResidentKiB(),
+                    static_cast<double>(DanceMemoryBudget()) / (1 << 30));
+    }
+    return 0;
+}
