@@ -3,3 +3,11 @@ add_executable(wd_picture_tests
 )
 target_link_libraries(wd_picture_tests PRIVATE wd_picture GTest::gtest_main)
 gtest_discover_tests(wd_picture_tests)
+
+add_executable(wd_render_tool_tests
+  render_tool_test.cpp
+)
+target_link_libraries(wd_render_tool_tests PRIVATE wd_render_tool GTest::gtest_main)
+target_compile_definitions(wd_render_tool_tests PRIVATE WORMDANCE_RENDER_PATH="$<TARGET_FILE:wormdance-render>")
+add_dependencies(wd_render_tool_tests wormdance-render)
+gtest_discover_tests(wd_render_tool_tests)
