@@ -47,22 +47,34 @@ void cWormDance::Render()
 {
     uint32_t* const bits = image.Bits();
     const int stride = image.Stride();
+    const int width = image.Width();
+    const int height = image.Height();
     // The largest value of each cell over all worms, gathered row by row so that the
     // worms' grids are read in order.
     std::vector<float> strongest(static_cast<std::size_t>(cols));
     for (int32_t r = 0; r < rows; ++r) {
+        // Rows run along x but are counted from the height (and columns from the width),
+        // so on a picture that is not square squares can reach past its edge; as with a
+        // canvas fill, only the part on the picture is painted.
+        const int left = r * side;
+        if (left >= width)
+            break;
+        const int spanX = std::min(side, width - left);
         std::fill(strongest.begin(), strongest.end(), 0.0f);
         for (int32_t k = 0; k < nWorms; ++k) {
             const float* row = worms[k].cells.get() + static_cast<std::ptrdiff_t>(r) * worms[k].width;
             for (int32_t c = 0; c < cols; ++c)
                 strongest[c] = row[c] > strongest[c] ? row[c] : strongest[c];
         }
-        const int left = r * side;
         for (int32_t c = 0; c < cols; ++c) {
+            const int top = c * side;
+            if (top >= height)
+                break;
+            const int spanY = std::min(side, height - top);
             const uint32_t pixel = ColorToPixel(CellColor(strongest[c]));
-            uint32_t* line = bits + static_cast<std::ptrdiff_t>(c) * side * stride + left;
-            for (int y = 0; y < side; ++y, line += stride)
-                std::fill_n(line, side, pixel);
+            uint32_t* line = bits + static_cast<std::ptrdiff_t>(top) * stride + left;
+            for (int y = 0; y < spanY; ++y, line += stride)
+                std::fill_n(line, spanX, pixel);
         }
     }
     image.Changed();

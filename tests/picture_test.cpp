@@ -106,6 +106,31 @@ TEST_F(Painting, CellsBecomeSquaresOfTheStrongestValue)
     }
 }
 
+// The window's picture is square; on an oblong one the rows, which run along x but are
+// counted from the height, reach past the right edge and are cut off there.
+TEST_F(Painting, SquaresStopAtTheEdgeOfAnOblongPicture)
+{
+    const struct {
+        int width, height, side;
+    } cases[] = {{300, 400, 10}, {200, 250, 7}, {250, 200, 7}};
+    for (const auto& c : cases) {
+        FakeSurface surface(c.width, c.height);
+        auto dance = Dance(surface, 1, c.side);
+        for (int r = 0; r < dance->rows; ++r)
+            for (int col = 0; col < dance->cols; ++col)
+                dance->worms[0].Cell(r, col) = static_cast<float>((r * 5 + col * 3) % 11) * 0.1f;
+        dance->Render();
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                uint32_t want = kWhitePixel;
+                if (x < dance->rows * c.side && y < dance->cols * c.side)
+                    want = ColorToPixel(cWormDance::CellColor(dance->worms[0].Cell(x / c.side, y / c.side)));
+                ASSERT_EQ(surface.Pixel(x, y), want) << c.width << " x " << c.height << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST_F(Painting, StrongestWormWinsAndNegativesPaintBlack)
 {
     const struct {
