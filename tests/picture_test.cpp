@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -224,4 +225,44 @@ TEST_F(Painting, ImageSurfaceStartsWhiteAndKeepsItsPicture)
     later->Render();
     EXPECT_EQ(surface.Image().pixel(552, 552), kBlackPixel);
     EXPECT_EQ(shown, 2);
+}
+
+// The painting looks most colours up by the value's top bits; every painted pixel must
+// still be the colour of its own value, at every bucket's edges, around every step of
+// every channel and across the whole ramp.
+TEST_F(Painting, PaintedColoursAreTheColoursOfTheValues)
+{
+    std::vector<float> values;
+    for (uint32_t bits = (127u - 9u) << 23; bits < (128u << 23); bits += 1u << 12) {
+        values.push_back(std::bit_cast<float>(bits));
+        values.push_back(std::bit_cast<float>(bits + (1u << 12) - 1));
+    }
+    for (int k = 0; k <= 256; ++k) {
+        for (double offset : {0.0, 0.3, 0.6}) {
+            float x = static_cast<float>(k / 255.0 + offset);
+            for (int i = 0; i < 4; ++i)
+                x = std::nextafter(x, 0.0f);
+            for (int i = 0; i < 9; ++i, x = std::nextafter(x, 3.0f))
+                values.push_back(x);
+        }
+    }
+    const uint32_t end = std::bit_cast<uint32_t>(2.5f);
+    const std::size_t cells = 553 * 553;
+    const uint32_t stride = static_cast<uint32_t>(end / (cells - values.size())) + 1;
+    for (uint32_t bits = 0; bits < end && values.size() < cells; bits += stride)
+        values.push_back(std::bit_cast<float>(bits));
+    ASSERT_LE(values.size(), cells);
+
+    FakeSurface surface;
+    auto dance = Dance(surface, 1, 1);
+    std::copy(values.begin(), values.end(), dance->worms[0].cells.get());
+    for (bool white : {false, true}) {
+        options.white = white;
+        dance->Render();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const int r = static_cast<int>(i / 553), c = static_cast<int>(i % 553);
+            ASSERT_EQ(surface.Pixel(r, c), ColorToPixel(cWormDance::CellColor(values[i])))
+                << "x = " << values[i] << (white ? " on the grey ramp" : " on the green ramp");
+        }
+    }
 }
