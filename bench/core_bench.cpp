@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "bench_surface.h"
+#include "picture/memory_surface.h"
 #include "picture/run_steps.h"
 #include "simulation/dance_setup.h"
 #include "simulation/live_options.h"
@@ -23,7 +23,7 @@ DanceFields Fields(int worms, int side, const char* rcRange = "0.75")
 void BM_Tick(benchmark::State& state)
 {
     gRandomState = kStartupRandomState;
-    BenchSurface surface;
+    MemorySurface surface;
     auto dance = BuildDance(Fields(static_cast<int>(state.range(0)), 1), surface);
     FirstGeneration(*dance);
     for (int i = 0; i < 20; ++i)
@@ -38,7 +38,7 @@ BENCHMARK(BM_Tick)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 // paint.
 void BM_Lines(benchmark::State& state)
 {
-    BenchSurface surface;
+    MemorySurface surface;
     gRandomState = kStartupRandomState;
     for (auto _ : state) {
         auto dance = BuildDance(Fields(64, 1), surface);
@@ -68,7 +68,7 @@ BENCHMARK(BM_Grow)->Unit(benchmark::kMillisecond);
 void BM_Paint(benchmark::State& state)
 {
     gRandomState = kStartupRandomState;
-    BenchSurface surface;
+    MemorySurface surface;
     const int side = static_cast<int>(state.range(1));
     auto dance = BuildDance(Fields(static_cast<int>(state.range(0)), side), surface);
     FirstGeneration(*dance);
@@ -86,7 +86,7 @@ BENCHMARK(BM_Paint)->Args({1, 1})->Args({16, 1})->Args({16, 5})->Unit(benchmark:
 void BM_Fade(benchmark::State& state)
 {
     gRandomState = kStartupRandomState;
-    BenchSurface surface;
+    MemorySurface surface;
     auto dance = BuildDance(Fields(static_cast<int>(state.range(0)), 1), surface);
     FirstGeneration(*dance);
     FixedOptions options;
@@ -103,7 +103,7 @@ BENCHMARK(BM_Fade)->Args({16, 0})->Args({16, 1})->Args({64, 0})->Args({64, 1})->
 void BM_Generation(benchmark::State& state)
 {
     gRandomState = kStartupRandomState;
-    BenchSurface surface;
+    MemorySurface surface;
     auto dance = BuildDance(Fields(static_cast<int>(state.range(0)), 1), surface);
     for (auto _ : state)
         dance->NextGeneration();

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "bench_surface.h"
+#include "picture/memory_surface.h"
 #include "picture/run_steps.h"
 #include "platform/errors.h"
 #include "simulation/dance_setup.h"
@@ -34,7 +34,7 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 void Ticks(const char* label, const DanceFields& fields, long ticks)
 {
-    BenchSurface surface;
+    MemorySurface surface;
     auto dance = BuildDance(fields, surface);
     FirstGeneration(*dance);
     for (int i = 0; i < 10; ++i)
@@ -57,7 +57,7 @@ void LongestGeneration(const char* rcRange, bool circular)
     FixedOptions options;
     options.circular = circular;
     InstallOptions(&options);
-    BenchSurface surface;
+    MemorySurface surface;
     auto dance = BuildDance(DanceFields{"64", "5", "5", rcRange}, surface);
     double longest = 0;
     for (int g = 0; g < 5; ++g) {
@@ -85,7 +85,7 @@ int main(int argc, char** argv)
         for (bool circular : {false, true})
             LongestGeneration(rcRange, circular);
 
-    BenchSurface surface;
+    MemorySurface surface;
     const auto start = Clock::now();
     try {
         BuildDance(DanceFields{"2147483647", "5", "5", "0.75"}, surface);

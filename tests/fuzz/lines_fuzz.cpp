@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "picture/memory_surface.h"
 #include "picture/run_steps.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
@@ -20,21 +21,6 @@
 #include "simulation/random_source.h"
 
 namespace {
-
-class MemorySurface : public PictureSurface {
-public:
-    int Width() const override { return 553; }
-    int Height() const override { return 553; }
-    uint32_t* Bits() override
-    {
-        if (pixels.empty())
-            pixels.assign(553 * 553, 0xFFFFFFFFu);
-        return pixels.data();
-    }
-    int Stride() const override { return 553; }
-    void Changed() override {}
-    std::vector<uint32_t> pixels;
-};
 
 bool KnownMessage(const std::string& m)
 {
