@@ -1,0 +1,16 @@
+# The window's tests: Qt Test programs driving the real TForm1 on the offscreen platform
+# (no display needed), and one script that runs the real program in a virtual X server.
+find_package(Qt6 REQUIRED COMPONENTS Test)
+
+function(wormdance_ui_test name)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE wd_ui Qt6::Test)
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+wormdance_ui_test(wd_ui_timer_tests ui_timer_test.cpp)
+
+wormdance_ui_test(wd_ui_form_tests ui_form_test.cpp)
+target_compile_definitions(wd_ui_form_tests PRIVATE WORMDANCE_RENDER_PATH="$<TARGET_FILE:wormdance-render>")
+add_dependencies(wd_ui_form_tests wormdance-render)
