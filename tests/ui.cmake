@@ -14,3 +14,9 @@ wormdance_ui_test(wd_ui_timer_tests ui_timer_test.cpp)
 wormdance_ui_test(wd_ui_form_tests ui_form_test.cpp)
 target_compile_definitions(wd_ui_form_tests PRIVATE WORMDANCE_RENDER_PATH="$<TARGET_FILE:wormdance-render>")
 add_dependencies(wd_ui_form_tests wormdance-render)
+
+# The real program in a real X window (a virtual X server); skipped without one.
+add_test(NAME ui_window
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_window.sh $<TARGET_FILE:wormdance>
+          $<TARGET_FILE:wormdance-render> ${CMAKE_CURRENT_BINARY_DIR}/ui_window)
+set_tests_properties(ui_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
