@@ -19,6 +19,8 @@ std::string ErrorDisplay::MessageOf(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const std::bad_alloc&) {
         return "Out of memory";
+    } catch (const AppError& e) {
+        return e.Message();   // whole, also where a field's text holds a NUL
     } catch (const std::exception& e) {
         return e.what();
     } catch (...) {
