@@ -14,6 +14,7 @@
 #include "platform/convert.h"
 #include "simulation/dance_setup.h"
 #include "ui/error_display.h"
+#include "ui/picture_actions.h"
 #include "ui/timage.h"
 #include "ui/ttimer.h"
 
@@ -90,6 +91,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { ErrorDisplay::Guard([this] { Button1Click(); }); });
+    pictureActions = new PictureActions(Image1, this);
 
     resize(kClientWidth, kClientHeight);
     move(kLeft, kTop);

@@ -15,6 +15,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class PictureActions;
 class TImage;
 class TTimer;
 
@@ -68,6 +69,9 @@ public:
 
     // The current dance, or none before the first Lines.
     std::unique_ptr<cWormDance> wormDance;
+
+    // Saving and copying the picture: its context menu, Ctrl+S and Ctrl+C.
+    PictureActions* pictureActions;
 };
 
 // The one main window, while the program runs.

@@ -23,6 +23,7 @@ void TImage::Changed()
     // Painted at once, so every generation is seen even when the ticks come as fast as
     // the handler can take them.
     repaint();
+    emit Painted();
 }
 
 void TImage::paintEvent(QPaintEvent*)

@@ -24,6 +24,10 @@ public:
     // The bitmap as painted so far; null before the first paint.
     const QImage& Picture() const { return picture_; }
 
+signals:
+    // After every paint of the bitmap, once it is shown.
+    void Painted();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -1,0 +1,126 @@
+#include "ui/picture_actions.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageWriter>
+#include <QKeySequence>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include "platform/errors.h"
+#include "ui/error_display.h"
+#include "ui/timage.h"
+
+namespace {
+
+const QString kDefaultName = QStringLiteral("wormdance.png");
+
+QString StartFolder()
+{
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
+
+[[noreturn]] void CannotSave(const QString& path, const QString& reason)
+{
+    throw AppError(QStringLiteral("Cannot save the picture to '%1': %2")
+                       .arg(QDir::toNativeSeparators(path), reason)
+                       .toStdString());
+}
+
+} // namespace
+
+PictureActions::PictureActions(TImage* image, QWidget* window)
+    : QObject(window),
+      save(new QAction(QStringLiteral("Save picture\u2026"), this)),
+      copy(new QAction(QStringLiteral("Copy picture"), this)),
+      image_(image),
+      window_(window),
+      folder_(StartFolder())
+{
+    save->setShortcut(QKeySequence::Save);
+    copy->setShortcut(QKeySequence::Copy);
+    for (QAction* action : {save, copy}) {
+        // A window shortcut loses to a focused widget that claims the key for itself, as a
+        // line edit does Ctrl+C: there it copies the field's text, as it would anywhere.
+        action->setShortcutContext(Qt::WindowShortcut);
+        action->setEnabled(false);
+        image->addAction(action);
+        window->addAction(action);
+    }
+    image->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    connect(save, &QAction::triggered, this, [this] { ErrorDisplay::Guard([this] { Save(); }); });
+    connect(copy, &QAction::triggered, this, [this] { ErrorDisplay::Guard([this] { Copy(); }); });
+    // Until the first paint there is no picture to save.
+    connect(image, &TImage::Painted, this, &PictureActions::Enable, Qt::SingleShotConnection);
+}
+
+void PictureActions::Enable()
+{
+    save->setEnabled(true);
+    copy->setEnabled(true);
+}
+
+void PictureActions::Save()
+{
+    // Taken now: the dance goes on painting behind the dialog, and what is saved is the
+    // picture the user asked for.
+    const QImage picture = image_->Picture();
+    if (picture.isNull())
+        return;
+    const QString path = chooseFile(window_, QDir(folder_).filePath(kDefaultName));
+    if (path.isEmpty())
+        return;
+    WritePng(picture, path);
+    folder_ = QFileInfo(path).absolutePath();
+}
+
+void PictureActions::Copy()
+{
+    const QImage picture = image_->Picture();
+    if (!picture.isNull())
+        QGuiApplication::clipboard()->setImage(picture);
+}
+
+QString PictureActions::AskWithDialog(QWidget* parent, const QString& suggested)
+{
+    QFileDialog dialog(parent, QStringLiteral("Save picture"));
+    // Qt's own dialog, not the desktop's: it adds the default suffix before it checks for
+    // an existing file, so the replace question is asked for the name actually written.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("PNG pictures (*.png)"));
+    dialog.setDefaultSuffix(QStringLiteral("png"));
+    const QFileInfo start(suggested);
+    dialog.setDirectory(start.absolutePath());
+    dialog.selectFile(start.fileName());
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+void PictureActions::WritePng(const QImage& picture, const QString& path)
+{
+    // Eight bits per channel and no alpha, whatever the bitmap's own format.
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    // Written to a temporary file and renamed over the target only when complete.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        CannotSave(path, file.errorString());
+    QImageWriter writer(&file, "png");
+    if (!writer.write(rgb)) {
+        file.cancelWriting();
+        CannotSave(path, writer.errorString());
+    }
+    if (!file.commit())
+        CannotSave(path, file.errorString());
+}
