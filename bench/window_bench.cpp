@@ -1,0 +1,158 @@
+// A tick through the real window on the offscreen platform, beside the same tick with
+// nothing put on the screen, so the cost of the repaint shows as their difference.
+// Pixel size 1 (553 x 553 cells), Length 5, "* lastVal" 0.75, Fade factor 1.5, "1 run"
+// checked so the timer never fires on its own and every tick is the benchmark's.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QWindow>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "picture/run_steps.h"
+#include "simulation/random_source.h"
+#include "ui/Unit1.h"
+#include "ui/error_display.h"
+#include "ui/timage.h"
+
+namespace {
+
+// A window with a dance of `worms` worms laid, or nullptr with the benchmark skipped.
+std::unique_ptr<TForm1> LaidWindow(benchmark::State& state, int worms)
+{
+    gRandomState = kStartupRandomState;
+    auto form = std::make_unique<TForm1>();
+    form->eSide->setText(QStringLiteral("1"));
+    form->eNWorms->setText(QString::number(worms));
+    form->eMaxLength->setText(QStringLiteral("5"));
+    form->eRcRange->setText(QStringLiteral("0.75"));
+    form->eFadeFactor->setText(QStringLiteral("1.5"));
+    form->CBSingle->setChecked(true);
+    try {
+        form->Button1Click();
+    } catch (...) {
+        state.SkipWithError(ErrorDisplay::MessageOf(std::current_exception()).c_str());
+        return nullptr;
+    }
+    return form;
+}
+
+// Counts the paint events a widget receives, so the figures show that each tick put its
+// picture on the screen once, neither skipped nor doubled.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    long paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Shows the window and waits until the platform has exposed it: before that, repaint()
+// paints nothing.
+bool ShowExposed(TForm1& form)
+{
+    form.show();
+    for (int i = 0; i < 1000 && !(form.windowHandle() && form.windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents();
+    return form.windowHandle() && form.windowHandle()->isExposed();
+}
+
+void Label(benchmark::State& state)
+{
+    state.SetLabel(std::to_string(state.range(0)) + " worms, Pixel size 1");
+}
+
+// The library's tick on the window's own picture and options, with the window never
+// shown: the picture widget's repaint() returns at once on a hidden widget, so this is
+// Fade + NextGeneration + Render and nothing of the screen.
+void BM_Tick(benchmark::State& state)
+{
+    auto form = LaidWindow(state, static_cast<int>(state.range(0)));
+    if (!form)
+        return;
+    for (int i = 0; i < 20; ++i)
+        Tick(*form->wormDance);
+    PaintCounter counter(form->Image1);
+    for (auto _ : state)
+        Tick(*form->wormDance);
+    state.counters["paints/tick"] = static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
+    Label(state);
+}
+BENCHMARK(BM_Tick)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// The window's tick handler with the window on the screen. The picture widget repaints
+// synchronously from the tick (its Changed() calls repaint()), so the painting of the
+// bitmap into the backing store and its flush happen inside chaosTimerTimer(). An extra
+// repaint() would paint twice; instead the pending events are processed after it, as the
+// event loop does between two ticks, so whatever the paint leaves queued is paid here too.
+void BM_WindowTick(benchmark::State& state)
+{
+    auto form = LaidWindow(state, static_cast<int>(state.range(0)));
+    if (!form)
+        return;
+    if (!ShowExposed(*form)) {
+        state.SkipWithError("the window was never exposed");
+        return;
+    }
+    for (int i = 0; i < 20; ++i) {
+        form->chaosTimerTimer();
+        QCoreApplication::processEvents();
+    }
+    PaintCounter counter(form->Image1);
+    for (auto _ : state) {
+        form->chaosTimerTimer();
+        QCoreApplication::processEvents();
+    }
+    state.counters["paints/tick"] = static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
+    Label(state);
+}
+BENCHMARK(BM_WindowTick)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// The repaint alone, the picture unchanged: what the window adds to a tick, measured
+// directly rather than as a difference.
+void BM_WindowRepaint(benchmark::State& state)
+{
+    auto form = LaidWindow(state, 16);
+    if (!form)
+        return;
+    if (!ShowExposed(*form)) {
+        state.SkipWithError("the window was never exposed");
+        return;
+    }
+    PaintCounter counter(form->Image1);
+    for (auto _ : state) {
+        form->Image1->repaint();
+        QCoreApplication::processEvents();
+    }
+    state.counters["paints/iter"] = static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
+    state.SetLabel("553 x 553 picture");
+}
+BENCHMARK(BM_WindowRepaint)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // No display needed; a platform chosen by the caller is kept.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
