@@ -1,0 +1,117 @@
+// An error box left open while the real timer's tick fails every millisecond: the window
+// must keep one box and flat memory however long that goes on. It prints figures; it
+// asserts nothing. Runs on the offscreen platform unless another is chosen.
+//   wd_error_box_soak [seconds]   (default 60)
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "ui/Unit1.h"
+#include "ui/error_display.h"
+#include "ui/ttimer.h"
+
+namespace {
+
+long ResidentKiB()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return -1;
+}
+
+int OpenBoxes()
+{
+    int open = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+            ++open;
+    return open;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const long seconds = argc > 1 ? std::max(1L, std::strtol(argv[1], nullptr, 10)) : 60;
+
+    TForm1 form;
+    form.show();
+    form.eInterval->setText(QStringLiteral("1"));
+    form.CBSingle->setChecked(false);
+    form.Button1->click();
+    if (OpenBoxes() != 0 || !form.wormDance || !form.chaosTimer->Enabled()) {
+        std::printf("Lines with the default fields and Interval 1 did not start the timer\n");
+        return 1;
+    }
+    // From the next tick on, Fade cannot read its factor and every tick raises.
+    form.eFadeFactor->setText(QStringLiteral("x"));
+
+    // Ticks are counted at the timer itself: a second connection to the timeout of the
+    // QTimer inside the window's TTimer, which for a period of one wait is one timeout per
+    // call of the window's handler. The window's sources stay as they are.
+    long ticks = 0;
+    auto* inner = form.chaosTimer->findChild<QTimer*>();
+    if (!inner) {
+        std::printf("the window's timer has no QTimer to count\n");
+        return 1;
+    }
+    QObject::connect(inner, &QTimer::timeout, [&ticks] { ++ticks; });
+
+    const long startRss = ResidentKiB();
+    long maxRss = startRss;
+    long firstSecondRss = -1;   // the box is open by then; growth after it is the leak
+    int maxBoxes = 0;
+    long elapsed = 0;
+    long ticksAtLastSample = 0;
+    std::printf("%-4s %10s %8s %6s %10s\n", "s", "ticks", "ticks/s", "boxes", "RSS KiB");
+    std::printf("%-4d %10ld %8s %6d %10ld\n", 0, 0L, "-", OpenBoxes(), startRss);
+
+    const auto started = std::chrono::steady_clock::now();
+    QTimer sampler;
+    sampler.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        ++elapsed;
+        const long rss = ResidentKiB();
+        const int boxes = OpenBoxes();
+        maxRss = std::max(maxRss, rss);
+        if (elapsed == 1)
+            firstSecondRss = rss;
+        maxBoxes = std::max(maxBoxes, boxes);
+        // Every tenth second, and the first few where any start-up growth would show.
+        if (elapsed <= 3 || elapsed % 10 == 0)
+            std::printf("%-4ld %10ld %8ld %6d %10ld\n", elapsed, ticks, ticks - ticksAtLastSample, boxes, rss);
+        ticksAtLastSample = ticks;
+        if (elapsed >= seconds)
+            app.quit();
+    });
+    sampler.start(1000);
+    app.exec();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    const QMessageBox* box = ErrorDisplay::OpenBox();
+    std::printf("\n%.1f s with the error box open, Interval 1\n", wall);
+    std::printf("ticks handled:   %ld (%.0f per second)\n", ticks, ticks / wall);
+    std::printf("boxes open:      max %d, at the end %d\n", maxBoxes, OpenBoxes());
+    std::printf("box says:        %s\n", box ? box->text().toStdString().c_str() : "(no box)");
+    std::printf("RSS KiB:         start %ld, after 1 s %ld, max %ld, end %ld\n", startRss, firstSecondRss,
+                maxRss, ResidentKiB());
+    std::printf("timer still on:  %s\n", form.chaosTimer->Enabled() ? "yes" : "no");
+    return 0;
+}
