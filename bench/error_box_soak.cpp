@@ -105,13 +105,15 @@ int main(int argc, char** argv)
     app.exec();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
+    const long endRss = ResidentKiB();
+    maxRss = std::max(maxRss, endRss);
     const QMessageBox* box = ErrorDisplay::OpenBox();
     std::printf("\n%.1f s with the error box open, Interval 1\n", wall);
     std::printf("ticks handled:   %ld (%.0f per second)\n", ticks, ticks / wall);
     std::printf("boxes open:      max %d, at the end %d\n", maxBoxes, OpenBoxes());
     std::printf("box says:        %s\n", box ? box->text().toStdString().c_str() : "(no box)");
     std::printf("RSS KiB:         start %ld, after 1 s %ld, max %ld, end %ld\n", startRss, firstSecondRss,
-                maxRss, ResidentKiB());
+                maxRss, endRss);
     std::printf("timer still on:  %s\n", form.chaosTimer->Enabled() ? "yes" : "no");
     return 0;
 }
