@@ -99,7 +99,7 @@ int main(int argc, char** argv)
             std::printf("%-4ld %10ld %8ld %6d %10ld\n", elapsed, ticks, ticks - ticksAtLastSample, boxes, rss);
         ticksAtLastSample = ticks;
         if (elapsed >= seconds)
-            app.quit();
+            QCoreApplication::exit(0);   // not quit(): that closes the windows, the box too
     });
     sampler.start(1000);
     app.exec();
