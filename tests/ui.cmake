@@ -20,3 +20,6 @@ add_test(NAME ui_window
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_window.sh $<TARGET_FILE:wormdance>
           $<TARGET_FILE:wormdance-render> ${CMAKE_CURRENT_BINARY_DIR}/ui_window)
 set_tests_properties(ui_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# Saving and copying the picture: its actions, the file, the clipboard and the save dialog.
+wormdance_ui_test(wd_ui_save_tests ui_save_test.cpp)

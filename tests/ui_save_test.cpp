@@ -1,0 +1,503 @@
+// Saving and copying the window's picture, on the offscreen platform: when the actions
+// are enabled, the PNG written and the image copied against the painted bitmap, a save
+// that fails, the shortcuts beside the text fields' own Ctrl+C, the picture's context
+// menu, and Qt's save dialog with its suffix and its replace question.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "simulation/random_source.h"
+#include "ui/Unit1.h"
+#include "ui/error_display.h"
+#include "ui/picture_actions.h"
+#include "ui/timage.h"
+
+namespace {
+
+int VisibleBoxes()
+{
+    int boxes = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        boxes += qobject_cast<QMessageBox*>(w) && w->isVisible();
+    return boxes;
+}
+
+QString BoxText()
+{
+    QMessageBox* box = ErrorDisplay::OpenBox();
+    return box ? box->text() : QString();
+}
+
+QImage Rgb32(const QImage& image)
+{
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+QByteArray Contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The header of a PNG file: its size, bit depth and colour type (2 is RGB, no alpha).
+struct PngHeader {
+    quint32 width = 0, height = 0;
+    int depth = -1, colourType = -1;
+};
+
+PngHeader ReadPngHeader(const QByteArray& png)
+{
+    PngHeader header;
+    if (!png.startsWith("\x89PNG\r\n\x1a\n") || png.mid(12, 4) != "IHDR")
+        return header;
+    const auto be32 = [&](int at) {
+        return quint32(uchar(png[at])) << 24 | quint32(uchar(png[at + 1])) << 16 |
+               quint32(uchar(png[at + 2])) << 8 | quint32(uchar(png[at + 3]));
+    };
+    header.width = be32(16);
+    header.height = be32(20);
+    header.depth = uchar(png[24]);
+    header.colourType = uchar(png[25]);
+    return header;
+}
+
+// Runs `act` once on the first widget of kind T that `find` returns, from the event loop
+// that a dialog or menu runs while it is open. It stops with the object.
+template <class T>
+class WhenOpen : public QObject {
+public:
+    WhenOpen(std::function<QWidget*()> find, std::function<void(T*)> act)
+        : find_(std::move(find)), act_(std::move(act))
+    {
+        timer_.setInterval(20);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (T* widget = qobject_cast<T*>(find_())) {
+                timer_.stop();
+                ran = true;
+                act_(widget);
+            }
+        });
+        timer_.start();
+    }
+    bool ran = false;
+
+private:
+    QTimer timer_;
+    std::function<QWidget*()> find_;
+    std::function<void(T*)> act_;
+};
+
+QWidget* Modal() { return QApplication::activeModalWidget(); }
+QWidget* Popup() { return QApplication::activePopupWidget(); }
+
+} // namespace
+
+class SaveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void actionsWaitForTheFirstPicture_data();
+    void actionsWaitForTheFirstPicture();
+    void saveWritesThePictureAsRgbPng();
+    void saveKeepsThePictureOfTheMomentItWasAskedFor();
+    void failedOrCancelledSaveWritesNothing_data();
+    void failedOrCancelledSaveWritesNothing();
+    void copyPutsThePictureOnTheClipboard();
+    void shortcuts_data();
+    void shortcuts();
+    void contextMenuHoldsSaveThenCopy_data();
+    void contextMenuHoldsSaveThenCopy();
+    void dialogAddsTheSuffixAndAsksBeforeReplacing_data();
+    void dialogAddsTheSuffixAndAsksBeforeReplacing();
+    void addsNoControlsToTheWindow();
+
+private:
+    PictureActions& Actions() { return *form->pictureActions; }
+    // Lines with "1 run", so the picture stays as painted.
+    void PaintOnce()
+    {
+        form->CBSingle->setChecked(true);
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        QCOMPARE(BoxText(), QString());
+        QVERIFY(!form->Image1->Picture().isNull());
+    }
+    // Answers the save dialog with this path, counting the questions.
+    void ChooseFile(const QString& path)
+    {
+        Actions().chooseFile = [this, path](QWidget* parent, const QString& suggested) {
+            ++asked;
+            askedParent = parent;
+            askedSuggestion = suggested;
+            return path;
+        };
+    }
+    bool Activate()
+    {
+        form->activateWindow();
+        return QTest::qWaitForWindowActive(form.get());
+    }
+
+    std::unique_ptr<TForm1> form;
+    QTemporaryDir dir;
+    int asked = 0;
+    QWidget* askedParent = nullptr;
+    QString askedSuggestion;
+};
+
+void SaveTest::init()
+{
+    gRandomState = kStartupRandomState;
+    form = std::make_unique<TForm1>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QVERIFY(Activate());
+    QVERIFY(dir.isValid());
+    asked = 0;
+    askedParent = nullptr;
+    askedSuggestion.clear();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+}
+
+void SaveTest::cleanup()
+{
+    if (QMessageBox* box = ErrorDisplay::OpenBox())
+        box->close();
+    form.reset();
+    QVERIFY(QTest::qWaitFor([] { return VisibleBoxes() == 0; }, 5000));
+    for (const QString& name : QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        QVERIFY(QFileInfo(dir.filePath(name)).isDir() ? QDir(dir.filePath(name)).removeRecursively()
+                                                      : QFile::remove(dir.filePath(name)));
+}
+
+void SaveTest::actionsWaitForTheFirstPicture_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("painted");
+    QTest::newRow("defaults") << "" << "" << true;
+    QTest::newRow("N worms not a number") << "N worms" << "abc" << false;
+    QTest::newRow("Length 0 fails before painting") << "Length" << "0" << false;
+    QTest::newRow("Interval fails after painting") << "Interval" << "12x" << true;
+}
+
+void SaveTest::actionsWaitForTheFirstPicture()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(bool, painted);
+    ChooseFile(dir.filePath(QStringLiteral("picture.png")));
+
+    // Before Lines the shortcuts do nothing.
+    QVERIFY(!Actions().save->isEnabled());
+    QVERIFY(!Actions().copy->isEnabled());
+    QTest::keyClick(form->Button1, Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(form->Button1, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(asked, 0);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    QVERIFY(QGuiApplication::clipboard()->image().isNull());
+
+    if (field == "N worms")
+        form->eNWorms->setText(text);
+    else if (field == "Length")
+        form->eMaxLength->setText(text);
+    else if (field == "Interval")
+        form->eInterval->setText(text);
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(BoxText().isEmpty(), field.isEmpty());
+    QCOMPARE(Actions().save->isEnabled(), painted);
+    QCOMPARE(Actions().copy->isEnabled(), painted);
+    QCOMPARE(!form->Image1->Picture().isNull(), painted);
+}
+
+void SaveTest::saveWritesThePictureAsRgbPng()
+{
+    PaintOnce();
+    form->chaosTimerTimer();
+    const QImage picture = form->Image1->Picture();
+    const QString path = dir.filePath(QStringLiteral("picture.png"));
+    ChooseFile(path);
+    QTest::keyClick(form->Button1, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(asked, 1);
+    QCOMPARE(askedParent, static_cast<QWidget*>(form.get()));
+    QCOMPARE(QFileInfo(askedSuggestion).fileName(), QStringLiteral("wormdance.png"));
+    QCOMPARE(BoxText(), QString());
+
+    const QByteArray png = Contents(path);
+    const PngHeader header = ReadPngHeader(png);
+    QCOMPARE(header.width, 553u);
+    QCOMPARE(header.height, 553u);
+    QCOMPARE(header.depth, 8);
+    QCOMPARE(header.colourType, 2);
+    QCOMPARE(Rgb32(QImage::fromData(png, "PNG")), Rgb32(picture));
+    // Nothing besides it: the temporary file is gone.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("picture.png")});
+
+    // The next dialog starts in the folder saved to.
+    ChooseFile(QString());
+    Actions().save->trigger();
+    QCOMPARE(QFileInfo(askedSuggestion).absolutePath(), QFileInfo(path).absolutePath());
+}
+
+// The dance ticks on behind the dialog; the file holds the picture shown when Save was
+// chosen.
+void SaveTest::saveKeepsThePictureOfTheMomentItWasAskedFor()
+{
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    form->chaosTimerTimer();
+    const QImage shown = form->Image1->Picture().copy();
+    const QString path = dir.filePath(QStringLiteral("moment.png"));
+    Actions().chooseFile = [&](QWidget*, const QString&) {
+        const uint32_t before = gRandomState;
+        if (!QTest::qWaitFor([&] { return gRandomState != before; }, 10000))
+            return QString();
+        return path;
+    };
+    Actions().save->trigger();
+    QVERIFY(form->Image1->Picture() != shown);
+    QCOMPARE(Rgb32(QImage(path)), Rgb32(shown));
+}
+
+void SaveTest::failedOrCancelledSaveWritesNothing_data()
+{
+    QTest::addColumn<QString>("name");     // in the test's folder; empty: cancelled
+    QTest::addColumn<QString>("reason");   // the box's text after the path; empty: no box
+    QTest::newRow("folder missing") << "missing/picture.png" << "No such file or directory.";
+    QTest::newRow("a folder of that name") << "taken" << "Filename refers to a directory.";
+    QTest::newRow("cancelled") << "" << "";
+}
+
+void SaveTest::failedOrCancelledSaveWritesNothing()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, reason);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("taken")));
+    PaintOnce();
+    const QString path = name.isEmpty() ? QString() : dir.filePath(name);
+    ChooseFile(path);
+    QTest::keyClick(form->Button1, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(asked, 1);
+
+    if (reason.isEmpty()) {
+        QCOMPARE(VisibleBoxes(), 0);
+    } else {
+        QCOMPARE(VisibleBoxes(), 1);
+        QCOMPARE(BoxText(), QStringLiteral("Cannot save the picture to '%1': %2").arg(path, reason));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("taken")});
+    QVERIFY(QDir(dir.filePath(QStringLiteral("taken"))).isEmpty());
+    // The actions stay: the next try may go elsewhere.
+    QVERIFY(Actions().save->isEnabled());
+}
+
+void SaveTest::copyPutsThePictureOnTheClipboard()
+{
+    PaintOnce();
+    form->chaosTimerTimer();
+    Actions().copy->trigger();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    QCOMPARE(copied.size(), QSize(553, 553));
+    QCOMPARE(Rgb32(copied), Rgb32(form->Image1->Picture()));
+    // A copy, not a view: the next tick leaves it as it was.
+    form->chaosTimerTimer();
+    QCOMPARE(Rgb32(QGuiApplication::clipboard()->image()), Rgb32(copied));
+    QVERIFY(Rgb32(copied) != Rgb32(form->Image1->Picture()));
+}
+
+void SaveTest::shortcuts_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<bool>("selected");   // the field's whole text selected
+    QTest::addColumn<QChar>("key");
+    QTest::addColumn<QString>("outcome");  // "saved", "image", or the clipboard's text
+    QTest::newRow("Ctrl+S on the button") << "Lines" << false << QChar('S') << "saved";
+    QTest::newRow("Ctrl+S in a field") << "N worms" << true << QChar('S') << "saved";
+    QTest::newRow("Ctrl+C on the button") << "Lines" << false << QChar('C') << "image";
+    QTest::newRow("Ctrl+C on a check box") << "White" << false << QChar('C') << "image";
+    // A field's own Ctrl+C wins while it has the focus, selection or not.
+    QTest::newRow("Ctrl+C in a field, text selected") << "N worms" << true << QChar('C') << "1";
+    QTest::newRow("Ctrl+C in a field, nothing selected") << "N worms" << false << QChar('C') << "before";
+}
+
+void SaveTest::shortcuts()
+{
+    QFETCH(QString, focus);
+    QFETCH(bool, selected);
+    QFETCH(QChar, key);
+    QFETCH(QString, outcome);
+    PaintOnce();
+    const QString path = dir.filePath(QStringLiteral("picture.png"));
+    ChooseFile(path);
+
+    QWidget* target = focus == "Lines" ? static_cast<QWidget*>(form->Button1)
+                      : focus == "White" ? static_cast<QWidget*>(form->CBWhite)
+                                         : static_cast<QWidget*>(form->eNWorms);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    if (selected)
+        form->eNWorms->selectAll();
+    QTest::keyClick(target, key == 'S' ? Qt::Key_S : Qt::Key_C, Qt::ControlModifier);
+
+    QCOMPARE(asked, outcome == "saved" ? 1 : 0);
+    QCOMPARE(QFileInfo::exists(path), outcome == "saved");
+    const QImage copied = QGuiApplication::clipboard()->image();
+    if (outcome == "image") {
+        QCOMPARE(Rgb32(copied), Rgb32(form->Image1->Picture()));
+    } else {
+        QVERIFY(copied.isNull());
+        QCOMPARE(QGuiApplication::clipboard()->text(), outcome == "saved" ? QStringLiteral("before") : outcome);
+    }
+}
+
+void SaveTest::contextMenuHoldsSaveThenCopy_data()
+{
+    QTest::addColumn<bool>("painted");
+    QTest::newRow("before Lines") << false;
+    QTest::newRow("after Lines") << true;
+}
+
+// A right click on the picture, the way the system delivers it, opens the menu; choosing
+// "Copy picture" there copies.
+void SaveTest::contextMenuHoldsSaveThenCopy()
+{
+    QFETCH(bool, painted);
+    if (painted)
+        PaintOnce();
+    QStringList texts;
+    QList<bool> enabled;
+    WhenOpen<QMenu> menu(Popup, [&](QMenu* open) {
+        for (QAction* action : open->actions()) {
+            texts.append(action->text());
+            enabled.append(action->isEnabled());
+        }
+        QAction* copy = open->actions().value(1);
+        if (copy && copy->isEnabled())
+            QTest::mouseClick(open, Qt::LeftButton, {}, open->actionGeometry(copy).center());
+        else
+            open->close();
+    });
+    QTest::mouseClick(form->windowHandle(), Qt::RightButton, {}, form->Image1->geometry().center());
+    QTRY_VERIFY_WITH_TIMEOUT(menu.ran, 10000);
+    QTRY_VERIFY(!Popup());
+
+    QCOMPARE(texts, QStringList({QStringLiteral("Save picture\u2026"), QStringLiteral("Copy picture")}));
+    QCOMPARE(enabled, QList<bool>({painted, painted}));
+    if (painted)
+        QCOMPARE(Rgb32(QGuiApplication::clipboard()->image()), Rgb32(form->Image1->Picture()));
+    else
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+}
+
+void SaveTest::dialogAddsTheSuffixAndAsksBeforeReplacing_data()
+{
+    QTest::addColumn<bool>("exists");          // picture.png is there before
+    QTest::addColumn<QMessageBox::StandardButton>("answer");   // to the replace question
+    QTest::newRow("new file") << false << QMessageBox::NoButton;
+    QTest::newRow("replace refused") << true << QMessageBox::No;
+    QTest::newRow("replace accepted") << true << QMessageBox::Yes;
+}
+
+// The real dialog, answered as a user would: a name typed without a suffix. (The dialog
+// looks for a folder of the typed name in the current directory, not its own, so the
+// name is one the source tree does not hold.)
+void SaveTest::dialogAddsTheSuffixAndAsksBeforeReplacing()
+{
+    QFETCH(bool, exists);
+    QFETCH(QMessageBox::StandardButton, answer);
+    const QString path = dir.filePath(QStringLiteral("my dance.png"));
+    const QByteArray old = "not a picture";
+    if (exists) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    PaintOnce();
+
+    // Only noted down while the dialog is open, and checked once it is closed: a failed
+    // check in there would leave the dialog waiting.
+    QWidget* parent = nullptr;
+    QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
+    QString suffix, filters, suggested, question;
+    bool confirms = false, typed = false, stillOpen = false;
+    std::unique_ptr<WhenOpen<QMessageBox>> replace;
+    WhenOpen<QFileDialog> dialog(Modal, [&](QFileDialog* open) {
+        parent = open->parentWidget();
+        mode = open->acceptMode();
+        suffix = open->defaultSuffix();
+        confirms = !open->testOption(QFileDialog::DontConfirmOverwrite);
+        filters = open->nameFilters().join(' ');
+        suggested = QFileInfo(open->selectedFiles().value(0)).fileName();
+
+        replace = std::make_unique<WhenOpen<QMessageBox>>(Modal, [&](QMessageBox* box) {
+            question = box->text();
+            box->button(answer == QMessageBox::NoButton ? QMessageBox::No : answer)->click();
+        });
+        open->setDirectory(dir.path());
+        if (auto* name = open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->clear();
+            QTest::keyClicks(name, QStringLiteral("my dance"));
+            typed = true;
+            QTest::keyClick(name, Qt::Key_Return);
+        }
+        stillOpen = open->isVisible();
+        if (stillOpen)
+            open->reject();
+    });
+    Actions().save->trigger();
+    QVERIFY(dialog.ran);
+    QCOMPARE(parent, static_cast<QWidget*>(form.get()));
+    QCOMPARE(mode, QFileDialog::AcceptSave);
+    QCOMPARE(suffix, QStringLiteral("png"));
+    QVERIFY(confirms);
+    QVERIFY2(filters.contains(QStringLiteral("*.png")), qPrintable(filters));
+    QCOMPARE(suggested, QStringLiteral("wormdance.png"));
+    QVERIFY(typed);
+    QCOMPARE(BoxText(), QString());
+
+    QCOMPARE(question.contains(QStringLiteral("my dance.png")), exists);
+    QCOMPARE(stillOpen, answer == QMessageBox::No);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("my dance"))));
+    const QByteArray written = Contents(path);
+    if (answer == QMessageBox::No)
+        QCOMPARE(written, old);
+    else
+        QCOMPARE(Rgb32(QImage::fromData(written, "PNG")), Rgb32(form->Image1->Picture()));
+}
+
+// The actions add a menu, not controls: the window shows what it was designed with.
+void SaveTest::addsNoControlsToTheWindow()
+{
+    PaintOnce();
+    QList<QWidget*> shown;
+    for (QWidget* child : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isVisible())
+            shown.append(child);
+    }
+    const QList<QWidget*> designed = {
+        form->Label1, form->Label2, form->Image1, form->rcRangeLabel, form->Label3,
+        form->Label4, form->Label5, form->Button1, form->eMaxLength, form->eSide,
+        form->eRcRange, form->eInterval, form->eNWorms, form->CBWhite, form->CBBoundaries,
+        form->CBWormhate, form->eFadeFactor, form->CBCircular, form->CBSingle};
+    QCOMPARE(shown, designed);
+    QCOMPARE(form->Image1->geometry(), QRect(16, 16, 553, 553));
+    QCOMPARE(form->Image1->focusPolicy(), Qt::NoFocus);
+}
+
+QTEST_MAIN(SaveTest)
+#include "ui_save_test.moc"
