@@ -17,21 +17,13 @@
 #include <fstream>
 #include <string>
 
+#include "resident.h"
+
 #include "ui/Unit1.h"
 #include "ui/error_display.h"
 #include "ui/ttimer.h"
 
 namespace {
-
-long ResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
-}
 
 int OpenBoxes()
 {

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "resident.h"
+
 #include "picture/memory_surface.h"
 #include "picture/run_steps.h"
 #include "platform/errors.h"
@@ -17,16 +19,6 @@
 #include "simulation/random_source.h"
 
 namespace {
-
-long ResidentKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
-    return -1;
-}
 
 using Clock = std::chrono::steady_clock;
 
