@@ -4,17 +4,12 @@
 #include <cstdint>
 #include <memory>
 
-// Growth limits. With "* lastVal" of 1 and more a tree need never die out; these bounds
-// end it, at the same visit in every run, the walk making no further draw. They lie far
-// above what trees of ordinary parameters reach (at "* lastVal" 0.9 and Length 5 the
-// largest trees lay under 200,000 values), and low enough that one endless tree costs a
-// few milliseconds and a whole generation well under a second.
-//
-// The most values one tree lays.
+// The most values one stroke tree lays. With "* lastVal" of 1 and more a tree need never
+// die out; this bound ends it, at the same visit in every run, the walk making no further
+// draw. It lies far above what trees of ordinary parameters reach (at "* lastVal" 0.9 and
+// Length 5 the largest trees lay under 200,000 values), and low enough that an endless
+// tree costs a few milliseconds and a generation of 64 of them well under a second.
 constexpr int64_t kMaxVisitsPerTree = int64_t{1} << 20;
-// The most values one generation lays over all its worms; each tree may lay at most what
-// the worms before it left.
-constexpr int64_t kMaxVisitsPerGeneration = int64_t{1} << 25;
 
 // The value a stroke must reach to be laid at all.
 constexpr double kStrokeThreshold = 0.1;

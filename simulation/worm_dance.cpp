@@ -86,16 +86,11 @@ void cWormDance::NextGeneration()
     // Read once: nothing can change the option while the generation runs.
     const bool wormhate = CurrentOptions().Wormhate();
 
-    int64_t budget = kMaxVisitsPerGeneration;
-    const auto grow = [&budget](cWorm& worm) {
-        budget -= worm.Grow(std::min(budget, kMaxVisitsPerTree));
-    };
-
     if (!StartCellsCoincide(worms.get(), nWorms)) {
         for (int32_t k = 0; k < nWorms; ++k) {
             for (int32_t j = 0; j < k; ++j)
                 TurnPair(worms[j], worms[k], wormhate);
-            grow(worms[k]);
+            worms[k].Grow();
         }
         return;
     }
@@ -117,7 +112,7 @@ void cWormDance::NextGeneration()
         for (int32_t k = 0; k < nWorms; ++k) {
             worms[k].heading = TurnHeadingRepeatedly(worms[k].heading, forLater, k);
             turned = k + 1;
-            grow(worms[k]);
+            worms[k].Grow();
         }
     } catch (...) {
         settle();

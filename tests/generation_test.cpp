@@ -246,28 +246,3 @@ TEST(HeadingAngles, QuadrantsAndWormhate)
         EXPECT_EQ(earlier, std::fmod(c.later - kPi, 2 * kPi));
     }
 }
-
-TEST_F(SetUpAndGenerations, EndlessTreesShareTheGenerationsBound)
-{
-    FakeSurface surface;
-    // Some endless trees die out early all the same; this many exhaust the generation.
-    constexpr int kWorms = 2 * kMaxVisitsPerGeneration / kMaxVisitsPerTree;
-    auto dance = BuildDance(Fields(std::to_string(kWorms).c_str(), "5", "5", "1"), surface);
-    const uint32_t before = gRandomState;
-    dance->NextGeneration();
-    const uint32_t after = gRandomState;
-    // The same generation again, tree by tree, with the bounds it promises.
-    auto copy = BuildDance(Fields(std::to_string(kWorms).c_str(), "5", "5", "1"), surface);
-    gRandomState = before;
-    int64_t laid = 0;
-    for (int k = 0; k < kWorms; ++k) {
-        const int64_t visits = copy->worms[k].Grow(std::min(kMaxVisitsPerTree, kMaxVisitsPerGeneration - laid));
-        laid += visits;
-    }
-    EXPECT_EQ(copy->worms[kWorms - 1].Cell(55, 55), 0.0f);
-    EXPECT_EQ(laid, kMaxVisitsPerGeneration);
-    EXPECT_EQ(gRandomState, after);
-    for (int k = 0; k < kWorms; ++k)
-        for (int64_t i = 0; i < copy->worms[k].CellCount(); ++i)
-            ASSERT_EQ(dance->worms[k].cells[i], copy->worms[k].cells[i]);
-}
