@@ -1,5 +1,6 @@
 #include "ui/Unit1.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFont>
 #include <QIcon>
@@ -28,6 +29,16 @@ static void RegisterIcon()
 }
 
 namespace {
+
+// A wait cursor for as long as it lives: a dance of very many worms takes seconds to
+// build, and the window should not look hung meanwhile.
+class BusyCursor {
+public:
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 // The window as designed, in pixels at 96 dpi; Qt scales it on denser screens.
 constexpr int kClientWidth = 910;
@@ -132,12 +143,15 @@ void TForm1::Button1Click()
     fields.side = eSide->text().toStdString();
     fields.maxLength = eMaxLength->text().toStdString();
     fields.rcRange = eRcRange->text().toStdString();
-    // The new dance is complete before the old one goes: a field that does not convert or
-    // a refused parameter leaves the old dance, and a running timer, as they were.
-    std::unique_ptr<cWormDance> dance = BuildDance(fields, *Image1);
-    wormDance = std::move(dance);
+    {
+        const BusyCursor busy;
+        // The new dance is complete before the old one goes: a field that does not convert
+        // or a refused parameter leaves the old dance, and a running timer, as they were.
+        std::unique_ptr<cWormDance> dance = BuildDance(fields, *Image1);
+        wormDance = std::move(dance);
 
-    FirstGeneration(*wormDance);
+        FirstGeneration(*wormDance);
+    }
 
     // Read only now, after the first picture: an unreadable Interval leaves the timer as
     // it was. A negative one is a period of 2^32 plus its value.
