@@ -64,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (*worms > 8 || int64_t{*worms} * cells > 200000)
             return 0;
     }
+    // Trees that need not die out run to the growth bound (a million values each); one
+    // worm and a tick or two of them still reach it.
+    const auto rcRange = TryStrToFloat(fields.rcRange);
+    if (rcRange && (*rcRange >= 0.95L || *rcRange <= -0.95L) && ((worms && *worms > 1) || ticks > 1))
+        return 0;
 
     InstallOptions(&options);
     gRandomState = kStartupRandomState;
