@@ -25,6 +25,7 @@
 #include "simulation/live_options.h"
 #include "simulation/random_source.h"
 #include "ui/Unit1.h"
+#include "ui_support.h"
 #include "ui/error_display.h"
 #include "ui/timage.h"
 #include "ui/ttimer.h"
@@ -91,20 +92,6 @@ QImage RendererPicture(int ticks)
 uint32_t Rgb(int red, int green, int blue)
 {
     return qRgb(red, green, blue);
-}
-
-int VisibleBoxes()
-{
-    int boxes = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        boxes += qobject_cast<QMessageBox*>(w) && w->isVisible();
-    return boxes;
-}
-
-QString BoxText()
-{
-    QMessageBox* box = ErrorDisplay::OpenBox();
-    return box ? box->text() : QString();
 }
 
 } // namespace
@@ -178,10 +165,8 @@ void FormTest::init()
 
 void FormTest::cleanup()
 {
-    if (QMessageBox* box = ErrorDisplay::OpenBox())
-        box->close();
     form.reset();
-    QVERIFY(QTest::qWaitFor([] { return VisibleBoxes() == 0; }, 5000));
+    QVERIFY(CloseBoxes());
 }
 
 void FormTest::startsWithNoDanceAndTheTimerStopped()

@@ -21,25 +21,12 @@
 
 #include "simulation/random_source.h"
 #include "ui/Unit1.h"
+#include "ui_support.h"
 #include "ui/error_display.h"
 #include "ui/picture_actions.h"
 #include "ui/timage.h"
 
 namespace {
-
-int VisibleBoxes()
-{
-    int boxes = 0;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        boxes += qobject_cast<QMessageBox*>(w) && w->isVisible();
-    return boxes;
-}
-
-QString BoxText()
-{
-    QMessageBox* box = ErrorDisplay::OpenBox();
-    return box ? box->text() : QString();
-}
 
 QImage Rgb32(const QImage& image)
 {
@@ -176,10 +163,8 @@ void SaveTest::init()
 
 void SaveTest::cleanup()
 {
-    if (QMessageBox* box = ErrorDisplay::OpenBox())
-        box->close();
     form.reset();
-    QVERIFY(QTest::qWaitFor([] { return VisibleBoxes() == 0; }, 5000));
+    QVERIFY(CloseBoxes());
     for (const QString& name : QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
         QVERIFY(QFileInfo(dir.filePath(name)).isDir() ? QDir(dir.filePath(name)).removeRecursively()
                                                       : QFile::remove(dir.filePath(name)));
