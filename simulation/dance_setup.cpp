@@ -10,8 +10,10 @@
 
 namespace {
 
-std::string MemoryMessage(int32_t nWorms, int rows, int cols)
+std::string MemoryMessage(int32_t nWorms, int32_t side, int width, int height)
 {
+    const int rows = side > 0 ? height / side : 0;
+    const int cols = side > 0 ? width / side : 0;
     return "Not enough memory for " + std::to_string(nWorms) + " worms of " + std::to_string(rows)
         + " \u00d7 " + std::to_string(cols) + " cells";
 }
@@ -50,9 +52,7 @@ void CheckDanceFits(int32_t nWorms, int32_t side, int width, int height)
 {
     if (DanceBytes(nWorms, side, width, height) <= DanceMemoryBudget())
         return;
-    const int rows = side > 0 ? height / side : 0;
-    const int cols = side > 0 ? width / side : 0;
-    throw ParameterError(MemoryMessage(nWorms, rows, cols));
+    throw ParameterError(MemoryMessage(nWorms, side, width, height));
 }
 
 std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSurface& image)
@@ -75,6 +75,6 @@ std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSurface
         }
         return dance;
     } catch (const std::bad_alloc&) {
-        throw ParameterError(MemoryMessage(nWorms, side > 0 ? height / side : 0, side > 0 ? width / side : 0));
+        throw ParameterError(MemoryMessage(nWorms, side, width, height));
     }
 }

@@ -8,10 +8,9 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDir>
-#include <QImageWriter>
-#include <QSaveFile>
 
 #include "picture/image_surface.h"
+#include "picture/png_file.h"
 #include "picture/run_steps.h"
 #include "platform/errors.h"
 #include "tools/progress_bar.h"
@@ -150,17 +149,9 @@ QString FramePath(const QString& folder, uint64_t index)
 
 void WritePng(const QImage& picture, const QString& path)
 {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AppError(Text(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString())));
-    QImageWriter writer(&file, "png");
-    if (!writer.write(rgb)) {
-        file.cancelWriting();
-        throw AppError(Text(QStringLiteral("Cannot write '%1': %2").arg(path, writer.errorString())));
-    }
-    if (!file.commit())
-        throw AppError(Text(QStringLiteral("Cannot write '%1': %2").arg(path, file.errorString())));
+    const QString problem = WriteRgbPng(picture, path);
+    if (!problem.isEmpty())
+        throw AppError(Text(QStringLiteral("Cannot write '%1': %2").arg(path, problem)));
 }
 
 QImage RunRenderJob(const RenderJob& job, const TickProgress& progress)

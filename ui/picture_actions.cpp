@@ -7,12 +7,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QImageWriter>
 #include <QKeySequence>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QWidget>
 
+#include "picture/png_file.h"
 #include "platform/errors.h"
 #include "ui/error_display.h"
 #include "ui/timage.h"
@@ -110,17 +109,7 @@ QString PictureActions::AskWithDialog(QWidget* parent, const QString& suggested)
 
 void PictureActions::WritePng(const QImage& picture, const QString& path)
 {
-    // Eight bits per channel and no alpha, whatever the bitmap's own format.
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    // Written to a temporary file and renamed over the target only when complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        CannotSave(path, file.errorString());
-    QImageWriter writer(&file, "png");
-    if (!writer.write(rgb)) {
-        file.cancelWriting();
-        CannotSave(path, writer.errorString());
-    }
-    if (!file.commit())
-        CannotSave(path, file.errorString());
+    const QString problem = WriteRgbPng(picture, path);
+    if (!problem.isEmpty())
+        CannotSave(path, problem);
 }
