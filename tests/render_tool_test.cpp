@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -135,6 +136,38 @@ TEST(RenderTool, PngIsTheLibrarysPicture)
         for (int t = 0; t < c.ticks; ++t)
             library.Tick();
         ExpectSamePicture(output, library.surface);
+    }
+}
+
+// Fixed pictures: the SHA-256 of the PNG the renderer writes for each argument list. They
+// change only when a picture is meant to change; no tree in them reaches the growth bound.
+TEST(RenderTool, GoldenPictures)
+{
+    struct Golden {
+        QStringList arguments;
+        const char* sha256;
+    };
+    const Golden cases[] = {
+        {{"--ticks", "3"}, "2f8b539362aa5f60ff1d17845c697816d9c90420cef976a69bd79310c4d97b55"},
+        {{"--pixel-size", "1", "--worms", "16", "--ticks", "20"},
+         "0f94189fcda0b78c20b9021e0f56dadf0abbbd156eae2a9f9ca36e8859f7e53d"},
+        {{"--circular", "--white", "--last-val", "0.8", "--fade", "0.9", "--ticks", "10"},
+         "ae287e4f6a39c58ef7dc049a3096e2da26e2e1d1de120d9c8c21c7f3bbb4ee17"},
+        {{"--boundaries", "--length", "-3", "--fade", "-1", "--worms", "3", "--ticks", "7"},
+         "6dfa29896db59c3c7d0d4a40db513d8f8bf093860401d94ea889d8b0b744ec06"},
+        {{"--pixel-size", "3", "--length", "8", "--last-val", "0.85", "--worms", "2", "--wormhate", "--ticks", "5"},
+         "3b3666ab97ed61a1f5094dc77d8478e7d8147d98df1a740bb25428493d274e02"},
+        {{"--worms", "$3", "--pixel-size", "2", "--length", "1", "--last-val", "0.6", "--fade", "1", "--ticks", "4"},
+         "bb8e34db860d0bb2fb46a834810f0c7739ef603f44598cab8dee206009008aeb"},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Golden& g : cases) {
+        const QString path = dir.filePath(QStringLiteral("golden.png"));
+        const ToolRun run = RunTool(g.arguments + QStringList{path});
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        const QByteArray digest = QCryptographicHash::hash(ReadFile(path), QCryptographicHash::Sha256).toHex();
+        EXPECT_EQ(digest.toStdString(), g.sha256) << g.arguments.join(' ').toStdString();
     }
 }
 
