@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "picture/memory_surface.h"
-#include "picture/run_steps.h"
+#include "memory_surface.h"
+#include "picture/dance_run.h"
+#include "picture/render.h"
 #include "simulation/dance_setup.h"
 #include "simulation/live_options.h"
 #include "simulation/random_source.h"
@@ -25,11 +26,11 @@ void BM_Tick(benchmark::State& state)
     gRandomState = kStartupRandomState;
     MemorySurface surface;
     auto dance = BuildDance(Fields(static_cast<int>(state.range(0)), 1), surface);
-    FirstGeneration(*dance);
+    FirstGeneration(*dance, surface);
     for (int i = 0; i < 20; ++i)
-        Tick(*dance);
+        Tick(*dance, surface);
     for (auto _ : state)
-        Tick(*dance);
+        Tick(*dance, surface);
     state.SetLabel(std::to_string(state.range(0)) + " worms, Pixel size 1");
 }
 BENCHMARK(BM_Tick)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
@@ -42,7 +43,7 @@ void BM_Lines(benchmark::State& state)
     gRandomState = kStartupRandomState;
     for (auto _ : state) {
         auto dance = BuildDance(Fields(64, 1), surface);
-        FirstGeneration(*dance);
+        FirstGeneration(*dance, surface);
         benchmark::DoNotOptimize(dance.get());
     }
     state.SetLabel("64 worms, Pixel size 1");
@@ -71,11 +72,11 @@ void BM_Paint(benchmark::State& state)
     MemorySurface surface;
     const int side = static_cast<int>(state.range(1));
     auto dance = BuildDance(Fields(static_cast<int>(state.range(0)), side), surface);
-    FirstGeneration(*dance);
+    FirstGeneration(*dance, surface);
     for (int i = 0; i < 20; ++i)
-        Tick(*dance);
+        Tick(*dance, surface);
     for (auto _ : state)
-        dance->Render();
+        Render(*dance, surface);
     state.SetLabel(std::to_string(state.range(0)) + " worms, Pixel size " + std::to_string(side));
 }
 BENCHMARK(BM_Paint)->Args({1, 1})->Args({16, 1})->Args({16, 5})->Unit(benchmark::kMillisecond);
@@ -88,7 +89,7 @@ void BM_Fade(benchmark::State& state)
     gRandomState = kStartupRandomState;
     MemorySurface surface;
     auto dance = BuildDance(Fields(static_cast<int>(state.range(0)), 1), surface);
-    FirstGeneration(*dance);
+    FirstGeneration(*dance, surface);
     FixedOptions options;
     options.fadeFactor = state.range(1) ? "0.9999999" : "1";
     InstallOptions(&options);

@@ -11,8 +11,8 @@
 
 #include "resident.h"
 
-#include "picture/memory_surface.h"
-#include "picture/run_steps.h"
+#include "memory_surface.h"
+#include "picture/dance_run.h"
 #include "platform/errors.h"
 #include "simulation/dance_setup.h"
 #include "simulation/live_options.h"
@@ -28,14 +28,14 @@ void Ticks(const char* label, const DanceFields& fields, long ticks)
 {
     MemorySurface surface;
     auto dance = BuildDance(fields, surface);
-    FirstGeneration(*dance);
+    FirstGeneration(*dance, surface);
     for (int i = 0; i < 10; ++i)
-        Tick(*dance);
+        Tick(*dance, surface);
     const long before = ResidentKiB();
     long highest = before;
     const auto start = Clock::now();
     for (long t = 0; t < ticks; ++t) {
-        Tick(*dance);
+        Tick(*dance, surface);
         if (t % 500 == 0)
             highest = std::max(highest, ResidentKiB());
     }
@@ -57,7 +57,7 @@ void LongestGeneration(const char* rcRange, bool circular)
         if (g == 0)
             dance->NextGeneration();
         else
-            Tick(*dance);
+            Tick(*dance, surface);
         longest = std::max(longest, Ms(Clock::now() - start));
     }
     std::printf("64 worms, * lastVal %-5s Circular %-3s longest of 5 generations %8.1f ms\n", rcRange,

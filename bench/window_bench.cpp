@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "picture/run_steps.h"
+#include "picture/dance_run.h"
 #include "simulation/random_source.h"
 #include "ui/Unit1.h"
 #include "ui/error_display.h"
@@ -83,10 +83,10 @@ void BM_Tick(benchmark::State& state)
     if (!form)
         return;
     for (int i = 0; i < 20; ++i)
-        Tick(*form->wormDance);
+        Tick(*form->wormDance, *form->Image1);
     PaintCounter counter(form->Image1);
     for (auto _ : state)
-        Tick(*form->wormDance);
+        Tick(*form->wormDance, *form->Image1);
     state.counters["paints/tick"] = static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
     Label(state);
 }

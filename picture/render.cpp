@@ -6,13 +6,14 @@
 // all worms (reading the grids in order), then the colours, then the squares, written a
 // band wide so that each pixel row is written in runs rather than one pixel at a time.
 
+#include "picture/render.h"
+
 #include <algorithm>
 #include <bit>
 #include <vector>
 
 #include "platform/simd.h"
 #include "simulation/live_options.h"
-#include "simulation/worm_dance.h"
 
 namespace {
 
@@ -26,16 +27,25 @@ inline uint32_t Channel(double product)
     return static_cast<uint32_t>(static_cast<int32_t>(product));
 }
 
-// Double precision is exact enough: for every float the truncated products equal those of
-// exact arithmetic.
-inline uint32_t RampPixel(float x, bool white)
+// The ramp's three products, in double precision, which is exact enough: for every float
+// the truncated products equal those of exact arithmetic.
+struct RampProducts {
+    double grey;
+    double red;
+    double blue;
+};
+
+inline RampProducts Products(float x)
 {
     const double v = x;
-    const double grey = 255.0 * v;
-    const uint32_t red = Channel(white ? grey : (v - 0.3) * 255.0);
-    const uint32_t green = Channel(grey);
-    const uint32_t blue = Channel(white ? grey : (v - 0.6) * 255.0);
-    return ColorToPixel(RGBToColor(red, green, blue));
+    return {255.0 * v, (v - 0.3) * 255.0, (v - 0.6) * 255.0};
+}
+
+inline uint32_t RampPixel(float x, bool white)
+{
+    const RampProducts p = Products(x);
+    return ColorToPixel(RGBToColor(Channel(white ? p.grey : p.red), Channel(p.grey),
+                                   Channel(white ? p.grey : p.blue)));
 }
 
 // strongest[c] = the larger of itself and row[c]; an equal value changes nothing.
@@ -103,41 +113,46 @@ thread_local std::vector<uint32_t> tPixels;
 
 } // namespace
 
-TColor cWormDance::CellColor(float x)
+TColor CellColor(float x)
 {
-    const double v = x;
-    const double grey = 255.0 * v;
-    double green = grey;
-    double red = (v - 0.3) * 255.0;
-    double blue = (v - 0.6) * 255.0;
+    const RampProducts p = Products(x);
+    double red = p.red;
+    double green = p.grey;
+    double blue = p.blue;
     // "White" is a live option, asked for each channel.
     const LiveOptions& options = CurrentOptions();
     if (options.White())
-        red = grey;
+        red = p.grey;
     if (options.White())
-        green = grey;
+        green = p.grey;
     if (options.White())
-        blue = grey;
+        blue = p.grey;
     return RGBToColor(Channel(red), Channel(green), Channel(blue));
 }
 
-void cWormDance::Render()
+void Render(const cWormDance& dance, PictureSurface& surface)
 {
-    uint32_t* const bits = image.Bits();
-    const std::ptrdiff_t stride = image.Stride();
-    const int width = image.Width();
-    const int height = image.Height();
+    const Bitmap bitmap = surface.Canvas();
+    uint32_t* const bits = bitmap.pixels;
+    const std::ptrdiff_t stride = bitmap.stride;
+    const int width = bitmap.width;
+    const int height = bitmap.height;
+    const int32_t side = dance.side;
+    const int32_t rows = dance.rows;
+    const int32_t cols = dance.cols;
+    const int32_t nWorms = dance.nWorms;
+    const cWorm* const worms = dance.worms.get();
     // Nothing else runs on the thread while the picture is painted, so the option asked
     // once here is what every channel of every cell would be told.
     const bool white = CurrentOptions().White();
 
-    // Rows run along x but are counted from the height (and columns from the width), so
-    // on a picture that is not square squares can reach past its edge; as with a canvas
-    // fill, only the part on the picture is painted.
+    // The grid's size comes from the picture's size when the dance was built, and the
+    // bitmap may be of another size (made earlier, or for an oblong picture): only the
+    // part of each square on the bitmap is painted, as with a canvas fill.
     const int32_t paintedRows = std::min<int32_t>(rows, side > 0 ? (width + side - 1) / side : 0);
     const int32_t paintedCols = std::min<int32_t>(cols, side > 0 ? (height + side - 1) / side : 0);
     if (paintedRows <= 0 || paintedCols <= 0) {
-        image.Changed();
+        surface.Changed();
         return;
     }
     const std::size_t bandCells = static_cast<std::size_t>(kBand) * static_cast<std::size_t>(cols);
@@ -179,5 +194,5 @@ void cWormDance::Render()
             }
         }
     }
-    image.Changed();
+    surface.Changed();
 }

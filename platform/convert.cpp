@@ -1,6 +1,5 @@
 #include "platform/convert.h"
 
-#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
@@ -139,7 +138,6 @@ std::optional<long double> TryStrToFloat(const std::string& text)
     canonical += negativeExponent ? "e-" : "e";
     canonical += std::to_string(exponent);
 
-    errno = 0;
     const long double value = strtold_l(canonical.c_str(), nullptr, CLocale());
     if (std::isinf(value))
         return std::nullopt;

@@ -55,7 +55,7 @@ void CheckDanceFits(int32_t nWorms, int32_t side, int width, int height)
     throw ParameterError(MemoryMessage(nWorms, side, width, height));
 }
 
-std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSurface& image)
+std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& image)
 {
     const int32_t nWorms = StrToInt(fields.nWorms);
     const int32_t side = StrToInt(fields.side);

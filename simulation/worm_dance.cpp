@@ -11,7 +11,7 @@
 #include "simulation/headings.h"
 #include "simulation/live_options.h"
 
-cWormDance::cWormDance(int32_t nWorms_, PictureSurface& image_, int32_t side_)
+cWormDance::cWormDance(int32_t nWorms_, PictureSize& image_, int32_t side_)
     : image(image_),
       worms(std::make_unique<cWorm[]>(static_cast<std::size_t>(nWorms_))),
       nWorms(nWorms_),

@@ -5,5 +5,5 @@ add_executable(wd_core_tests
   worm_test.cpp
   generation_test.cpp
 )
-target_link_libraries(wd_core_tests PRIVATE wd_simulation GTest::gtest_main)
+target_link_libraries(wd_core_tests PRIVATE wd_simulation wd_test_support wd_warnings GTest::gtest_main)
 gtest_discover_tests(wd_core_tests)

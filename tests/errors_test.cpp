@@ -55,5 +55,4 @@ TEST(Arithmetic, ErrorsInsteadOfTraps)
     EXPECT_EQ(StoreSingle(1e-60L), 0.0f);
     EXPECT_EQ(std::string(DivisionByZero().what()), "Division by zero");
     EXPECT_EQ(std::string(FloatOverflow().what()), "Floating point overflow");
-    EXPECT_EQ(std::string(InvalidFloatOperation().what()), "Invalid floating point operation");
 }

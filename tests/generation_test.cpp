@@ -32,7 +32,7 @@ TEST_F(SetUpAndGenerations, SetUpDrawsOncePerWormAndOncePerCell)
         int cells;
     } cases[] = {{"1", "5", 110}, {"3", "7", 79}, {"0", "1", 553}, {"2", "553", 1}, {"4", "1", 553}};
     for (const auto& c : cases) {
-        FakeSurface surface;
+        MemorySurface surface;
         const uint32_t before = gRandomState;
         auto dance = BuildDance(Fields(c.nWorms, c.side), surface);
         ASSERT_EQ(dance->rows, c.cells);
@@ -68,7 +68,7 @@ TEST_F(SetUpAndGenerations, RefusalsBuildNothingAndDrawNothing)
         {Fields("x", "0", "y"), "'x' is not a valid integer value"},
     };
     for (const auto& c : cases) {
-        FakeSurface surface;
+        MemorySurface surface;
         const uint32_t before = gRandomState;
         try {
             BuildDance(c.fields, surface);
@@ -82,7 +82,7 @@ TEST_F(SetUpAndGenerations, RefusalsBuildNothingAndDrawNothing)
 
 TEST_F(SetUpAndGenerations, FadeDividesEveryCell)
 {
-    FakeSurface surface;
+    MemorySurface surface;
     auto dance = BuildDance(Fields("2", "50"), surface);
     const auto fill = [&](float v) {
         for (int k = 0; k < 2; ++k)
@@ -116,7 +116,7 @@ TEST_F(SetUpAndGenerations, FadeDividesEveryCell)
 
 TEST_F(SetUpAndGenerations, FadeRefusalsChangeNoCell)
 {
-    FakeSurface surface;
+    MemorySurface surface;
     auto dance = BuildDance(Fields("1", "50"), surface);
     std::fill_n(dance->worms[0].cells.get(), dance->worms[0].CellCount(), 0.5f);
     const struct {
@@ -147,7 +147,7 @@ TEST_F(SetUpAndGenerations, FadeOverflowStopsAtTheCellThatOverflows)
     options.fadeFactor = "0.5";
     // Positions at the edges of the blocks the fading works in, and at the grids' ends.
     for (int64_t at : {int64_t{0}, int64_t{1}, int64_t{255}, int64_t{256}, int64_t{257}, int64_t{12099}}) {
-        FakeSurface surface;
+        MemorySurface surface;
         auto dance = BuildDance(Fields("2", "5"), surface);   // 110 x 110 cells per worm
         for (int k = 0; k < 2; ++k)
             std::fill_n(dance->worms[k].cells.get(), 12100, 1.0f);
@@ -164,7 +164,7 @@ TEST_F(SetUpAndGenerations, FadeOverflowStopsAtTheCellThatOverflows)
 
 TEST_F(SetUpAndGenerations, EmptyDanceStillReadsTheFadeFactor)
 {
-    FakeSurface surface;
+    MemorySurface surface;
     auto dance = BuildDance(Fields("0", "5"), surface);
     const uint32_t before = gRandomState;
     dance->NextGeneration();
@@ -175,7 +175,7 @@ TEST_F(SetUpAndGenerations, EmptyDanceStillReadsTheFadeFactor)
 
 TEST_F(SetUpAndGenerations, GenerationsGrowEveryWormInOrder)
 {
-    FakeSurface surface;
+    MemorySurface surface;
     auto dance = BuildDance(Fields("3", "5"), surface);
     auto copy = BuildDance(Fields("3", "5"), surface);   // same grids, later draws
     const uint32_t before = gRandomState;
@@ -192,7 +192,7 @@ TEST_F(SetUpAndGenerations, GenerationsGrowEveryWormInOrder)
 
 TEST_F(SetUpAndGenerations, LengthZeroFailsTheFirstWormsTree)
 {
-    FakeSurface surface;
+    MemorySurface surface;
     auto dance = BuildDance(Fields("2", "5", "0"), surface);
     EXPECT_THROW(dance->NextGeneration(), DivisionByZero);
     EXPECT_EQ(dance->worms[0].Cell(55, 55), 1.0f);
@@ -204,7 +204,7 @@ TEST_F(SetUpAndGenerations, HeadingsFollowThePairRule)
 {
     for (bool wormhate : {false, true}) {
         options.wormhate = wormhate;
-        FakeSurface surface;
+        MemorySurface surface;
         // Enough worms that headings settle and the generation's shortcut is used.
         constexpr int kWorms = 120;
         auto dance = BuildDance(Fields("120", "50", "5", "0"), surface);

@@ -1,13 +1,19 @@
 add_executable(wd_picture_tests
   picture_test.cpp
 )
-target_link_libraries(wd_picture_tests PRIVATE wd_picture GTest::gtest_main)
+target_link_libraries(wd_picture_tests PRIVATE wd_picture wd_test_support wd_warnings GTest::gtest_main)
 gtest_discover_tests(wd_picture_tests)
+
+add_executable(wd_picture_qt_tests
+  picture_qt_test.cpp
+)
+target_link_libraries(wd_picture_qt_tests PRIVATE wd_picture_qt wd_test_support wd_warnings GTest::gtest_main)
+gtest_discover_tests(wd_picture_qt_tests)
 
 add_executable(wd_render_tool_tests
   render_tool_test.cpp
 )
-target_link_libraries(wd_render_tool_tests PRIVATE wd_render_tool GTest::gtest_main)
+target_link_libraries(wd_render_tool_tests PRIVATE wd_render_tool wd_test_support wd_warnings GTest::gtest_main)
 target_compile_definitions(wd_render_tool_tests PRIVATE WORMDANCE_RENDER_PATH="$<TARGET_FILE:wormdance-render>")
 add_dependencies(wd_render_tool_tests wormdance-render)
 gtest_discover_tests(wd_render_tool_tests)

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fakes.h"
-#include "picture/image_surface.h"
-#include "picture/run_steps.h"
+#include "picture/render.h"
+#include "picture/dance_run.h"
 #include "simulation/dance_setup.h"
 #include "simulation/worm_dance.h"
 
@@ -68,9 +68,9 @@ TEST_F(Painting, RampsTruncateAndClamp)
     };
     for (const auto& c : cases) {
         options.white = false;
-        EXPECT_EQ(cWormDance::CellColor(c.x), Expected(c.green)) << "green ramp, x = " << c.x;
+        EXPECT_EQ(CellColor(c.x), Expected(c.green)) << "green ramp, x = " << c.x;
         options.white = true;
-        EXPECT_EQ(cWormDance::CellColor(c.x), Expected(c.grey)) << "grey ramp, x = " << c.x;
+        EXPECT_EQ(CellColor(c.x), Expected(c.grey)) << "grey ramp, x = " << c.x;
     }
 }
 
@@ -79,7 +79,7 @@ TEST_F(Painting, RampsTruncateAndClamp)
 TEST_F(Painting, CellsBecomeSquaresOfTheStrongestValue)
 {
     for (int side : {5, 7, 10, 1, 553, 276}) {
-        FakeSurface surface;
+        MemorySurface surface;
         auto dance = Dance(surface, 3, side);
         const int n = dance->rows;
         // Values below, inside and above 0 .. 1, different in every worm and cell, and
@@ -88,7 +88,7 @@ TEST_F(Painting, CellsBecomeSquaresOfTheStrongestValue)
             for (int r = 0; r < n; ++r)
                 for (int c = 0; c < n; ++c)
                     dance->worms[k].Cell(r, c) = static_cast<float>(((r * 7 + c * 3 + k * 5) % 23) - 6) * 0.07f;
-        dance->Render();
+        Render(*dance, surface);
         EXPECT_EQ(surface.changes, 1);
 
         for (int y = 0; y < 553; ++y) {
@@ -99,7 +99,7 @@ TEST_F(Painting, CellsBecomeSquaresOfTheStrongestValue)
                     float strongest = 0.0f;
                     for (int k = 0; k < 3; ++k)
                         strongest = std::max(strongest, dance->worms[k].Cell(r, c));
-                    want = ColorToPixel(cWormDance::CellColor(strongest));
+                    want = ColorToPixel(CellColor(strongest));
                 }
                 ASSERT_EQ(surface.Pixel(x, y), want) << "side " << side << " at " << x << "," << y;
             }
@@ -115,17 +115,17 @@ TEST_F(Painting, SquaresStopAtTheEdgeOfAnOblongPicture)
         int width, height, side;
     } cases[] = {{300, 400, 10}, {200, 250, 7}, {250, 200, 7}};
     for (const auto& c : cases) {
-        FakeSurface surface(c.width, c.height);
+        MemorySurface surface(c.width, c.height);
         auto dance = Dance(surface, 1, c.side);
         for (int r = 0; r < dance->rows; ++r)
             for (int col = 0; col < dance->cols; ++col)
                 dance->worms[0].Cell(r, col) = static_cast<float>((r * 5 + col * 3) % 11) * 0.1f;
-        dance->Render();
+        Render(*dance, surface);
         for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.width; ++x) {
                 uint32_t want = kWhitePixel;
                 if (x < dance->rows * c.side && y < dance->cols * c.side)
-                    want = ColorToPixel(cWormDance::CellColor(dance->worms[0].Cell(x / c.side, y / c.side)));
+                    want = ColorToPixel(CellColor(dance->worms[0].Cell(x / c.side, y / c.side)));
                 ASSERT_EQ(surface.Pixel(x, y), want) << c.width << " x " << c.height << " at " << x << "," << y;
             }
         }
@@ -145,11 +145,11 @@ TEST_F(Painting, StrongestWormWinsAndNegativesPaintBlack)
         {0.0f, -0.0f, {0, 0, 0}},
     };
     for (const auto& c : cases) {
-        FakeSurface surface;
+        MemorySurface surface;
         auto dance = Dance(surface, 2, 5);
         dance->worms[0].Cell(4, 9) = c.a;
         dance->worms[1].Cell(4, 9) = c.b;
-        dance->Render();
+        Render(*dance, surface);
         EXPECT_EQ(surface.Pixel(20, 45), ExpectedPixel(c.want)) << c.a << " and " << c.b;
         EXPECT_EQ(surface.Pixel(24, 49), ExpectedPixel(c.want)) << c.a << " and " << c.b;
     }
@@ -157,9 +157,9 @@ TEST_F(Painting, StrongestWormWinsAndNegativesPaintBlack)
 
 TEST_F(Painting, EmptyDancePaintsBlackAndLeavesTheStripWhite)
 {
-    FakeSurface surface;
+    MemorySurface surface;
     auto dance = Dance(surface, 0, 5);
-    dance->Render();
+    Render(*dance, surface);
     for (int y = 0; y < 553; ++y)
         for (int x = 0; x < 553; ++x)
             ASSERT_EQ(surface.Pixel(x, y), x < 550 && y < 550 ? kBlackPixel : kWhitePixel) << x << "," << y;
@@ -169,62 +169,26 @@ TEST_F(Painting, EmptyDancePaintsBlackAndLeavesTheStripWhite)
 // earlier one's colours in its strip, and a later one with no strip covers it all.
 TEST_F(Painting, LaterDancesPaintOverTheEarlierPicture)
 {
-    FakeSurface surface;
+    MemorySurface surface;
     const uint32_t pale = ExpectedPixel({178, 255, 102});
     {
         auto first = Dance(surface, 1, 7);   // 79 cells of 7 cover all 553 pixels
         std::fill_n(first->worms[0].cells.get(), first->worms[0].CellCount(), 1.0f);
-        first->Render();
+        Render(*first, surface);
     }
     {
         auto second = Dance(surface, 1, 5);   // all 0.0: black on 550 x 550
-        second->Render();
+        Render(*second, surface);
     }
     for (int y = 0; y < 553; ++y)
         for (int x = 0; x < 553; ++x)
             ASSERT_EQ(surface.Pixel(x, y), x < 550 && y < 550 ? kBlackPixel : pale) << x << "," << y;
 
     auto third = Dance(surface, 0, 7);
-    third->Render();
+    Render(*third, surface);
     for (int y = 0; y < 553; ++y)
         for (int x = 0; x < 553; ++x)
             ASSERT_EQ(surface.Pixel(x, y), kBlackPixel) << x << "," << y;
-}
-
-TEST_F(Painting, ImageSurfaceStartsWhiteAndKeepsItsPicture)
-{
-    ImageSurface surface;
-    EXPECT_TRUE(surface.Image().isNull());
-    int shown = 0;
-    surface.onChanged = [&shown] { ++shown; };
-
-    auto dance = Dance(surface, 1, 5);
-    FirstGeneration(*dance);
-    const QImage& image = surface.Image();
-    ASSERT_EQ(image.size(), QSize(553, 553));
-    EXPECT_EQ(image.format(), QImage::Format_RGB32);
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(image.pixel(55 * 5, 55 * 5), ExpectedPixel({178, 255, 102}));   // the start cell
-    EXPECT_EQ(image.pixel(0, 0), kBlackPixel);
-    for (int i = 0; i < 553; ++i) {
-        ASSERT_EQ(image.pixel(552, i), kWhitePixel);
-        ASSERT_EQ(image.pixel(i, 550), kWhitePixel);
-    }
-
-    // The same dance on a plain pixel buffer paints the same picture.
-    gRandomState = kStartupRandomState;
-    FakeSurface plain;
-    auto twin = Dance(plain, 1, 5);
-    FirstGeneration(*twin);
-    for (int y = 0; y < 553; ++y)
-        for (int x = 0; x < 553; ++x)
-            ASSERT_EQ(image.pixel(x, y), plain.Pixel(x, y)) << x << "," << y;
-
-    // A later dance paints over the same image.
-    auto later = Dance(surface, 1, 7);
-    later->Render();
-    EXPECT_EQ(surface.Image().pixel(552, 552), kBlackPixel);
-    EXPECT_EQ(shown, 2);
 }
 
 // The painting looks most colours up by the value's top bits; every painted pixel must
@@ -253,15 +217,15 @@ TEST_F(Painting, PaintedColoursAreTheColoursOfTheValues)
         values.push_back(std::bit_cast<float>(bits));
     ASSERT_LE(values.size(), cells);
 
-    FakeSurface surface;
+    MemorySurface surface;
     auto dance = Dance(surface, 1, 1);
     std::copy(values.begin(), values.end(), dance->worms[0].cells.get());
     for (bool white : {false, true}) {
         options.white = white;
-        dance->Render();
+        Render(*dance, surface);
         for (std::size_t i = 0; i < values.size(); ++i) {
             const int r = static_cast<int>(i / 553), c = static_cast<int>(i % 553);
-            ASSERT_EQ(surface.Pixel(r, c), ColorToPixel(cWormDance::CellColor(values[i])))
+            ASSERT_EQ(surface.Pixel(r, c), ColorToPixel(CellColor(values[i])))
                 << "x = " << values[i] << (white ? " on the grey ramp" : " on the green ramp");
         }
     }

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 
 #include "fakes.h"
-#include "picture/run_steps.h"
+#include "picture/dance_run.h"
 #include "platform/errors.h"
 #include "simulation/dance_setup.h"
 #include "tools/render_job.h"
@@ -52,7 +52,7 @@ void ExpectRgbPng553(const QString& path)
     EXPECT_EQ(png.at(25), 2);   // colour type: RGB
 }
 
-void ExpectSamePicture(const QString& path, const FakeSurface& surface)
+void ExpectSamePicture(const QString& path, const MemorySurface& surface)
 {
     const QImage image(path);
     ASSERT_EQ(image.size(), QSize(553, 553)) << path.toStdString();
@@ -69,12 +69,12 @@ public:
         gRandomState = kStartupRandomState;
         InstallOptions(&options_);
         dance_ = BuildDance(fields, surface);
-        FirstGeneration(*dance_);
+        FirstGeneration(*dance_, surface);
     }
     ~LibraryDance() { InstallOptions(nullptr); }
-    void Tick() { ::Tick(*dance_); }
+    void Tick() { ::Tick(*dance_, surface); }
 
-    FakeSurface surface;
+    MemorySurface surface;
 
 private:
     FixedOptions options_;

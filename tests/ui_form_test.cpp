@@ -17,8 +17,8 @@
 #include <memory>
 #include <new>
 
-#include "picture/image_surface.h"
-#include "picture/run_steps.h"
+#include "picture_qt/image_surface.h"
+#include "picture/dance_run.h"
 #include "platform/app_title.h"
 #include "platform/errors.h"
 #include "simulation/dance_setup.h"
@@ -42,12 +42,12 @@ public:
     {
         const Use use(*this);
         dance_ = BuildDance(fields, surface_);
-        FirstGeneration(*dance_);
+        FirstGeneration(*dance_, surface_);
     }
     void Tick()
     {
         const Use use(*this);
-        ::Tick(*dance_);
+        ::Tick(*dance_, surface_);
     }
     QImage Picture() const { return surface_.Image(); }
 

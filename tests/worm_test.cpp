@@ -34,7 +34,7 @@ using Growth = FreshStart;
 
 TEST_F(Growth, DefaultsFirstGeneration)
 {
-    FakeSurface surface;
+    MemorySurface surface;
     auto dance = BuildDance(DanceFields{}, surface);
     ASSERT_EQ(dance->rows, 110);
     ASSERT_EQ(dance->cols, 110);

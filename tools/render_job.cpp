@@ -9,27 +9,31 @@
 #include <QCommandLineParser>
 #include <QDir>
 
-#include "picture/image_surface.h"
-#include "picture/png_file.h"
-#include "picture/run_steps.h"
+#include "picture_qt/image_surface.h"
+#include "picture_qt/png_file.h"
+#include "picture/dance_run.h"
 #include "platform/errors.h"
+#include "simulation/defaults.h"
 #include "tools/progress_bar.h"
 
 namespace {
 
 const QString kProgram = QStringLiteral("wormdance-render");
 
+// An option standing for one of the window's fields, with the field's default text.
+QCommandLineOption FieldOption(const char* name, const char* field, const char* defaultText)
+{
+    return {QString::fromLatin1(name),
+            QStringLiteral("the %1 field (default \"%2\")").arg(QString::fromLatin1(field), QString::fromLatin1(defaultText)),
+            QStringLiteral("TEXT"), QString::fromLatin1(defaultText)};
+}
+
 struct Options {
-    QCommandLineOption worms{QStringLiteral("worms"), QStringLiteral("the N worms field (default \"1\")"),
-                             QStringLiteral("TEXT"), QStringLiteral("1")};
-    QCommandLineOption pixelSize{QStringLiteral("pixel-size"), QStringLiteral("the Pixel size field (default \"5\")"),
-                                 QStringLiteral("TEXT"), QStringLiteral("5")};
-    QCommandLineOption length{QStringLiteral("length"), QStringLiteral("the Length field (default \"5\")"),
-                              QStringLiteral("TEXT"), QStringLiteral("5")};
-    QCommandLineOption lastVal{QStringLiteral("last-val"), QStringLiteral("the * lastVal field (default \"0.75\")"),
-                               QStringLiteral("TEXT"), QStringLiteral("0.75")};
-    QCommandLineOption fade{QStringLiteral("fade"), QStringLiteral("the Fade factor field (default \"1.5\")"),
-                            QStringLiteral("TEXT"), QStringLiteral("1.5")};
+    QCommandLineOption worms = FieldOption("worms", "N worms", kDefaults.nWorms);
+    QCommandLineOption pixelSize = FieldOption("pixel-size", "Pixel size", kDefaults.side);
+    QCommandLineOption length = FieldOption("length", "Length", kDefaults.maxLength);
+    QCommandLineOption lastVal = FieldOption("last-val", "* lastVal", kDefaults.rcRange);
+    QCommandLineOption fade = FieldOption("fade", "Fade factor", kDefaults.fadeFactor);
     QCommandLineOption ticks{QStringLiteral("ticks"), QStringLiteral("timer ticks after the Lines press (default 0)"),
                              QStringLiteral("N"), QStringLiteral("0")};
     QCommandLineOption white{QStringLiteral("white"), QStringLiteral("the White check box: grey instead of green")};
@@ -47,7 +51,7 @@ struct Options {
     {
         parser.setApplicationDescription(
             QStringLiteral("Paints a worm dance as the window does after Lines and N timer ticks, from a fresh\n"
-                           "start, and writes the 553 x 553 picture as OUTPUT.png."));
+                           "start, and writes the %1 x %1 picture as OUTPUT.png.").arg(kDefaults.pictureEdge));
         for (const auto* o : {&worms, &pixelSize, &length, &lastVal, &fade, &ticks, &white, &boundaries,
                               &circular, &wormhate, &frames, &help})
             parser.addOption(*o);
@@ -170,10 +174,10 @@ QImage RunRenderJob(const RenderJob& job, const TickProgress& progress)
     };
 
     const std::unique_ptr<cWormDance> dance = BuildDance(job.fields, surface);
-    FirstGeneration(*dance);
+    FirstGeneration(*dance, surface);
     painted();
     for (uint64_t done = 0; done < job.ticks;) {
-        Tick(*dance);
+        Tick(*dance, surface);
         painted();
         ++done;
         if (progress)

@@ -11,15 +11,14 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "picture/run_steps.h"
+#include "picture/dance_run.h"
 #include "platform/convert.h"
 #include "simulation/dance_setup.h"
+#include "simulation/defaults.h"
 #include "ui/error_display.h"
 #include "ui/picture_actions.h"
 #include "ui/timage.h"
 #include "ui/ttimer.h"
-
-TForm1* Form1 = nullptr;
 
 // The icon is compiled into this library; a static library's resources are registered
 // only when asked for by name, and only outside any namespace.
@@ -69,27 +68,27 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     // window is resized.
     Label1 = Place(new QLabel(QStringLiteral("Length"), this), 832, 16, 33, 13);
     Label2 = Place(new QLabel(QStringLiteral("Pixel size"), this), 832, 72, 43, 13);
-    Image1 = Place(new TImage(this), 16, 16, 553, 553);
+    Image1 = Place(new TImage(this), 16, 16, kDefaults.pictureEdge, kDefaults.pictureEdge);
     rcRangeLabel = Place(new QLabel(QStringLiteral("* lastVal"), this), 832, 128, 38, 13);
     Label3 = Place(new QLabel(QStringLiteral("Interval"), this), 832, 184, 35, 13);
     Label4 = Place(new QLabel(QStringLiteral("N worms"), this), 832, 240, 41, 13);
     Label5 = Place(new QLabel(QStringLiteral("Fade factor"), this), 832, 296, 54, 13);
     Button1 = Place(new QPushButton(QStringLiteral("Lines"), this), 832, 544, 75, 25);
-    eMaxLength = Place(new QLineEdit(QStringLiteral("5"), this), 832, 40, 57, 21);
-    eSide = Place(new QLineEdit(QStringLiteral("5"), this), 832, 96, 57, 21);
-    eRcRange = Place(new QLineEdit(QStringLiteral("0.75"), this), 832, 152, 57, 21);
-    eInterval = Place(new QLineEdit(QStringLiteral("50"), this), 832, 208, 57, 21);
-    eNWorms = Place(new QLineEdit(QStringLiteral("1"), this), 832, 264, 57, 21);
+    eMaxLength = Place(new QLineEdit(QString::fromLatin1(kDefaults.maxLength), this), 832, 40, 57, 21);
+    eSide = Place(new QLineEdit(QString::fromLatin1(kDefaults.side), this), 832, 96, 57, 21);
+    eRcRange = Place(new QLineEdit(QString::fromLatin1(kDefaults.rcRange), this), 832, 152, 57, 21);
+    eInterval = Place(new QLineEdit(QString::fromLatin1(kDefaults.interval), this), 832, 208, 57, 21);
+    eNWorms = Place(new QLineEdit(QString::fromLatin1(kDefaults.nWorms), this), 832, 264, 57, 21);
     CBWhite = Place(new QCheckBox(QStringLiteral("White"), this), 832, 440, 73, 17);
     CBBoundaries = Place(new QCheckBox(QStringLiteral("Boundaries"), this), 832, 464, 73, 17);
     CBWormhate = Place(new QCheckBox(QStringLiteral("Wormhate"), this), 832, 488, 73, 17);
-    eFadeFactor = Place(new QLineEdit(QStringLiteral("1.5"), this), 832, 320, 57, 21);
+    eFadeFactor = Place(new QLineEdit(QString::fromLatin1(kDefaults.fadeFactor), this), 832, 320, 57, 21);
     CBCircular = Place(new QCheckBox(QStringLiteral("Circular"), this), 832, 416, 81, 17);
     CBSingle = Place(new QCheckBox(QStringLiteral("1 run"), this), 832, 392, 57, 17);
 
     chaosTimer = new TTimer(this);
     chaosTimer->SetEnabled(false);
-    chaosTimer->SetInterval(50);
+    chaosTimer->SetInterval(static_cast<uint32_t>(StrToInt(kDefaults.interval)));
     chaosTimer->SetOnTimer([this] { ErrorDisplay::Guard([this] { chaosTimerTimer(); }); });
 
     QWidget* const tabOrder[] = {Button1, eMaxLength, eSide, eRcRange, eInterval, eNWorms,
@@ -150,7 +149,7 @@ void TForm1::Button1Click()
         std::unique_ptr<cWormDance> dance = BuildDance(fields, *Image1);
         wormDance = std::move(dance);
 
-        FirstGeneration(*wormDance);
+        FirstGeneration(*wormDance, *Image1);
     }
 
     // Read only now, after the first picture: an unreadable Interval leaves the timer as
@@ -162,7 +161,7 @@ void TForm1::Button1Click()
 void TForm1::chaosTimerTimer()
 {
     if (wormDance)
-        Tick(*wormDance);
+        Tick(*wormDance, *Image1);
 }
 
 bool TForm1::Boundaries() const { return CBBoundaries->isChecked(); }

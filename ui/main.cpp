@@ -20,12 +20,9 @@ int main(int argc, char* argv[])
         application.setWindowIcon(QIcon(QStringLiteral(":/wormdance.png")));
         try {
             TForm1 form;   // runs FormCreate
-            Form1 = &form;
             form.show();
             application.exec();
-            Form1 = nullptr;
         } catch (...) {
-            Form1 = nullptr;
             ErrorDisplay::ShowAndWait(ErrorDisplay::MessageOf(std::current_exception()));
         }
     } catch (...) {

@@ -11,7 +11,7 @@
 #include <QStandardPaths>
 #include <QWidget>
 
-#include "picture/png_file.h"
+#include "picture_qt/png_file.h"
 #include "platform/errors.h"
 #include "ui/error_display.h"
 #include "ui/timage.h"

@@ -4,18 +4,17 @@
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
-uint32_t* TImage::Bits()
+Bitmap TImage::Canvas()
 {
-    if (picture_.isNull()) {
-        picture_ = QImage(width(), height(), QImage::Format_RGB32);
-        picture_.fill(Qt::white);
-    }
-    return reinterpret_cast<uint32_t*>(picture_.bits());
+    if (!bitmap_)
+        bitmap_.emplace(width(), height());
+    return bitmap_->Canvas();
 }
 
-int TImage::Stride() const
+const QImage& TImage::Picture() const
 {
-    return static_cast<int>(picture_.bytesPerLine() / 4);
+    static const QImage kNone;
+    return bitmap_ ? bitmap_->Image() : kNone;
 }
 
 void TImage::Changed()
@@ -28,9 +27,10 @@ void TImage::Changed()
 
 void TImage::paintEvent(QPaintEvent*)
 {
-    if (picture_.isNull())
+    const QImage& picture = Picture();
+    if (picture.isNull())
         return;   // the window's background shows through
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(0, 0, width(), height()), picture_);
+    painter.drawImage(QRect(0, 0, width(), height()), picture);
 }

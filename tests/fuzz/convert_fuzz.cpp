@@ -1,7 +1,6 @@
 // The conversions on arbitrary bytes: each result is a value or exactly the conversion
 // error naming the text, and what is accepted reads as the C library reads it.
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <locale.h>

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "picture/memory_surface.h"
-#include "picture/run_steps.h"
+#include "memory_surface.h"
+#include "picture/dance_run.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "simulation/dance_setup.h"
@@ -75,10 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MemorySurface surface;
     try {
         auto dance = BuildDance(fields, surface);
-        FirstGeneration(*dance);
+        FirstGeneration(*dance, surface);
         for (int t = 0; t < ticks; ++t) {
             try {
-                Tick(*dance);
+                Tick(*dance, surface);
             } catch (const AppError& e) {
                 if (!KnownMessage(e.Message())) {
                     __builtin_printf("unknown message at a tick: %s\n", e.Message().c_str());

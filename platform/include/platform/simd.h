@@ -3,7 +3,7 @@
 // picks at load time; the build never depends on the build machine's processor. The
 // results are the same: both paths do the same IEEE operations.
 
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(WORMDANCE_NO_CLONES)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define WD_HOT_LOOP __attribute__((target_clones("avx2", "default")))
 #else
 #define WD_HOT_LOOP

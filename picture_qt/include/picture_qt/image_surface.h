@@ -5,20 +5,17 @@
 
 #include <QImage>
 
-#include "simulation/picture_surface.h"
-
-// The size of the window's picture, in pixels.
-constexpr int kPictureSize = 553;
+#include "picture/picture_surface.h"
+#include "simulation/defaults.h"
 
 class ImageSurface : public PictureSurface {
 public:
-    explicit ImageSurface(int width = kPictureSize, int height = kPictureSize);
+    explicit ImageSurface(int width = kDefaults.pictureEdge, int height = kDefaults.pictureEdge);
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     // Makes the image, white, on the first call; later calls paint over the same image.
-    uint32_t* Bits() override;
-    int Stride() const override;
+    Bitmap Canvas() override;
     void Changed() override;
 
     // The picture as painted so far (RGB32); a null image before the first paint.

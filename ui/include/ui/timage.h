@@ -1,13 +1,17 @@
 #pragma once
 // The window's picture: a widget owning the bitmap the dance paints on. The bitmap is made
-// on first use, at the widget's size and white; until then the widget shows the window's
-// background. It is drawn pixel for pixel at the widget's logical size, so on a
-// high-density screen every pixel becomes a crisp block, never smoothed.
+// on first use, at the widget's size and white, and keeps that size for the rest of the
+// run; until then the widget shows the window's background. It is drawn pixel for pixel at
+// the widget's logical size, so on a high-density screen every pixel becomes a crisp
+// block, never smoothed.
+
+#include <optional>
 
 #include <QImage>
 #include <QWidget>
 
-#include "simulation/picture_surface.h"
+#include "picture/picture_surface.h"
+#include "picture_qt/image_surface.h"
 
 class TImage : public QWidget, public PictureSurface {
     Q_OBJECT
@@ -15,14 +19,14 @@ class TImage : public QWidget, public PictureSurface {
 public:
     explicit TImage(QWidget* parent = nullptr);
 
+    // The widget's size, which the grid of a new dance follows.
     int Width() const override { return width(); }
     int Height() const override { return height(); }
-    uint32_t* Bits() override;
-    int Stride() const override;
+    Bitmap Canvas() override;
     void Changed() override;
 
     // The bitmap as painted so far; null before the first paint.
-    const QImage& Picture() const { return picture_; }
+    const QImage& Picture() const;
 
 signals:
     // After every paint of the bitmap, once it is shown.
@@ -32,5 +36,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage picture_;
+    std::optional<ImageSurface> bitmap_;   // made on first use
 };

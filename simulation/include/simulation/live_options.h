@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "simulation/defaults.h"
+
 class LiveOptions {
 public:
     virtual ~LiveOptions() = default;
@@ -22,7 +24,7 @@ public:
     bool circular = false;
     bool white = false;
     bool wormhate = false;
-    std::string fadeFactor = "1.5";
+    std::string fadeFactor = kDefaults.fadeFactor;
 
     bool Boundaries() const override { return boundaries; }
     bool Circular() const override { return circular; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/errors.h"
+#include "platform/float_model.h"
 
 // Rounds to single precision (to nearest); a finite value beyond the single range
 // raises FloatOverflow, as storing it would.

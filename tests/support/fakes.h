@@ -4,11 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "picture/memory_surface.h"
+#include "memory_surface.h"
 #include "simulation/live_options.h"
 #include "simulation/random_source.h"
-
-using FakeSurface = MemorySurface;
 
 // Fresh start: the random source as the program starts, the window's default options.
 class FreshStart : public ::testing::Test {

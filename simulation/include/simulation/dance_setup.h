@@ -6,20 +6,21 @@
 #include <memory>
 #include <string>
 
+#include "simulation/defaults.h"
 #include "simulation/worm_dance.h"
 
 struct DanceFields {
-    std::string nWorms = "1";
-    std::string side = "5";        // "Pixel size"
-    std::string maxLength = "5";   // "Length"
-    std::string rcRange = "0.75";  // "* lastVal"
+    std::string nWorms = kDefaults.nWorms;
+    std::string side = kDefaults.side;             // "Pixel size"
+    std::string maxLength = kDefaults.maxLength;   // "Length"
+    std::string rcRange = kDefaults.rcRange;       // "* lastVal"
 };
 
 // Reads the fields in the order N worms, Pixel size, Length, * lastVal (the first that
 // does not convert is reported), refuses parameters that cannot be built, and builds the
 // dance with every worm initialised and seeded in turn. When it raises, nothing is kept;
 // no draw has been made unless memory ran out part-way through the worms.
-std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSurface& image);
+std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& image);
 
 // Refuses, with ParameterError, N worms below 0 and a Pixel size below 0 or beyond the
 // picture. A Pixel size of 0 passes: building then divides by zero.

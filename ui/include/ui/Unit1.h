@@ -73,6 +73,3 @@ public:
     // Saving and copying the picture: its context menu, Ctrl+S and Ctrl+C.
     PictureActions* pictureActions;
 };
-
-// The one main window, while the program runs.
-extern TForm1* Form1;

@@ -1,4 +1,4 @@
-#include "picture/png_file.h"
+#include "picture_qt/png_file.h"
 
 #include <QImageWriter>
 #include <QSaveFile>

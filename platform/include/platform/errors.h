@@ -36,12 +36,6 @@ public:
     FloatOverflow() : AppError("Floating point overflow") {}
 };
 
-// An invalid floating-point operation, such as an out-of-range integer conversion.
-class InvalidFloatOperation : public AppError {
-public:
-    InvalidFloatOperation() : AppError("Invalid floating point operation") {}
-};
-
 // The system refused a timer.
 class TimerUnavailable : public AppError {
 public:

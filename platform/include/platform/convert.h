@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/float_model.h"
+
 // Leading blanks, then either a decimal number with an optional sign in the 32-bit range,
 // or a hexadecimal number after "$", "x", "X", "0x" or "0X" (no sign, at most eight
 // significant digits, read as 32-bit two's complement). Nothing may follow the last digit.
