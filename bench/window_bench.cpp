@@ -16,6 +16,7 @@
 #include <string>
 
 #include "picture/dance_run.h"
+#include "platform/error_message.h"
 #include "simulation/random_source.h"
 #include "ui/Unit1.h"
 #include "ui/error_display.h"
@@ -37,7 +38,7 @@ std::unique_ptr<TForm1> LaidWindow(benchmark::State& state, int worms)
     try {
         form->Button1Click();
     } catch (...) {
-        state.SkipWithError(ErrorDisplay::MessageOf(std::current_exception()).c_str());
+        state.SkipWithError(ErrorMessage(std::current_exception()).c_str());
         return nullptr;
     }
     return form;

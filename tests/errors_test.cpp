@@ -2,7 +2,12 @@
 
 #include "platform/app_title.h"
 #include "platform/arith.h"
+#include "platform/error_message.h"
 #include "platform/errors.h"
+#include "platform/worker_threads.h"
+
+#include <new>
+#include <stdexcept>
 
 TEST(DisplayMessage, FullStopAfterCharactersAboveTheFullStop)
 {
@@ -55,4 +60,31 @@ TEST(Arithmetic, ErrorsInsteadOfTraps)
     EXPECT_EQ(StoreSingle(1e-60L), 0.0f);
     EXPECT_EQ(std::string(DivisionByZero().what()), "Division by zero");
     EXPECT_EQ(std::string(FloatOverflow().what()), "Floating point overflow");
+}
+
+// The window and the renderer name every error the same way.
+TEST(ErrorMessages, NameEveryKindOfError)
+{
+    const auto named = [](auto error) { return ErrorMessage(std::make_exception_ptr(error)); };
+    EXPECT_EQ(named(std::bad_alloc()), "Out of memory");
+    EXPECT_EQ(named(std::bad_array_new_length()), "Out of memory");
+    EXPECT_EQ(named(DivisionByZero()), "Division by zero");
+    EXPECT_EQ(named(AppError(std::string("a\0b", 3))), std::string("a\0b", 3));
+    EXPECT_EQ(named(std::runtime_error("plain")), "plain");
+    EXPECT_EQ(named(42), "Unknown error");
+}
+
+TEST(WorkerThreads, SettingOrTheCoresAtMostEight)
+{
+    const struct {
+        const char* setting;
+        unsigned cores;
+        int threads;
+    } cases[] = {
+        {nullptr, 2, 2}, {nullptr, 16, 8}, {nullptr, 0, 1}, {"", 4, 4},
+        {"1", 16, 1}, {"3", 2, 3}, {"64", 2, 64},
+        {"0", 4, 4}, {"65", 4, 4}, {"-2", 4, 4}, {"2x", 4, 4}, {" 2", 4, 4},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkerThreadCount(c.setting, c.cores), c.threads) << (c.setting ? c.setting : "(unset)") << ", " << c.cores;
 }

@@ -12,6 +12,7 @@
 #include "picture_qt/image_surface.h"
 #include "picture_qt/png_file.h"
 #include "picture/dance_run.h"
+#include "platform/error_message.h"
 #include "platform/errors.h"
 #include "simulation/defaults.h"
 #include "tools/progress_bar.h"
@@ -208,9 +209,9 @@ int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err)
         });
         bar.Finish();
         WritePng(picture, parsed.job.output);
-    } catch (const std::exception& e) {
+    } catch (...) {
         bar.Finish();
-        std::fprintf(err, "%s\n", DisplayMessage(e.what()).c_str());
+        std::fprintf(err, "%s\n", DisplayMessage(ErrorMessage(std::current_exception())).c_str());
         return 1;
     }
     return 0;

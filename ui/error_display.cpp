@@ -7,26 +7,12 @@
 #include <new>
 
 #include "platform/app_title.h"
+#include "platform/error_message.h"
 #include "platform/errors.h"
 
 namespace {
 QPointer<QMessageBox> gOpenBox;
 } // namespace
-
-std::string ErrorDisplay::MessageOf(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::bad_alloc&) {
-        return "Out of memory";
-    } catch (const AppError& e) {
-        return e.Message();   // whole, also where a field's text holds a NUL
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown error";
-    }
-}
 
 QString ErrorDisplay::Title()
 {
@@ -62,7 +48,7 @@ void ErrorDisplay::Show(const std::string& message)
 
 void ErrorDisplay::ShowCurrentError()
 {
-    Show(MessageOf(std::current_exception()));
+    Show(ErrorMessage(std::current_exception()));
 }
 
 void ErrorDisplay::ShowAndWait(const std::string& message)

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "platform/error_message.h"
 #include "platform/errors.h"
 #include "ui/Unit1.h"
 #include "ui/error_display.h"
@@ -23,12 +24,12 @@ int main(int argc, char* argv[])
             form.show();
             application.exec();
         } catch (...) {
-            ErrorDisplay::ShowAndWait(ErrorDisplay::MessageOf(std::current_exception()));
+            ErrorDisplay::ShowAndWait(ErrorMessage(std::current_exception()));
         }
     } catch (...) {
         // Without an application object there is no box to show it in.
         std::fprintf(stderr, "%s\n",
-                     DisplayMessage(ErrorDisplay::MessageOf(std::current_exception())).c_str());
+                     DisplayMessage(ErrorMessage(std::current_exception())).c_str());
     }
     return 0;
 }

@@ -33,9 +33,6 @@ public:
     // For start-up, outside any handler: shows the box and waits until it is closed.
     static void ShowAndWait(const std::string& message);
 
-    // The message an error shows: what() of a std::exception, a memory message for
-    // std::bad_alloc.
-    static std::string MessageOf(std::exception_ptr error);
     // The box's title: the application's title, from the program file's name.
     static QString Title();
     // The box now open, or nullptr.

@@ -1,0 +1,28 @@
+#include "platform/worker_threads.h"
+
+#include <cstdlib>
+#include <thread>
+
+namespace {
+constexpr int kDefaultMost = 8;
+constexpr int kSettingMost = 64;
+} // namespace
+
+int WorkerThreadCount(const char* setting, unsigned cores)
+{
+    if (setting != nullptr && *setting >= '0' && *setting <= '9') {
+        char* end = nullptr;
+        const long n = std::strtol(setting, &end, 10);
+        if (*end == '\0' && n >= 1 && n <= kSettingMost)
+            return static_cast<int>(n);
+    }
+    if (cores == 0)
+        return 1;
+    return cores < static_cast<unsigned>(kDefaultMost) ? static_cast<int>(cores) : kDefaultMost;
+}
+
+int WorkerThreadCount()
+{
+    static const int count = WorkerThreadCount(std::getenv("WORMDANCE_THREADS"), std::thread::hardware_concurrency());
+    return count;
+}
