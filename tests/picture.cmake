@@ -17,3 +17,13 @@ target_link_libraries(wd_render_tool_tests PRIVATE wd_render_tool wd_test_suppor
 target_compile_definitions(wd_render_tool_tests PRIVATE WORMDANCE_RENDER_PATH="$<TARGET_FILE:wormdance-render>")
 add_dependencies(wd_render_tool_tests wormdance-render)
 gtest_discover_tests(wd_render_tool_tests)
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(libwebpdemux REQUIRED IMPORTED_TARGET libwebpdemux)
+
+add_executable(wd_picture_files_tests
+  file_writer_test.cpp
+  picture_files_test.cpp
+)
+target_link_libraries(wd_picture_files_tests PRIVATE wd_picture_qt PkgConfig::libwebpdemux wd_warnings GTest::gtest_main)
+gtest_discover_tests(wd_picture_files_tests)
