@@ -94,8 +94,10 @@ void FramePipeline::Finish()
     while (nextToDeliver_ < pushed_)
         WaitForProgress(lock);
     const std::exception_ptr failure = failure_;
+    const uint64_t delivered = deliveredCount_;
     lock.unlock();
     Stop();
+    Report(delivered);
     if (failure)
         std::rethrow_exception(failure);
 }
