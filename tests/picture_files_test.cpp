@@ -26,12 +26,24 @@ QImage Picture(int width, int height, uint32_t seed)
     return picture;
 }
 
+// The picture in another format, pixel by pixel: Qt's whole-image conversion would start
+// its thread pool, which the test leaves alone.
+QImage InFormat(const QImage& picture, QImage::Format format)
+{
+    QImage other(picture.size(), format);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            other.setPixel(x, y, picture.pixel(x, y));
+    return other;
+}
+
+// pixel() gives 0xAARRGGBB whatever the format.
 void ExpectSamePixels(const QImage& decoded, const QImage& picture, const char* what)
 {
     ASSERT_EQ(decoded.size(), picture.size()) << what;
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
-            ASSERT_EQ(decoded.pixel(x, y), picture.pixel(x, y)) << what << " at " << x << "," << y;
+            ASSERT_EQ(decoded.pixel(x, y), picture.pixel(x, y) | 0xFF000000u) << what << " at " << x << "," << y;
 }
 
 // An 8-bit RGB PNG: colour type 2, no alpha.
@@ -63,10 +75,10 @@ TEST(PictureFiles, PngsHoldThePicturesPixels)
 
     // Any other bitmap format is written as its opaque RGB.
     for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGB888, QImage::Format_RGB16}) {
-        const QImage other = picture.convertToFormat(format);
+        const QImage other = InFormat(picture, format);
         const QByteArray bytes = EncodeRgbPng(other);
         ExpectRgbPng(bytes, "other format");
-        ExpectSamePixels(QImage::fromData(bytes), other.convertToFormat(QImage::Format_RGB32), "other format");
+        ExpectSamePixels(QImage::fromData(bytes), other, "other format");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -281,9 +282,12 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     if (!job.animation.isEmpty())
         animation.emplace(surface.Width(), surface.Height(), FrameMilliseconds(interval));
     const uint64_t frameCount = job.ticks + 1;
+    // The animation takes its frames one at a time: beside the dance, one worker is all it
+    // can use (two are asked for, as one means none).
+    const int threads = framesWanted ? WorkerThreadCount() : std::min(WorkerThreadCount(), 2);
     FramePipeline pipeline(
-        WorkerThreadCount(),
-        [&job, framesWanted](Frame& frame) {
+        threads,
+        [framesWanted](Frame& frame) {
             if (framesWanted)
                 frame.encoded = EncodeFramePng(frame.picture);
         },
