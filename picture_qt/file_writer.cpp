@@ -19,6 +19,9 @@ namespace {
 constexpr int kMostLinks = 40;
 // Leaves room in a 255-byte name for the temporary's dot and suffix.
 constexpr std::size_t kMostNameKept = 200;
+// Random names for the temporary: a clash is rare, a hundred in a row means something else
+// is wrong.
+constexpr int kMostNameTries = 100;
 // One write call moves at most this much; larger writes are split by the kernel anyway.
 constexpr std::size_t kMostPerWrite = std::size_t(1) << 30;
 
@@ -154,12 +157,14 @@ int WriteInPlace(const Target& target, QByteArrayView bytes)
 int MakeTemporary(const Target& target, std::string& name)
 {
     const std::string stem = Folder(target.path) + "/." + LastName(target.path).substr(0, kMostNameKept) + "-";
-    for (;;) {
+    for (int tries = 0; tries < kMostNameTries; ++tries) {
         name = stem + std::to_string(QRandomGenerator::global()->generate()) + ".tmp";
         const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (descriptor >= 0 || errno != EEXIST)
             return descriptor;
     }
+    errno = EEXIST;
+    return -1;
 }
 
 // The old file's owner where the process may set it (as root), then its permission bits:
