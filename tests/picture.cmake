@@ -1,7 +1,3 @@
-# The tests decode animations with libwebp's own decoder.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(libwebpdemux REQUIRED IMPORTED_TARGET libwebpdemux)
-
 add_executable(wd_picture_tests
   picture_test.cpp
 )
@@ -13,6 +9,10 @@ add_executable(wd_picture_qt_tests
 )
 target_link_libraries(wd_picture_qt_tests PRIVATE wd_picture_qt wd_test_support wd_warnings GTest::gtest_main)
 gtest_discover_tests(wd_picture_qt_tests)
+
+# The tests decode animations with libwebp's own decoder.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(libwebpdemux REQUIRED IMPORTED_TARGET libwebpdemux)
 
 add_executable(wd_render_tool_tests
   render_tool_test.cpp
