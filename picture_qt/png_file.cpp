@@ -1,21 +1,57 @@
 #include "picture_qt/png_file.h"
 
+#include <cstring>
+#include <new>
+
+#include <QBuffer>
 #include <QImageWriter>
-#include <QSaveFile>
+
+#include "picture_qt/file_writer.h"
+#include "platform/errors.h"
+
+namespace {
+
+// Qt's PNG writer takes RGB32 as it is and writes it as colour type 2, dropping the unused
+// byte; other formats are brought to RGB32 one line at a time. A whole-image conversion
+// would go to Qt's thread pool for a picture this size, and wait for ever for a worker
+// that could not start.
+QImage Rgb32(const QImage& picture)
+{
+    if (picture.format() == QImage::Format_RGB32)
+        return picture;
+    QImage rgb(picture.size(), QImage::Format_RGB32);
+    if (rgb.isNull() && !picture.isNull())
+        throw std::bad_alloc();
+    for (int y = 0; y < picture.height(); ++y) {
+        const QImage line = picture.copy(0, y, picture.width(), 1).convertToFormat(QImage::Format_RGB32);
+        if (line.isNull())
+            throw std::bad_alloc();
+        std::memcpy(rgb.scanLine(y), line.constScanLine(0), static_cast<std::size_t>(picture.width()) * 4);
+    }
+    return rgb;
+}
+
+} // namespace
+
+QByteArray EncodeRgbPng(const QImage& picture)
+{
+    const QImage rgb = Rgb32(picture);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(rgb))
+        throw AppError(writer.errorString().toStdString());
+    return bytes;
+}
 
 QString WriteRgbPng(const QImage& picture, const QString& path)
 {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    // Written to a temporary file and renamed over the target only when complete.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    QImageWriter writer(&file, "png");
-    if (!writer.write(rgb)) {
-        file.cancelWriting();
-        return writer.errorString();
+    QByteArray bytes;
+    try {
+        bytes = EncodeRgbPng(picture);
+    } catch (const AppError& e) {
+        return QString::fromStdString(e.Message());
     }
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    return WriteWholeFile(path, bytes);
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,11 +14,15 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <thread>
+
 #include "fakes.h"
 #include "picture/dance_run.h"
 #include "platform/errors.h"
 #include "simulation/dance_setup.h"
+#include "small_tmpfs.h"
 #include "tools/render_job.h"
+#include "webp_frames.h"
 
 namespace {
 
@@ -25,9 +32,48 @@ struct ToolRun {
     QByteArray err;
 };
 
-ToolRun RunTool(const QStringList& arguments)
+// How the tool's process is started, beyond its arguments.
+struct ToolSetup {
+    QString threads;        // WORMDANCE_THREADS; empty: as the test runs
+    QString standardOutput; // a file for standard output; empty: read back as `out`
+    bool noThreads = false; // limits under which the system can start no thread
+};
+
+ToolSetup Threads(const char* count, bool noneStart = false)
+{
+    ToolSetup setup;
+    setup.threads = QString::fromLatin1(count);
+    setup.noThreads = noneStart;
+    return setup;
+}
+
+ToolSetup StandardOutput(const QString& file)
+{
+    ToolSetup setup;
+    setup.standardOutput = file;
+    return setup;
+}
+
+ToolRun RunTool(const QStringList& arguments, const ToolSetup& setup = {})
 {
     QProcess process;
+    if (!setup.threads.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("WORMDANCE_THREADS"), setup.threads);
+        process.setProcessEnvironment(environment);
+    }
+    if (!setup.standardOutput.isEmpty())
+        process.setStandardOutputFile(setup.standardOutput);
+    if (setup.noThreads) {
+        // A new thread's stack is as large as the stack limit, and no 2 GB stack fits in
+        // 1.5 GB of address space; the program itself fits.
+        process.setChildProcessModifier([] {
+            const rlimit stack{2000000000, 2000000000};
+            const rlimit space{1500000000, 1500000000};
+            setrlimit(RLIMIT_STACK, &stack);
+            setrlimit(RLIMIT_AS, &space);
+        });
+    }
     process.start(QStringLiteral(WORMDANCE_RENDER_PATH), arguments);
     EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -171,26 +217,147 @@ TEST(RenderTool, GoldenPictures)
     }
 }
 
+// The same frames whatever the number of encoding threads, and when no thread can start.
 TEST(RenderTool, FramesAreEveryPaintedPicture)
+{
+    const struct {
+        const char* name;
+        ToolSetup setup;
+    } cases[] = {
+        {"1 thread", Threads("1")},
+        {"2 threads", Threads("2")},
+        {"4 threads", Threads("4")},
+        {"no thread starts", Threads("4", true)},
+    };
+    for (const auto& c : cases) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        if (c.setup.noThreads)
+            continue;   // the sanitizers' shadow memory does not fit a limited address space
+#endif
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString frames = dir.filePath(QStringLiteral("frames/of/a/dance"));   // made as needed
+        const QString output = dir.filePath(QStringLiteral("last.png"));
+        // What the folder held before stays: an earlier, longer run's frame and a note.
+        ASSERT_TRUE(QDir().mkpath(frames));
+        for (const char* name : {"frame-00007.png", "notes.txt"}) {
+            QFile file(QDir(frames).filePath(QString::fromLatin1(name)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(name);
+        }
+        const ToolRun run = RunTool({"--worms", "2", "--fade", "1.1", "--ticks", "4", "--frames", frames, output}, c.setup);
+        ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.err.toStdString();
+
+        EXPECT_EQ(QDir(frames).entryList(QDir::Files | QDir::Hidden).size(), 7) << c.name;
+        EXPECT_EQ(ReadFile(QDir(frames).filePath(QStringLiteral("frame-00007.png"))), QByteArray("frame-00007.png"));
+        LibraryDance library({"2", "5", "5", "0.75"}, Options("1.1"));
+        for (int t = 0; t <= 4; ++t) {
+            if (t > 0)
+                library.Tick();
+            const QString frame = FramePath(frames, static_cast<uint64_t>(t));
+            EXPECT_TRUE(frame.endsWith(QStringLiteral("/frame-0000%1.png").arg(t))) << frame.toStdString();
+            ExpectRgbPng553(frame);
+            ExpectSamePicture(frame, library.surface);
+        }
+        ExpectSamePicture(output, library.surface);
+    }
+}
+
+// The animation shows the frames' pictures, each for the Interval, and loops.
+TEST(RenderTool, AnimationIsTheFramesAsShown)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString frames = dir.filePath(QStringLiteral("frames/of/a/dance"));   // made as needed
-    const QString output = dir.filePath(QStringLiteral("last.png"));
-    const ToolRun run = RunTool({"--worms", "2", "--fade", "1.1", "--ticks", "4", "--frames", frames, output});
+    const QString frames = dir.filePath(QStringLiteral("frames"));
+    const QString animation = dir.filePath(QStringLiteral("dance.webp"));
+    // No OUTPUT.png: the frames and the animation are the output. '$46' is 70, as the
+    // window reads it.
+    const ToolRun run = RunTool({"--worms", "3", "--pixel-size", "3", "--fade", "1.2", "--circular", "--ticks", "6",
+                                 "--interval", "$46", "--frames", frames, "--animation", animation});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("dance.webp"), QStringLiteral("frames")}));
 
-    EXPECT_EQ(QDir(frames).entryList(QDir::Files).size(), 5);
-    LibraryDance library({"2", "5", "5", "0.75"}, Options("1.1"));
-    for (int t = 0; t <= 4; ++t) {
-        if (t > 0)
-            library.Tick();
-        const QString frame = FramePath(frames, static_cast<uint64_t>(t));
-        EXPECT_TRUE(frame.endsWith(QStringLiteral("/frame-0000%1.png").arg(t))) << frame.toStdString();
-        ExpectRgbPng553(frame);
-        ExpectSamePicture(frame, library.surface);
+    const DecodedAnimation decoded = DecodeAnimation(ReadFile(animation));
+    ASSERT_TRUE(decoded.valid);
+    EXPECT_EQ(decoded.loopCount, 0);
+    ASSERT_EQ(decoded.frames.size(), 7u);
+    for (std::size_t k = 0; k < decoded.frames.size(); ++k) {
+        EXPECT_EQ(decoded.endTimes[k], static_cast<int>(70 * (k + 1)));
+        const QImage frame(FramePath(frames, k));
+        ASSERT_EQ(frame.size(), QSize(553, 553));
+        for (int y = 0; y < 553; ++y)
+            for (int x = 0; x < 553; ++x)
+                ASSERT_EQ(decoded.frames[k].pixel(x, y), frame.pixel(x, y)) << "frame " << k << " at " << x << "," << y;
     }
-    EXPECT_EQ(ReadFile(output), ReadFile(FramePath(frames, 4)));
+}
+
+// "-" is standard output, and so is /dev/stdout, whatever standard output is.
+TEST(RenderTool, StandardOutputGetsTheSameFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QStringList arguments{"--worms", "3", "--ticks", "5"};
+    const QString file = dir.filePath(QStringLiteral("file.png"));
+    ASSERT_EQ(RunTool(arguments + QStringList{file}).exitCode, 0);
+    const QByteArray png = ReadFile(file);
+    ASSERT_FALSE(png.isEmpty());
+
+    for (const char* output : {"-", "/dev/stdout"}) {
+        const ToolRun piped = RunTool(arguments + QStringList{QString::fromLatin1(output)});
+        EXPECT_EQ(piped.exitCode, 0) << output << ": " << piped.err.toStdString();
+        EXPECT_EQ(piped.out, png) << output;
+
+        // Redirected to a file, that file is written in place, not replaced.
+        const QString redirected = dir.filePath(QStringLiteral("redirected.png"));
+        QFile(redirected).remove();
+        const ToolRun toFile = RunTool(arguments + QStringList{QString::fromLatin1(output)}, StandardOutput(redirected));
+        EXPECT_EQ(toFile.exitCode, 0) << output << ": " << toFile.err.toStdString();
+        EXPECT_EQ(ReadFile(redirected), png) << output;
+    }
+
+    const ToolRun animation = RunTool({"--ticks", "2", "--animation", "-"});
+    EXPECT_EQ(animation.exitCode, 0) << animation.err.toStdString();
+    EXPECT_EQ(DecodeAnimation(animation.out).frames.size(), 3u);
+
+    const ToolRun full = RunTool(arguments + QStringList{"-"}, StandardOutput(QStringLiteral("/dev/full")));
+    EXPECT_EQ(full.exitCode, 1);
+    EXPECT_EQ(full.err, QByteArray("Cannot write to standard output: No space left on device.\n"));
+}
+
+// On a full disk the renderer says so, and the old files stay as they were.
+TEST(RenderTool, FullDiskLeavesOldFilesAsTheyWere)
+{
+    const SmallTmpfs disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    const QString old = disk.Path(QStringLiteral("old.png"));
+    const QString oldAnimation = disk.Path(QStringLiteral("old.webp"));
+    ASSERT_EQ(RunTool({"--ticks", "1", old}).exitCode, 0);
+    ASSERT_EQ(RunTool({"--ticks", "1", "--animation", oldAnimation}).exitCode, 0);
+    const QByteArray oldPng = ReadFile(old);
+    const QByteArray oldWebp = ReadFile(oldAnimation);
+    const QString frames = disk.Path(QStringLiteral("frames"));
+    ASSERT_TRUE(QDir().mkpath(frames));
+    ASSERT_TRUE(disk.Fill());
+
+    const struct {
+        QStringList arguments;
+        QString failing;
+    } cases[] = {
+        {{"--ticks", "3", old}, old},
+        {{"--ticks", "3", "--animation", oldAnimation}, oldAnimation},
+        {{"--ticks", "3", "--frames", frames}, FramePath(frames, 0)},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.arguments);
+        EXPECT_EQ(run.exitCode, 1) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.err.toStdString(), "Cannot write '" + c.failing.toStdString() + "': No space left on device.\n");
+    }
+    EXPECT_EQ(ReadFile(old), oldPng);
+    EXPECT_EQ(ReadFile(oldAnimation), oldWebp);
+    EXPECT_EQ(disk.Entries(), (QStringList{QStringLiteral("frames"), QStringLiteral("old.png"), QStringLiteral("old.webp")}));
+    EXPECT_TRUE(QDir(frames).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 TEST(RenderTool, ErrorsShowTheErrorBoxMessageAndWriteNothing)
@@ -214,6 +381,16 @@ TEST(RenderTool, ErrorsShowTheErrorBoxMessageAndWriteNothing)
         {{"--pixel-size", "0"}, "Division by zero."},
         {{"--length", "0"}, "Division by zero."},
         {{"--length", "0", "--frames", "%frames"}, "Division by zero."},
+        {{"--length", "0", "--animation", "%animation"}, "Division by zero."},
+        // The Interval is read as the window reads it, after the first picture.
+        {{"--interval", "x"}, "'x' is not a valid integer value."},
+        {{"--interval", "x", "--worms", "y"}, "'y' is not a valid integer value."},
+        {{"--interval", "50 ", "--frames", "%frames"}, "'50 ' is not a valid integer value."},
+        {{"--interval", "0", "--animation", "%animation"}, "Interval must be from 1 to 16777215 ms for an animation, not 0."},
+        {{"--interval", "-1", "--animation", "%animation"},
+         "Interval must be from 1 to 16777215 ms for an animation, not -1."},
+        {{"--interval", "$1000000", "--animation", "%animation"},
+         "Interval must be from 1 to 16777215 ms for an animation, not 16777216."},
         {{"--length", "5.0"}, "'5.0' is not a valid integer value."},
         {{"--last-val", "0,75"}, "'0,75' is not a valid floating point value."},
         {{"--last-val", "1e39"}, "Floating point overflow."},
@@ -230,15 +407,19 @@ TEST(RenderTool, ErrorsShowTheErrorBoxMessageAndWriteNothing)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString frames = dir.filePath(QStringLiteral("never-made"));
+    const QString animation = dir.filePath(QStringLiteral("never.webp"));
     for (const auto& c : cases) {
         const QString output = dir.filePath(QStringLiteral("never.png"));
-        const ToolRun run = RunTool(QStringList(c.arguments).replaceInStrings(QStringLiteral("%frames"), frames)
+        const ToolRun run = RunTool(QStringList(c.arguments)
+                                        .replaceInStrings(QStringLiteral("%frames"), frames)
+                                        .replaceInStrings(QStringLiteral("%animation"), animation)
                                     << output);
         const std::string arguments = c.arguments.join(' ').toStdString();
         EXPECT_EQ(run.exitCode, 1) << arguments;
         EXPECT_EQ(run.err.toStdString(), c.message + "\n") << arguments;
         EXPECT_FALSE(QFile::exists(output)) << arguments;
         EXPECT_FALSE(QFile::exists(frames)) << arguments;
+        EXPECT_FALSE(QFile::exists(animation)) << arguments;
     }
 
     // An OUTPUT that exists already is left as it was.
@@ -262,7 +443,16 @@ TEST(RenderTool, UnusableArgumentsExitTwoWithAUsageLine)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString output = dir.filePath(QStringLiteral("never.png"));
-    for (const QStringList& arguments : {QStringList{"--bogus", output}, QStringList{}, QStringList{"--ticks", "-1", output}}) {
+    const QStringList unusable[] = {
+        {"--bogus", output},
+        {},
+        {"--ticks", "-1", output},
+        // Names that say another format.
+        {dir.filePath(QStringLiteral("never.jpg"))},
+        {"--animation", dir.filePath(QStringLiteral("never.gif")), output},
+        {"-", "--animation", "-"},
+    };
+    for (const QStringList& arguments : unusable) {
         const ToolRun run = RunTool(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(run.err.contains("\nUsage: wormdance-render [options] OUTPUT.png\n")) << run.err.toStdString();
@@ -277,8 +467,16 @@ TEST(RenderTool, HelpListsTheInterface)
     EXPECT_TRUE(run.out.startsWith("Usage: wormdance-render [options] OUTPUT.png\n")) << run.out.toStdString();
     for (const char* option : {"--worms <TEXT>", "--pixel-size <TEXT>", "--length <TEXT>", "--last-val <TEXT>",
                                "--fade <TEXT>", "--ticks <N>", "--white", "--boundaries", "--circular",
-                               "--wormhate", "--frames <DIR>", "--help"})
+                               "--wormhate", "--frames <DIR>", "--interval <TEXT>", "--animation <FILE.webp>",
+                               "-h, --help", "-v, --version", "WORMDANCE_THREADS"})
         EXPECT_TRUE(run.out.contains(option)) << option;
+    EXPECT_EQ(RunTool({"-h"}).out, run.out);
+
+    for (const char* version : {"--version", "-v"}) {
+        const ToolRun shown = RunTool({version});
+        EXPECT_EQ(shown.exitCode, 0) << version;
+        EXPECT_EQ(shown.out.toStdString(), "wormdance-render " WORMDANCE_VERSION "\n") << version;
+    }
 }
 
 TEST(RenderArguments, TicksAndOutputMustBeUsable)
@@ -319,6 +517,46 @@ TEST(RenderArguments, TicksAndOutputMustBeUsable)
     }
 }
 
+TEST(RenderArguments, OutputsAreNamedByTheirFormat)
+{
+    const struct {
+        QStringList arguments;
+        bool usable;
+        const char* output;
+        const char* animation;
+    } cases[] = {
+        {{"-"}, true, "-", ""},
+        {{"OUT.PNG"}, true, "OUT.PNG", ""},
+        {{"/dev/null"}, true, "/dev/null", ""},             // no suffix: written as it is
+        {{"dir.d/picture"}, true, "dir.d/picture", ""},
+        {{"out.jpg"}, false, "", ""},
+        {{"out.png.bak"}, false, "", ""},
+        {{"--frames", "dir"}, true, "", ""},               // OUTPUT may be left out
+        {{"--animation", "a.webp"}, true, "", "a.webp"},
+        {{"--animation", "-", "out.png"}, true, "out.png", "-"},
+        {{"--animation", "A.WebP", "-"}, true, "-", "A.WebP"},
+        {{"--animation", "a.png", "out.png"}, false, "", ""},
+        {{"--animation", "-", "-"}, false, "", ""},
+        {{"--animation", "", "out.png"}, false, "", ""},
+        {{"--frames", ""}, false, "", ""},
+        {{""}, false, "", ""},
+    };
+    for (const auto& c : cases) {
+        const ParsedArguments parsed = ParseRenderArguments(QStringList{"wormdance-render"} + c.arguments);
+        const std::string arguments = c.arguments.join(' ').toStdString();
+        if (!c.usable) {
+            EXPECT_EQ(parsed.outcome, ParsedArguments::Outcome::Unusable) << arguments;
+            EXPECT_FALSE(parsed.problem.isEmpty()) << arguments;
+            continue;
+        }
+        ASSERT_EQ(parsed.outcome, ParsedArguments::Outcome::Run) << arguments << ": " << parsed.problem.toStdString();
+        EXPECT_EQ(parsed.job.output.toStdString(), c.output) << arguments;
+        EXPECT_EQ(parsed.job.animation.toStdString(), c.animation) << arguments;
+    }
+    EXPECT_EQ(ParseRenderArguments({"wormdance-render", "-v"}).outcome, ParsedArguments::Outcome::Version);
+    EXPECT_EQ(ParseRenderArguments({"wormdance-render", "-h", "-v"}).outcome, ParsedArguments::Outcome::Help);
+}
+
 TEST(RenderArguments, DefaultsAreTheWindowsFields)
 {
     const ParsedArguments parsed = ParseRenderArguments({"wormdance-render", "out.png"});
@@ -329,8 +567,10 @@ TEST(RenderArguments, DefaultsAreTheWindowsFields)
     EXPECT_EQ(job.fields.maxLength, "5");
     EXPECT_EQ(job.fields.rcRange, "0.75");
     EXPECT_EQ(job.options.fadeFactor, "1.5");
+    EXPECT_EQ(job.interval, "50");
     EXPECT_FALSE(job.options.white || job.options.boundaries || job.options.circular || job.options.wormhate);
     EXPECT_TRUE(job.framesDir.isEmpty());
+    EXPECT_TRUE(job.animation.isEmpty());
 }
 
 using RenderJobRun = FreshStart;
@@ -354,4 +594,24 @@ TEST_F(RenderJobRun, RestoresTheLiveOptions)
     job.fields.maxLength = "0";
     EXPECT_THROW(RunRenderJob(job), DivisionByZero);
     EXPECT_EQ(&CurrentOptions(), &options);
+}
+
+// With frames, the progress counts frames written, on the dance's own thread.
+TEST_F(RenderJobRun, ProgressCountsFramesWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RenderJob job;
+    job.ticks = 9;
+    job.framesDir = dir.filePath(QStringLiteral("frames"));
+    const std::thread::id dance = std::this_thread::get_id();
+    uint64_t reported = 0;
+    RunRenderJob(job, [&](uint64_t done, uint64_t total) {
+        EXPECT_EQ(std::this_thread::get_id(), dance);
+        EXPECT_GT(done, reported);
+        EXPECT_EQ(total, 10u);
+        reported = done;
+    });
+    EXPECT_EQ(reported, 10u);
+    EXPECT_EQ(QDir(job.framesDir).entryList(QDir::Files).size(), 10);
 }

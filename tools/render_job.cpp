@@ -2,30 +2,41 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
+#include <optional>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileInfo>
 
+#include "picture/dance_run.h"
+#include "picture_qt/file_writer.h"
+#include "picture_qt/frame_png.h"
 #include "picture_qt/image_surface.h"
 #include "picture_qt/png_file.h"
-#include "picture/dance_run.h"
+#include "picture_qt/webp_animation.h"
+#include "platform/convert.h"
 #include "platform/error_message.h"
 #include "platform/errors.h"
+#include "platform/worker_threads.h"
 #include "simulation/defaults.h"
+#include "tools/frame_pipeline.h"
 #include "tools/progress_bar.h"
 
 namespace {
 
 const QString kProgram = QStringLiteral("wormdance-render");
+const QString kStandardOutput = QStringLiteral("-");
 
 // An option standing for one of the window's fields, with the field's default text.
-QCommandLineOption FieldOption(const char* name, const char* field, const char* defaultText)
+QCommandLineOption FieldOption(const char* name, const char* field, const char* defaultText, const char* extra = "")
 {
     return {QString::fromLatin1(name),
-            QStringLiteral("the %1 field (default \"%2\")").arg(QString::fromLatin1(field), QString::fromLatin1(defaultText)),
+            QStringLiteral("the %1 field%3 (default \"%2\")")
+                .arg(QString::fromLatin1(field), QString::fromLatin1(defaultText), QString::fromLatin1(extra)),
             QStringLiteral("TEXT"), QString::fromLatin1(defaultText)};
 }
 
@@ -35,30 +46,54 @@ struct Options {
     QCommandLineOption length = FieldOption("length", "Length", kDefaults.maxLength);
     QCommandLineOption lastVal = FieldOption("last-val", "* lastVal", kDefaults.rcRange);
     QCommandLineOption fade = FieldOption("fade", "Fade factor", kDefaults.fadeFactor);
+    QCommandLineOption interval = FieldOption("interval", "Interval", kDefaults.interval,
+                                              ": milliseconds each frame of an animation shows");
     QCommandLineOption ticks{QStringLiteral("ticks"), QStringLiteral("timer ticks after the Lines press (default 0)"),
                              QStringLiteral("N"), QStringLiteral("0")};
     QCommandLineOption white{QStringLiteral("white"), QStringLiteral("the White check box: grey instead of green")};
     QCommandLineOption boundaries{QStringLiteral("boundaries"),
-                                  QStringLiteral("the Boundaries check box: strokes stop at the edge instead of wrapping")};
+                                  QStringLiteral("the Boundaries check box: strokes are clamped at the grid's edge, "
+                                                 "instead of wrapping round")};
     QCommandLineOption circular{QStringLiteral("circular"),
                                 QStringLiteral("the Circular check box: values wrap into 0 .. 1 instead of clamping")};
     QCommandLineOption wormhate{QStringLiteral("wormhate"), QStringLiteral("the Wormhate check box")};
     QCommandLineOption frames{QStringLiteral("frames"),
-                              QStringLiteral("also write every painted picture as DIR/frame-00000.png, frame-00001.png, ..."),
+                              QStringLiteral("also write every painted picture as DIR/frame-00000.png, "
+                                             "DIR/frame-00001.png, ... (the folder is made if need be)"),
                               QStringLiteral("DIR")};
-    QCommandLineOption help{QStringLiteral("help"), QStringLiteral("show this help")};
+    QCommandLineOption animation{QStringLiteral("animation"),
+                                 QStringLiteral("also write the whole run, the Lines picture and every tick, as a "
+                                                "lossless looping animated WebP; - for standard output"),
+                                 QStringLiteral("FILE.webp")};
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this help")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("show the program's version")};
 
     void AddTo(QCommandLineParser& parser) const
     {
         parser.setApplicationDescription(
             QStringLiteral("Paints a worm dance as the window does after Lines and N timer ticks, from a fresh\n"
                            "start, and writes the %1 x %1 picture as OUTPUT.png.").arg(kDefaults.pictureEdge));
-        for (const auto* o : {&worms, &pixelSize, &length, &lastVal, &fade, &ticks, &white, &boundaries,
-                              &circular, &wormhate, &frames, &help})
+        for (const auto* o : {&worms, &pixelSize, &length, &lastVal, &fade, &interval, &ticks, &white, &boundaries,
+                              &circular, &wormhate, &frames, &animation, &help, &version})
             parser.addOption(*o);
-        parser.addPositionalArgument(QStringLiteral("OUTPUT.png"), QStringLiteral("the picture to write"));
+        parser.addPositionalArgument(QStringLiteral("OUTPUT.png"),
+                                     QStringLiteral("the last picture, as PNG; - for standard output; may be left "
+                                                    "out with --frames or --animation"));
     }
 };
+
+const char* const kHelpEnd =
+    "\n"
+    "Text options are read as the window reads its fields (--worms '$10' is 16 worms).\n"
+    "A name with another suffix than .png for OUTPUT, or .webp for --animation, is\n"
+    "refused; a name without a suffix (a FIFO, /dev/null) is written as it is.\n"
+    "A file is replaced only once it is written whole; a FIFO or a device is written\n"
+    "in place.\n"
+    "\n"
+    "Environment:\n"
+    "  WORMDANCE_THREADS  threads that encode the frames (default: the cores, at most\n"
+    "                     8; 1 encodes them between the ticks)\n";
 
 // A count written as decimal digits alone: no sign, no blanks.
 bool ReadCount(const QString& text, uint64_t& count)
@@ -72,6 +107,15 @@ bool ReadCount(const QString& text, uint64_t& count)
     bool ok = false;
     count = text.toULongLong(&ok);
     return ok;
+}
+
+// True when `name` is standard output, has no suffix, or has `suffix` (in any case).
+bool NamesKind(const QString& name, const QString& suffix)
+{
+    if (name == kStandardOutput)
+        return true;
+    const QString own = QFileInfo(name).suffix();
+    return own.isEmpty() || own.compare(suffix, Qt::CaseInsensitive) == 0;
 }
 
 std::string Text(const QString& s) { return s.toStdString(); }
@@ -88,6 +132,31 @@ private:
     LiveOptions& previous_;
 };
 
+// Writes a whole file, or the bytes to standard output for "-".
+void WriteOutput(const QString& name, const QByteArray& bytes)
+{
+    if (name == kStandardOutput) {
+        const QString problem = WriteToDescriptor(STDOUT_FILENO, bytes);
+        if (!problem.isEmpty())
+            throw AppError(Text(QStringLiteral("Cannot write to standard output: %1").arg(problem)));
+        return;
+    }
+    const QString problem = WriteWholeFile(name, bytes);
+    if (!problem.isEmpty())
+        throw AppError(Text(QStringLiteral("Cannot write '%1': %2").arg(name, problem)));
+}
+
+// How long each frame of the animation shows: the Interval as the window reads it, within
+// what WebP can store.
+int FrameMilliseconds(int32_t milliseconds)
+{
+    if (milliseconds < 1 || milliseconds > WebpAnimation::kLongestFrame)
+        throw ParameterError(Text(QStringLiteral("Interval must be from 1 to %1 ms for an animation, not %2")
+                                      .arg(WebpAnimation::kLongestFrame)
+                                      .arg(milliseconds)));
+    return milliseconds;
+}
+
 } // namespace
 
 QString RenderUsage()
@@ -101,7 +170,12 @@ QString RenderHelpText()
     Options().AddTo(parser);
     // Qt's first line names the program by the path it was started with.
     QString text = parser.helpText();
-    return RenderUsage() + text.mid(text.indexOf(QLatin1Char('\n')));
+    return RenderUsage() + text.mid(text.indexOf(QLatin1Char('\n'))) + QString::fromLatin1(kHelpEnd);
+}
+
+QString RenderVersion()
+{
+    return QStringLiteral("%1 %2").arg(kProgram, QStringLiteral(WORMDANCE_VERSION));
 }
 
 ParsedArguments ParseRenderArguments(const QStringList& arguments)
@@ -118,31 +192,62 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments)
         parsed.outcome = ParsedArguments::Outcome::Help;
         return parsed;
     }
-    const QStringList positional = parser.positionalArguments();
-    if (positional.isEmpty()) {
-        parsed.problem = QStringLiteral("No OUTPUT.png given.");
+    if (parser.isSet(o.version)) {
+        parsed.outcome = ParsedArguments::Outcome::Version;
         return parsed;
     }
+    RenderJob& job = parsed.job;
+    job.framesDir = parser.value(o.frames);
+    job.animation = parser.value(o.animation);
+    const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1) {
         parsed.problem = QStringLiteral("One OUTPUT.png only, not %1 files.").arg(positional.size());
         return parsed;
     }
-    RenderJob& job = parsed.job;
+    if (positional.isEmpty() && job.framesDir.isEmpty() && job.animation.isEmpty()) {
+        parsed.problem = QStringLiteral("No OUTPUT.png given.");
+        return parsed;
+    }
+    if (parser.isSet(o.frames) && job.framesDir.isEmpty()) {
+        parsed.problem = QStringLiteral("--frames needs a folder.");
+        return parsed;
+    }
+    if (parser.isSet(o.animation) && job.animation.isEmpty()) {
+        parsed.problem = QStringLiteral("--animation needs a file name.");
+        return parsed;
+    }
+    if (!positional.isEmpty())
+        job.output = positional.front();
+    if (job.output.isEmpty() && !positional.isEmpty()) {
+        parsed.problem = QStringLiteral("OUTPUT.png cannot be an empty name.");
+        return parsed;
+    }
+    if (!NamesKind(job.output, QStringLiteral("png"))) {
+        parsed.problem = QStringLiteral("'%1' is not a .png name: %2 writes PNG pictures only.").arg(job.output, kProgram);
+        return parsed;
+    }
+    if (!NamesKind(job.animation, QStringLiteral("webp"))) {
+        parsed.problem = QStringLiteral("'%1' is not a .webp name: --animation writes WebP only.").arg(job.animation);
+        return parsed;
+    }
+    if (job.output == kStandardOutput && job.animation == kStandardOutput) {
+        parsed.problem = QStringLiteral("OUTPUT.png and --animation cannot both go to standard output.");
+        return parsed;
+    }
     if (!ReadCount(parser.value(o.ticks), job.ticks)) {
         parsed.problem = QStringLiteral("--ticks takes a whole number 0 or more, not '%1'.").arg(parser.value(o.ticks));
         return parsed;
     }
-    job.output = positional.front();
     job.fields.nWorms = Text(parser.value(o.worms));
     job.fields.side = Text(parser.value(o.pixelSize));
     job.fields.maxLength = Text(parser.value(o.length));
     job.fields.rcRange = Text(parser.value(o.lastVal));
     job.options.fadeFactor = Text(parser.value(o.fade));
+    job.interval = Text(parser.value(o.interval));
     job.options.white = parser.isSet(o.white);
     job.options.boundaries = parser.isSet(o.boundaries);
     job.options.circular = parser.isSet(o.circular);
     job.options.wormhate = parser.isSet(o.wormhate);
-    job.framesDir = parser.value(o.frames);
     parsed.outcome = ParsedArguments::Outcome::Run;
     return parsed;
 }
@@ -152,38 +257,68 @@ QString FramePath(const QString& folder, uint64_t index)
     return QDir(folder).filePath(QStringLiteral("frame-%1.png").arg(index, 5, 10, QLatin1Char('0')));
 }
 
-void WritePng(const QImage& picture, const QString& path)
-{
-    const QString problem = WriteRgbPng(picture, path);
-    if (!problem.isEmpty())
-        throw AppError(Text(QStringLiteral("Cannot write '%1': %2").arg(path, problem)));
-}
-
-QImage RunRenderJob(const RenderJob& job, const TickProgress& progress)
+QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
 {
     FixedOptions options = job.options;
     const InstalledOptions installed(options);
 
-    uint64_t frame = 0;
     ImageSurface surface;   // outlives the dance, which refers to it
-    const auto painted = [&] {
-        if (job.framesDir.isEmpty())
-            return;
-        if (frame == 0 && !QDir().mkpath(job.framesDir))
-            throw AppError(Text(QStringLiteral("Cannot make the folder '%1'").arg(job.framesDir)));
-        WritePng(surface.Image(), FramePath(job.framesDir, frame++));
-    };
-
     const std::unique_ptr<cWormDance> dance = BuildDance(job.fields, surface);
     FirstGeneration(*dance, surface);
-    painted();
-    for (uint64_t done = 0; done < job.ticks;) {
-        Tick(*dance, surface);
-        painted();
-        ++done;
-        if (progress)
-            progress(done, job.ticks);
+    const int32_t interval = StrToInt(job.interval);
+
+    const bool framesWanted = !job.framesDir.isEmpty();
+    if (!framesWanted && job.animation.isEmpty()) {
+        for (uint64_t done = 0; done < job.ticks;) {
+            Tick(*dance, surface);
+            ++done;
+            if (progress)
+                progress(done, job.ticks);
+        }
+        return surface.Image();
     }
+
+    std::optional<WebpAnimation> animation;
+    if (!job.animation.isEmpty())
+        animation.emplace(surface.Width(), surface.Height(), FrameMilliseconds(interval));
+    const uint64_t frameCount = job.ticks + 1;
+    // The animation takes its frames one at a time: beside the dance, one worker is all it
+    // can use (two are asked for, as one means none).
+    const int threads = framesWanted ? WorkerThreadCount() : std::min(WorkerThreadCount(), 2);
+    FramePipeline pipeline(
+        threads,
+        [framesWanted](Frame& frame) {
+            if (framesWanted)
+                frame.encoded = EncodeFramePng(frame.picture);
+        },
+        [&job, &animation, framesWanted](Frame& frame) {
+            if (framesWanted) {
+                if (frame.index == 0 && !QDir().mkpath(job.framesDir))
+                    throw AppError(Text(QStringLiteral("Cannot make the folder '%1'").arg(job.framesDir)));
+                WriteOutput(FramePath(job.framesDir, frame.index), frame.encoded);
+            }
+            if (animation)
+                animation->Add(frame.picture);
+        },
+        [&progress, frameCount](uint64_t delivered) {
+            if (progress)
+                progress(delivered, frameCount);
+        });
+
+    try {
+        pipeline.Push(surface.Image());
+        for (uint64_t done = 0; done < job.ticks; ++done) {
+            Tick(*dance, surface);
+            pipeline.Push(surface.Image());
+        }
+    } catch (...) {
+        // The frames painted before the failure are written first, and fail first.
+        pipeline.Finish();
+        throw;
+    }
+    pipeline.Finish();
+    if (animation)
+        WriteOutput(job.animation, animation->Finish());
     return surface.Image();
 }
 
@@ -193,7 +328,10 @@ int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err)
     switch (parsed.outcome) {
     case ParsedArguments::Outcome::Help:
         std::fputs(Text(RenderHelpText()).c_str(), out);
-        return 0;
+        return std::fflush(out) == 0 ? 0 : 1;
+    case ParsedArguments::Outcome::Version:
+        std::fprintf(out, "%s\n", Text(RenderVersion()).c_str());
+        return std::fflush(out) == 0 ? 0 : 1;
     case ParsedArguments::Outcome::Unusable:
         std::fprintf(err, "%s: %s\n%s\n", Text(kProgram).c_str(), Text(parsed.problem).c_str(),
                      Text(RenderUsage()).c_str());
@@ -202,13 +340,14 @@ int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err)
         break;
     }
 
-    ProgressBar bar(err, isatty(fileno(err)) != 0);
+    const RenderJob& job = parsed.job;
+    const bool countsFrames = !job.framesDir.isEmpty() || !job.animation.isEmpty();
+    ProgressBar bar(err, isatty(fileno(err)) != 0, countsFrames ? "frames" : "ticks");
     try {
-        const QImage picture = RunRenderJob(parsed.job, [&bar](uint64_t done, uint64_t total) {
-            bar.Update(done, total);
-        });
+        const QImage picture = RunRenderJob(job, [&bar](uint64_t done, uint64_t total) { bar.Update(done, total); });
         bar.Finish();
-        WritePng(picture, parsed.job.output);
+        if (!job.output.isEmpty())
+            WriteOutput(job.output, EncodeRgbPng(picture));
     } catch (...) {
         bar.Finish();
         std::fprintf(err, "%s\n", DisplayMessage(ErrorMessage(std::current_exception())).c_str());

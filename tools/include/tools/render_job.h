@@ -1,28 +1,33 @@
 #pragma once
 // wormdance-render without the process around it: reading its arguments, running a dance
-// from them as the window would, and writing its pictures as PNG files.
+// from them as the window would, and writing its pictures as PNG files and its run as an
+// animated WebP.
 
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <string>
 
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
 #include "simulation/dance_setup.h"
+#include "simulation/defaults.h"
 #include "simulation/live_options.h"
 
 struct RenderJob {
     DanceFields fields;     // N worms, Pixel size, Length, * lastVal, as typed
     FixedOptions options;   // the check boxes and the Fade factor text
+    std::string interval = kDefaults.interval;   // the Interval field, as typed
     uint64_t ticks = 0;     // timer ticks after the Lines press
-    QString output;         // the last picture's PNG
+    QString output;         // the last picture's PNG; "-" for standard output; empty for none
     QString framesDir;      // where every painted picture goes; empty for none
+    QString animation;      // the whole run as an animated WebP; "-" for standard output; empty for none
 };
 
 struct ParsedArguments {
-    enum class Outcome { Run, Help, Unusable };
+    enum class Outcome { Run, Help, Version, Unusable };
     Outcome outcome = Outcome::Unusable;
     RenderJob job;          // for Run
     QString problem;        // for Unusable: what is wrong with the arguments
@@ -35,26 +40,30 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments);
 QString RenderUsage();
 // The text of --help. Needs a QCoreApplication.
 QString RenderHelpText();
+// The line of --version.
+QString RenderVersion();
 
-// Called after each tick with the ticks done so far and the ticks asked for.
-using TickProgress = std::function<void(uint64_t done, uint64_t total)>;
+// Told the frames written so far and the frames to write (the Lines picture and one per
+// tick) when the job writes frames or an animation, otherwise the ticks done and the
+// ticks asked for.
+using RenderProgress = std::function<void(uint64_t done, uint64_t total)>;
 
 // One Lines press with the job's fields, then its ticks, drawing from the random source
-// as it stands (a fresh process starts it as the program does). Returns the last picture
-// painted (553 x 553, RGB32). With a frames folder, every painted picture is written there
-// as frame-00000.png, frame-00001.png, ... (the folder is made when the first is written).
+// as it stands (a fresh process starts it as the program does). The Interval is read after
+// the first picture, as the window reads it. Returns the last picture painted (553 x 553,
+// RGB32); OUTPUT is not written here.
+// With a frames folder, every painted picture is written there as frame-00000.png,
+// frame-00001.png, ... (the folder is made when the first is written), on worker threads
+// (WorkerThreadCount()) while the dance goes on. With an animation, the run is written as
+// one lossless looping WebP once the last tick is done, each frame showing for the Interval.
 // Raises AppError (or std::bad_alloc) with the message the window's error box would show
-// before its full-stop rule; frames already written stay.
-QImage RunRenderJob(const RenderJob& job, const TickProgress& progress = {});
-
-// Writes `picture` as an 8-bit RGB PNG. `path` is replaced only once the whole file is
-// written. Raises AppError when it cannot be.
-void WritePng(const QImage& picture, const QString& path);
+// before its full-stop rule; frames already written stay, and no animation is written.
+QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress = {});
 
 // The name of frame `index` in `folder`.
 QString FramePath(const QString& folder, uint64_t index);
 
-// The whole tool: parses, runs, writes OUTPUT. Help goes to `out`, messages and the
-// progress bar to `err`. Returns the exit status: 0 done, 1 an error (no OUTPUT written),
-// 2 unusable arguments.
+// The whole tool: parses, runs, writes OUTPUT. Help and the version go to `out`, messages
+// and the progress bar to `err`, an OUTPUT or animation of "-" to standard output. Returns the exit status: 0 done, 1 an
+// error (no OUTPUT written), 2 unusable arguments.
 int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err);

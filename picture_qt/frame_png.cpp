@@ -1,0 +1,101 @@
+#include "picture_qt/frame_png.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/errors.h"
+
+namespace {
+
+// What libpng's callbacks report back; they cannot throw through libpng's C frames, so an
+// error is noted here and libpng's own long jump ends the encoding.
+struct Encoding {
+    QByteArray* bytes;
+    bool outOfMemory = false;
+    char problem[160] = {};
+};
+
+void Append(png_structp png, png_bytep data, std::size_t size)
+{
+    auto* encoding = static_cast<Encoding*>(png_get_io_ptr(png));
+    try {
+        encoding->bytes->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+        return;
+    } catch (const std::bad_alloc&) {
+        encoding->outOfMemory = true;
+    }
+    // Outside the handler: a long jump must not leave a caught exception behind.
+    png_error(png, "out of memory");
+}
+
+void NoFlush(png_structp) {}
+
+[[noreturn]] void OnError(png_structp png, png_const_charp message)
+{
+    auto* encoding = static_cast<Encoding*>(png_get_error_ptr(png));
+    std::strncpy(encoding->problem, message, sizeof encoding->problem - 1);
+    // libpng's messages for a failed allocation all speak of memory.
+    if (std::strstr(message, "emory") != nullptr)
+        encoding->outOfMemory = true;
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+// Only plain data lives across setjmp here, as a long jump requires. Returns false when
+// libpng gave up.
+bool Encode(const QImage& picture, Encoding& encoding)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, OnError, OnWarning);
+    if (png == nullptr) {
+        encoding.outOfMemory = true;
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        encoding.outOfMemory = true;
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &encoding, Append, NoFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width()), static_cast<png_uint_32>(picture.height()), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, 1);
+    png_write_info(png, info);
+    // RGB32 holds 0xffRRGGBB in a 32-bit word: the unused byte is dropped, and the channels
+    // are reordered where memory holds them blue first.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+#else
+    png_set_filler(png, 0, PNG_FILLER_BEFORE);
+#endif
+    for (int y = 0; y < picture.height(); ++y)
+        png_write_row(png, picture.constScanLine(y));
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace
+
+QByteArray EncodeFramePng(const QImage& picture)
+{
+    QByteArray bytes;
+    Encoding encoding{&bytes};
+    if (!Encode(picture, encoding)) {
+        if (encoding.outOfMemory)
+            throw std::bad_alloc();
+        throw AppError(std::string("PNG: ") + encoding.problem);
+    }
+    return bytes;
+}

@@ -1,0 +1,218 @@
+// The one writer of files: whole or not at all, in place for what is not a regular file,
+// through symbolic links, and never a temporary left behind.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "picture_qt/file_writer.h"
+#include "small_tmpfs.h"
+
+namespace {
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+void Put(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+struct stat Status(const QString& path)
+{
+    struct stat status {};
+    EXPECT_EQ(lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status;
+}
+
+// A picture's worth of bytes that are not all alike.
+QByteArray Payload(int size, char seed)
+{
+    QByteArray bytes(size, '\0');
+    for (int i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(seed + i * 7);
+    return bytes;
+}
+
+class FileWriterTest : public testing::Test {
+protected:
+    QString Path(const QString& name) const { return dir.filePath(name); }
+    // Everything in the folder, hidden files too: a temporary left behind shows here.
+    QStringList Entries() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(FileWriterTest, NewFileGetsTheUmasksPermissions)
+{
+    const mode_t previous = umask(027);
+    const QString path = Path(QStringLiteral("new.png"));
+    const QString problem = WriteWholeFile(path, Payload(5000, 1));
+    umask(previous);
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(ReadFile(path), Payload(5000, 1));
+    EXPECT_EQ(Status(path).st_mode & 07777, 0640u);
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("new.png")});
+}
+
+TEST_F(FileWriterTest, ReplacesAFileWholeAndKeepsItsPermissions)
+{
+    const QString path = Path(QStringLiteral("old.png"));
+    Put(path, "the old picture");
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0604), 0);
+    const ino_t before = Status(path).st_ino;
+
+    const QString problem = WriteWholeFile(path, Payload(70000, 2));
+    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(ReadFile(path), Payload(70000, 2));
+    EXPECT_EQ(Status(path).st_mode & 07777, 0604u);
+    // Renamed over the old one: a reader of the old file never saw half a picture.
+    EXPECT_NE(Status(path).st_ino, before);
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("old.png")});
+
+    // Empty content is content too.
+    EXPECT_TRUE(WriteWholeFile(path, QByteArray()).isEmpty());
+    EXPECT_EQ(ReadFile(path), QByteArray());
+}
+
+TEST_F(FileWriterTest, SymbolicLinksKeepPointingWhereTheyDid)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("pictures")));
+    Put(Path(QStringLiteral("pictures/existing.png")), "old");
+    const struct {
+        QString link;
+        QString pointsTo;   // as the link holds it
+        QString written;    // the file that gets the bytes
+    } cases[] = {
+        {"to-existing.png", "pictures/existing.png", "pictures/existing.png"},
+        {"to-missing.png", "pictures/missing.png", "pictures/missing.png"},   // made
+        {"pictures/up.png", "../top.png", "top.png"},                         // relative to the link's folder
+        {"to-link.png", "to-existing.png", "pictures/existing.png"},          // a chain
+        {"absolute.png", Path("pictures/absolute.png"), "pictures/absolute.png"},
+    };
+    char seed = 'a';
+    for (const auto& c : cases) {
+        const QString link = Path(c.link);
+        ASSERT_TRUE(QFile::link(c.pointsTo, link)) << c.link.toStdString();
+        const QByteArray bytes = Payload(3000, seed++);
+        const QString problem = WriteWholeFile(link, bytes);
+        ASSERT_TRUE(problem.isEmpty()) << c.link.toStdString() << ": " << problem.toStdString();
+        char held[4096] = {};
+        ASSERT_GT(readlink(QFile::encodeName(link).constData(), held, sizeof held - 1), 0) << c.link.toStdString();
+        EXPECT_EQ(QString::fromLocal8Bit(held), c.pointsTo) << c.link.toStdString();
+        EXPECT_EQ(ReadFile(Path(c.written)), bytes) << c.link.toStdString();
+    }
+    for (const QString& folder : {dir.path(), Path(QStringLiteral("pictures"))}) {
+        for (const QString& name : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            EXPECT_FALSE(name.startsWith('.')) << "left behind: " << name.toStdString();
+    }
+}
+
+TEST_F(FileWriterTest, FifosAndDevicesAreWrittenInPlace)
+{
+    const QString fifo = Path(QStringLiteral("pipe.png"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QByteArray bytes = Payload(300000, 3);   // more than a pipe holds at once
+    QByteArray read;
+    std::thread reader([&] {
+        QFile file(fifo);
+        if (file.open(QIODevice::ReadOnly))
+            read = file.readAll();
+    });
+    const QString problem = WriteWholeFile(fifo, bytes);
+    reader.join();
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(read, bytes);
+    EXPECT_TRUE(S_ISFIFO(Status(fifo).st_mode));
+
+    EXPECT_TRUE(WriteWholeFile(QStringLiteral("/dev/null"), bytes).isEmpty());
+    EXPECT_TRUE(S_ISCHR(Status(QStringLiteral("/dev/null")).st_mode));
+}
+
+TEST_F(FileWriterTest, FailuresSayWhyAndLeaveNothing)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), Path(QStringLiteral("to-full"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("loop-b"), Path(QStringLiteral("loop-a"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("loop-a"), Path(QStringLiteral("loop-b"))));
+    const QStringList before = Entries();
+    const struct {
+        QString path;
+        const char* reason;
+    } cases[] = {
+        {QStringLiteral("/dev/full"), "No space left on device"},   // a failing device, written in place
+        {Path(QStringLiteral("to-full")), "No space left on device"},
+        {Path(QStringLiteral("no/such/folder/out.png")), "No such file or directory"},
+        {Path(QStringLiteral("folder")), "Filename refers to a directory"},
+        {Path(QStringLiteral("loop-a")), "Too many levels of symbolic links"},
+        {QString(), "No such file or directory"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WriteWholeFile(c.path, Payload(10000, 4)).toStdString(), c.reason) << c.path.toStdString();
+    EXPECT_EQ(Entries(), before);
+    EXPECT_TRUE(S_ISCHR(Status(QStringLiteral("/dev/full")).st_mode));
+}
+
+TEST(FileWriter, FullDiskLeavesTheOldFileAsItWas)
+{
+    const SmallTmpfs disk;
+    if (!disk.Mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    const QString old = disk.Path(QStringLiteral("old.png"));
+    Put(old, Payload(6000, 5));
+    ASSERT_EQ(chmod(QFile::encodeName(old).constData(), 0600), 0);
+    ASSERT_TRUE(disk.Fill());
+
+    const QString fresh = disk.Path(QStringLiteral("fresh.png"));
+    for (const QString& path : {old, fresh})
+        EXPECT_EQ(WriteWholeFile(path, Payload(100000, 6)).toStdString(), "No space left on device") << path.toStdString();
+    EXPECT_EQ(ReadFile(old), Payload(6000, 5));
+    EXPECT_EQ(Status(old).st_mode & 07777, 0600u);
+    EXPECT_EQ(disk.Entries(), QStringList{QStringLiteral("old.png")});
+}
+
+TEST(FileWriter, DescriptorsGetEveryByteOrAnError)
+{
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const QByteArray bytes = Payload(200000, 7);
+    QByteArray read;
+    std::thread reader([&] {
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(ends[0], buffer, sizeof buffer)) > 0)
+            read.append(buffer, n);
+    });
+    const QString problem = WriteToDescriptor(ends[1], bytes);
+    close(ends[1]);
+    reader.join();
+    close(ends[0]);
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    EXPECT_EQ(read, bytes);
+
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    EXPECT_EQ(WriteToDescriptor(full, bytes).toStdString(), "No space left on device");
+    close(full);
+    EXPECT_EQ(WriteToDescriptor(-1, bytes).toStdString(), "Bad file descriptor");
+}

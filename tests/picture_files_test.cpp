@@ -1,0 +1,130 @@
+// The picture's file formats: the PNG of the renderer and the window, the renderer's quick
+// frame PNG and its animated WebP. Each gives back exactly the pixels it was given, and
+// none starts a thread.
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QImage>
+
+#include "picture_qt/frame_png.h"
+#include "picture_qt/png_file.h"
+#include "picture_qt/webp_animation.h"
+#include "platform/errors.h"
+#include "webp_frames.h"
+
+namespace {
+
+// Colours in every channel, with an odd width so that lines do not end on a word.
+QImage Picture(int width, int height, uint32_t seed)
+{
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, 0xFF000000u | ((static_cast<uint32_t>(x * 2654435761u + y * 40503u) ^ seed) & 0xFFFFFFu));
+    return picture;
+}
+
+// The picture in another format, pixel by pixel: Qt's whole-image conversion would start
+// its thread pool, which the test leaves alone.
+QImage InFormat(const QImage& picture, QImage::Format format)
+{
+    QImage other(picture.size(), format);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            other.setPixel(x, y, picture.pixel(x, y));
+    return other;
+}
+
+// pixel() gives 0xAARRGGBB whatever the format.
+void ExpectSamePixels(const QImage& decoded, const QImage& picture, const char* what)
+{
+    ASSERT_EQ(decoded.size(), picture.size()) << what;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ASSERT_EQ(decoded.pixel(x, y), picture.pixel(x, y) | 0xFF000000u) << what << " at " << x << "," << y;
+}
+
+// An 8-bit RGB PNG: colour type 2, no alpha.
+void ExpectRgbPng(const QByteArray& png, const char* what)
+{
+    ASSERT_GE(png.size(), 33) << what;
+    EXPECT_EQ(png.left(8), QByteArray("\x89PNG\r\n\x1a\n", 8)) << what;
+    EXPECT_EQ(png.at(24), 8) << what;
+    EXPECT_EQ(png.at(25), 2) << what;
+}
+
+qsizetype ThreadsOfThisProcess()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+} // namespace
+
+TEST(PictureFiles, PngsHoldThePicturesPixels)
+{
+    const QImage picture = Picture(553, 553, 0x123456);
+    const QByteArray png = EncodeRgbPng(picture);
+    ExpectRgbPng(png, "picture");
+    ExpectSamePixels(QImage::fromData(png), picture, "picture");
+
+    const QByteArray frame = EncodeFramePng(picture);
+    ExpectRgbPng(frame, "frame");
+    ExpectSamePixels(QImage::fromData(frame), picture, "frame");
+
+    // Any other bitmap format is written as its opaque RGB.
+    for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGB888, QImage::Format_RGB16}) {
+        const QImage other = InFormat(picture, format);
+        const QByteArray bytes = EncodeRgbPng(other);
+        ExpectRgbPng(bytes, "other format");
+        ExpectSamePixels(QImage::fromData(bytes), other, "other format");
+    }
+}
+
+TEST(PictureFiles, AnimationFramesDecodeToTheirPicturesExactly)
+{
+    std::vector<QImage> pictures;
+    for (uint32_t k = 0; k < 4; ++k)
+        pictures.push_back(Picture(101, 37, k * 0x10101u));
+    pictures.push_back(pictures[1]);   // a frame like an earlier one, not like the last
+
+    WebpAnimation animation(101, 37, 70);
+    for (const QImage& picture : pictures)
+        animation.Add(picture);
+    const DecodedAnimation decoded = DecodeAnimation(animation.Finish());
+    ASSERT_TRUE(decoded.valid);
+    EXPECT_EQ(decoded.width, 101);
+    EXPECT_EQ(decoded.height, 37);
+    EXPECT_EQ(decoded.loopCount, 0);   // for ever
+    ASSERT_EQ(decoded.frames.size(), pictures.size());
+    for (std::size_t k = 0; k < pictures.size(); ++k) {
+        ExpectSamePixels(decoded.frames[k], pictures[k], "animation frame");
+        EXPECT_EQ(decoded.endTimes[k], static_cast<int>(70 * (k + 1)));
+    }
+}
+
+TEST(PictureFiles, AnAnimationLastsNoLongerThanWebPCanTime)
+{
+    WebpAnimation animation(3, 3, WebpAnimation::kLongestFrame);
+    const QImage picture = Picture(3, 3, 1);
+    for (int k = 0; k < 128; ++k)
+        animation.Add(picture);
+    EXPECT_THROW(animation.Add(picture), AppError);   // 129 frames of 2^24 - 1 ms end past 2^31 - 1 ms
+}
+
+TEST(PictureFiles, EncodingStartsNoThread)
+{
+    const QImage picture = Picture(553, 553, 7);
+    QImage withAlpha(picture.size(), QImage::Format_ARGB32);
+    withAlpha.fill(0x80FF8040u);
+    // Run alone (as ctest runs each test), so that no earlier test has started Qt's pool.
+    const qsizetype before = ThreadsOfThisProcess();
+    EncodeRgbPng(picture);
+    EncodeRgbPng(withAlpha);
+    EncodeFramePng(picture);
+    WebpAnimation animation(553, 553, 50);
+    animation.Add(picture);
+    animation.Finish();
+    EXPECT_EQ(ThreadsOfThisProcess(), before);
+}
