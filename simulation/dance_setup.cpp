@@ -66,9 +66,14 @@ void CheckDanceRange(int32_t nWorms, int32_t side, int width, int height)
                              + std::to_string(side));
 }
 
+bool DanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t budget)
+{
+    return DanceBytes(nWorms, side, width, height) + PictureBytes(width, height) <= budget;
+}
+
 void CheckDanceFits(int32_t nWorms, int32_t side, int width, int height)
 {
-    if (DanceBytes(nWorms, side, width, height) + PictureBytes(width, height) <= DanceMemoryBudget())
+    if (DanceFits(nWorms, side, width, height, DanceMemoryBudget()))
         return;
     throw ParameterError(MemoryMessage(nWorms, side, width, height));
 }

@@ -27,9 +27,10 @@ std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& i
 // picture. A Pixel size of 0 passes: building then divides by zero.
 void CheckDanceRange(int32_t nWorms, int32_t side, int width, int height);
 
-// Refuses, with ParameterError, a dance that does not fit: its bytes and the picture's
-// must not exceed DanceMemoryBudget().
+// Refuses, with ParameterError, a dance that does not fit DanceMemoryBudget().
 void CheckDanceFits(int32_t nWorms, int32_t side, int width, int height);
+// Whether a dance fits a budget: its bytes and the picture's together.
+bool DanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t budget);
 
 // The bytes a new dance and its picture may take: the smallest of a quarter of the
 // machine's memory (so that the old dance and the new one fit together while Lines replaces
