@@ -131,16 +131,21 @@ std::optional<CgroupMount> FindCgroupMount(const fs::path& root, bool v1)
 
 struct CgroupFiles {
     const char* limit;
+    const char* throttle;      // a limit beyond which the kernel slows the process to a crawl
     const char* usage;
     const char* reclaimable;   // the memory.stat key of file cache the kernel reclaims first
 };
-constexpr CgroupFiles kV2Files{"memory.max", "memory.current", "inactive_file"};
-constexpr CgroupFiles kV1Files{"memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file"};
+constexpr CgroupFiles kV2Files{"memory.max", "memory.high", "memory.current", "inactive_file"};
+constexpr CgroupFiles kV1Files{"memory.limit_in_bytes", nullptr, "memory.usage_in_bytes", "total_inactive_file"};
 
-// The room left under the limit of one cgroup folder, none when it sets no limit.
+// The room left under the limits of one cgroup folder, none when it sets no limit.
 std::optional<uint64_t> CgroupLevelRoom(const fs::path& folder, const CgroupFiles& files)
 {
-    const std::optional<uint64_t> limit = ReadNumber(folder / files.limit);
+    std::optional<uint64_t> limit = ReadNumber(folder / files.limit);
+    if (files.throttle != nullptr) {
+        if (const auto throttle = ReadNumber(folder / files.throttle))
+            TakeSmaller(limit, *throttle);
+    }
     if (!limit)
         return std::nullopt;
     const uint64_t usage = ReadNumber(folder / files.usage).value_or(0);

@@ -20,12 +20,13 @@ struct ResourceLimits {
 };
 
 // Reads the limits from the files under `root` ("/" for the running system; a test points it
-// at a tree of its own): the memory cgroup from proc/self/cgroup and proc/self/mountinfo,
-// walking from the process's cgroup up to the hierarchy's root for the tightest limit
-// (cgroup v2 memory.max less memory.current, v1 memory.limit_in_bytes less
-// memory.usage_in_bytes, either less the file cache it may reclaim), and what is mapped from
-// proc/self/status. The machine's memory comes from proc/meminfo, or from sysconf where that
-// file does not tell.
+// at a tree of its own). The memory cgroup: from proc/self/cgroup and proc/self/mountinfo,
+// walking from the process's cgroup up to the top of the mounted hierarchy for the tightest
+// room, each level's limit (v2: memory.max, or memory.high where lower; v1:
+// memory.limit_in_bytes) less its usage (memory.current, memory.usage_in_bytes) less the
+// file cache it may reclaim (memory.stat). What is mapped: VmSize and VmData of
+// proc/self/status. The machine's memory: proc/meminfo, or sysconf where that file does
+// not tell.
 MemoryLimits ReadMemoryLimits(const std::filesystem::path& root, const ResourceLimits& resources);
 
 // The running process's limits, read afresh.
