@@ -107,26 +107,33 @@ struct CgroupMount {
     fs::path point;   // where, e.g. "/sys/fs/cgroup/memory"
 };
 
-// The mount of cgroup v2 (`v1` false) or of the v1 hierarchy holding the memory controller.
-std::optional<CgroupMount> FindCgroupMount(const fs::path& root, bool v1)
+struct CgroupMounts {
+    std::optional<CgroupMount> v1;   // the v1 hierarchy holding the memory controller
+    std::optional<CgroupMount> v2;
+};
+
+CgroupMounts FindCgroupMounts(const fs::path& root)
 {
+    CgroupMounts mounts;
     std::ifstream in(root / "proc/self/mountinfo");
     std::string line;
     while (std::getline(in, line)) {
+        // ID PARENT MAJOR:MINOR ROOT POINT OPTIONS [OPTIONAL...] - TYPE SOURCE SUPER-OPTIONS
         std::istringstream fields(line);
         std::string id, parent, device, mountRoot, point, word;
         if (!(fields >> id >> parent >> device >> mountRoot >> point))
             continue;
-        while (fields >> word && word != "-") {
-        }
+        while (fields >> word && word != "-")
+            continue;
         std::string type, source, options;
         if (!(fields >> type >> source >> options))
             continue;
-        const bool fits = v1 ? type == "cgroup" && Contains(Split(options, ','), "memory") : type == "cgroup2";
-        if (fits)
-            return CgroupMount{Unescape(mountRoot), Unescape(point)};
+        std::optional<CgroupMount>& mount = type == "cgroup2" ? mounts.v2 : mounts.v1;
+        const bool fits = type == "cgroup2" || (type == "cgroup" && Contains(Split(options, ','), "memory"));
+        if (fits && !mount)
+            mount = CgroupMount{Unescape(mountRoot), Unescape(point)};
     }
-    return std::nullopt;
+    return mounts;
 }
 
 struct CgroupFiles {
@@ -177,6 +184,7 @@ std::optional<uint64_t> CgroupRoom(const fs::path& root)
 {
     std::ifstream in(root / "proc/self/cgroup");
     std::string line;
+    std::optional<CgroupMounts> mounts;   // read at the first line that needs them
     std::optional<uint64_t> room;
     while (std::getline(in, line)) {
         // hierarchy-ID:controller-list:cgroup-path
@@ -191,7 +199,9 @@ std::optional<uint64_t> CgroupRoom(const fs::path& root)
         const bool v1 = !v2 && Contains(controllers, "memory");
         if (!v1 && !v2)
             continue;
-        const std::optional<CgroupMount> mount = FindCgroupMount(root, v1);
+        if (!mounts)
+            mounts = FindCgroupMounts(root);
+        const std::optional<CgroupMount>& mount = v1 ? mounts->v1 : mounts->v2;
         if (!mount)
             continue;
         if (const auto hierarchy = HierarchyRoom(root, *mount, path, v1 ? kV1Files : kV2Files))
