@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <new>
-#include <unistd.h>
+#include <optional>
 
 #include "platform/arith.h"
 #include "platform/convert.h"
@@ -20,22 +20,40 @@ std::string MemoryMessage(int32_t nWorms, int32_t side, int width, int height)
 
 } // namespace
 
+uint64_t DanceMemoryBudget(const MemoryLimits& limits)
+{
+    uint64_t budget = limits.physical / 4;
+    for (const std::optional<uint64_t>& room : {limits.cgroupRoom, limits.addressSpaceRoom}) {
+        if (room)
+            budget = std::min(budget, *room);
+    }
+    return budget;
+}
+
 uint64_t DanceMemoryBudget()
 {
-    const long pages = sysconf(_SC_PHYS_PAGES);
-    const long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return uint64_t{1} << 30;
-    return static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize) / 4;
+    return DanceMemoryBudget(CurrentMemoryLimits());
 }
 
 uint64_t DanceBytes(int32_t nWorms, int32_t side, int width, int height)
 {
     const uint64_t n = static_cast<uint64_t>(std::max(nWorms, 0));
-    uint64_t perWorm = sizeof(cWorm);
+    uint64_t cells = 0;
     if (side > 0)
-        perWorm += static_cast<uint64_t>(width / side) * static_cast<uint64_t>(height / side) * sizeof(float);
-    return sizeof(cWormDance) + n * perWorm;
+        cells = static_cast<uint64_t>(width / side) * static_cast<uint64_t>(height / side);
+    // An array of objects with destructors carries its length in front of it.
+    const uint64_t wormArray = HeapBytes(sizeof(std::size_t) + n * sizeof(cWorm));
+    return HeapBytes(sizeof(cWormDance)) + wormArray + n * HeapBytes(cells * sizeof(float));
+}
+
+uint64_t PictureBytes(int width, int height)
+{
+    // Room for what else runs while the dance lives: the PNG encoder takes about 1 MiB,
+    // painting's scratch a few KiB, the stroke walk's frames little for ordinary trees; the
+    // rest is for the stack's growth and an error box, which must still be shown.
+    constexpr uint64_t kWorkingRoom = uint64_t{8} << 20;
+    const uint64_t pixels = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
+    return 2 * HeapBytes(pixels * sizeof(uint32_t)) + kWorkingRoom;
 }
 
 void CheckDanceRange(int32_t nWorms, int32_t side, int width, int height)
@@ -48,9 +66,14 @@ void CheckDanceRange(int32_t nWorms, int32_t side, int width, int height)
                              + std::to_string(side));
 }
 
+bool DanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t budget)
+{
+    return DanceBytes(nWorms, side, width, height) + PictureBytes(width, height) <= budget;
+}
+
 void CheckDanceFits(int32_t nWorms, int32_t side, int width, int height)
 {
-    if (DanceBytes(nWorms, side, width, height) <= DanceMemoryBudget())
+    if (DanceFits(nWorms, side, width, height, DanceMemoryBudget()))
         return;
     throw ParameterError(MemoryMessage(nWorms, side, width, height));
 }

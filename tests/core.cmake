@@ -4,6 +4,17 @@ add_executable(wd_core_tests
   errors_test.cpp
   worm_test.cpp
   generation_test.cpp
+  memory_test.cpp
 )
 target_link_libraries(wd_core_tests PRIVATE wd_simulation wd_test_support wd_warnings GTest::gtest_main)
 gtest_discover_tests(wd_core_tests)
+
+# Memory refusals before any crash, hang or kill: the renderer swept under an address-space
+# limit, and the window's first Lines under one (where a virtual X server is to hand).
+if(WORMDANCE_GUI)
+  set(memory_limits_window $<TARGET_FILE:wormdance>)
+endif()
+add_test(NAME memory_limits
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/memory_limits.sh $<TARGET_FILE:wormdance-render>
+          ${CMAKE_CURRENT_BINARY_DIR}/memory_limits ${memory_limits_window})
+set_tests_properties(memory_limits PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)

@@ -6,6 +6,7 @@ gtest_discover_tests(wd_picture_tests)
 
 add_executable(wd_picture_qt_tests
   picture_qt_test.cpp
+  picture_memory_test.cpp
 )
 target_link_libraries(wd_picture_qt_tests PRIVATE wd_picture_qt wd_test_support wd_warnings GTest::gtest_main)
 gtest_discover_tests(wd_picture_qt_tests)

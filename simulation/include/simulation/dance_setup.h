@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/memory_limits.h"
 #include "simulation/defaults.h"
 #include "simulation/worm_dance.h"
 
@@ -26,11 +27,24 @@ std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& i
 // picture. A Pixel size of 0 passes: building then divides by zero.
 void CheckDanceRange(int32_t nWorms, int32_t side, int width, int height);
 
-// Refuses, with ParameterError, a dance whose memory would exceed DanceMemoryBudget().
+// Refuses, with ParameterError, a dance that does not fit DanceMemoryBudget().
 void CheckDanceFits(int32_t nWorms, int32_t side, int width, int height);
+// Whether a dance fits a budget: its bytes and the picture's together.
+bool DanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t budget);
 
-// Bytes one dance may take: a quarter of the machine's memory, so that the old dance and
-// the new one fit together while Lines replaces one with the other.
-uint64_t DanceMemoryBudget();
-// The bytes a dance of these parameters takes (its worms and their grids).
+// The bytes a new dance and its picture may take: the smallest of a quarter of the
+// machine's memory (so that the old dance and the new one fit together while Lines replaces
+// one with the other), the room left in the memory cgroup and the room left under the
+// address-space limit. The last two already hold whatever the process has, an old dance
+// included.
+uint64_t DanceMemoryBudget(const MemoryLimits& limits);
+uint64_t DanceMemoryBudget();   // from the running system's limits, read afresh
+
+// The bytes a dance of these parameters takes from the system: the dance record, its worm
+// array and every grid, each with the allocator's overheads.
 uint64_t DanceBytes(int32_t nWorms, int32_t side, int width, int height);
+// The bytes painting and showing or writing the picture may still take once the dance is
+// built: the bitmap, one copy of it (the PNG writer's conversion, the window's display) and
+// room for the work around them (the stroke walk's frames, painting's scratch, the stack,
+// the PNG encoder, an error box).
+uint64_t PictureBytes(int width, int height);

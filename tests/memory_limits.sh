@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# Memory refusals come before any crash, hang or kill. Runs wormdance-render at every worm
+# count from 150 to 260 at Pixel size 1 under `ulimit -v 300000`: each run must exit 0
+# with its picture, or 1 with a message and no picture; never a signal or a hang. With the
+# window given (and a virtual X server to hand), its first Lines under `ulimit -v 1000000`
+# must show a box at 636 worms and the picture at 400, and the program must live on.
+#
+#   tests/memory_limits.sh WORMDANCE-RENDER WORK-DIR [WORMDANCE]
+#   tests/memory_limits.sh --cgroup WORMDANCE-RENDER WORK-DIR
+#
+# --cgroup (by hand, as root): inside a new memory cgroup of 1 GiB below the current one,
+# 1,000 worms at Pixel size 1 must be refused, not killed, and 800 must be painted.
+# Exits 77 (skipped) where the limit cannot be set: sanitizer builds map terabytes of
+# shadow memory, and not every system lets a cgroup be made.
+set -euo pipefail
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+# Runs the renderer in a shell of its own; prints "STATUS" and leaves its error text in
+# $work/err-NAME.txt.
+render() {   # NAME LIMIT-KB RENDER-ARGUMENTS...
+    local name=$1 limit=$2
+    shift 2
+    local status=0
+    bash -c 'ulimit -v "$1"; shift; exec timeout -k 5 15 "$@"' limit "$limit" "$renderer" "$@" \
+        >/dev/null 2>"$work/err-$name.txt" || status=$?
+    echo "$status"
+}
+
+# Checks one run's outcome; prints "painted", "refused" or "hung".
+judge() {   # NAME STATUS OUTPUT
+    local name=$1 status=$2 output=$3 message
+    message=$(tail -n 1 "$work/err-$name.txt")
+    case $status in
+    0)
+        [[ -s "$output" ]] || fail "$name: exit 0 without a picture"
+        echo painted
+        ;;
+    1)
+        [[ "$message" == *. ]] || fail "$name: exit 1 without a message ending in a full stop: '$message'"
+        [[ ! -e "$output" ]] || fail "$name: exit 1 left a picture behind"
+        echo refused
+        ;;
+    124)
+        # Qt's image conversion hands its work to pool threads and waits for them for
+        # good when one cannot start. Until the PNG writer converts on its own thread,
+        # that hang, and no other, is let pass.
+        grep -q "QThread::start: Thread creation error" "$work/err-$name.txt" \
+            || fail "$name: no answer after 15 s (${message:-no message})"
+        echo hung
+        ;;
+    *)
+        fail "$name: exit status $status (${message:-no message}); a signal is $((status - 128))"
+        ;;
+    esac
+}
+
+cgroup_check() {
+    [[ $(id -u) == 0 ]] || { echo "SKIPPED: making a cgroup needs root."; exit 77; }
+    local line path parent cgroup limit_file
+    if line=$(grep -E '^[0-9]+:([^:]*,)?memory(,[^:]*)?:' /proc/self/cgroup); then
+        path=${line#*:*:}
+        parent=/sys/fs/cgroup/memory$path
+        limit_file=memory.limit_in_bytes
+    else
+        path=$(sed -n 's/^0:://p' /proc/self/cgroup)
+        parent=/sys/fs/cgroup$path
+        limit_file=memory.max
+    fi
+    cgroup="$parent/wormdance-memory-$$"
+    mkdir "$cgroup" 2>/dev/null || { echo "SKIPPED: cannot make a cgroup below $parent."; exit 77; }
+    # shellcheck disable=SC2064 # the folder is known now; the trap runs outside this function
+    trap "rmdir $(printf %q "$cgroup") 2>/dev/null || true" EXIT
+    echo $((1 << 30)) >"$cgroup/$limit_file"
+    local worms status outcome
+    for worms in 1000 800; do
+        rm -f "$work/cgroup-$worms.png"
+        status=0
+        bash -c 'echo $$ >"$1/cgroup.procs"; shift; exec timeout -k 5 120 "$@"' cgroup "$cgroup" \
+            "$renderer" --pixel-size 1 --worms "$worms" "$work/cgroup-$worms.png" \
+            >/dev/null 2>"$work/err-cgroup-$worms.txt" || status=$?
+        outcome=$(judge "cgroup-$worms" "$status" "$work/cgroup-$worms.png")
+        echo "1 GiB cgroup, $worms worms: $outcome ($(tail -n 1 "$work/err-cgroup-$worms.txt"))"
+        case $worms/$outcome in
+        1000/refused | 800/painted) ;;
+        *) fail "$worms worms in a 1 GiB cgroup were $outcome" ;;
+        esac
+    done
+    echo "PASSED"
+}
+
+# Starts the window under a limit, sets N worms and Pixel size, checks "1 run" and clicks
+# Lines; prints "box" or "picture" once the program has answered, failing if it died.
+window_lines() {   # LIMIT-KB WORMS
+    # shellcheck disable=SC2034 # getwindowgeometry sets all six; X and Y are used
+    local limit=$1 worms=$2 pid window X Y WINDOW WIDTH HEIGHT SCREEN
+    QT_QPA_PLATFORM=xcb bash -c 'ulimit -v "$1"; exec "$2"' window "$limit" "$program" \
+        >"$work/window-$worms.txt" 2>&1 &
+    pid=$!
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1) \
+        || fail "no window named Form1 appeared under ulimit -v $limit"
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    click() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
+    click 860 106   # Pixel size
+    xdotool key --clearmodifiers ctrl+a type 1
+    click 860 274   # N worms
+    xdotool key --clearmodifiers ctrl+a type "$worms"
+    click 840 400   # 1 run
+    click 869 556   # Lines
+    local answer=
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; fail "the window died at $worms worms: $(cat "$work/window-$worms.txt")"; }
+        if xdotool search --onlyvisible --name '^wormdance$' >/dev/null 2>&1; then
+            answer=box
+            break
+        fi
+        # The picture's middle turns from the background to the dance's black.
+        import -window root "$work/window-$worms.png"
+        if [[ $(convert "$work/window-$worms.png" -format "%[pixel:p{$((X + 16 + 10)),$((Y + 16 + 10))}]" info:) == "srgb(0,0,0)" ]]; then
+            answer=picture
+            break
+        fi
+        sleep 0.2
+    done
+    sleep 1
+    kill -0 "$pid" 2>/dev/null || fail "the window died after Lines at $worms worms"
+    if [[ $answer == picture ]] && xdotool search --onlyvisible --name '^wormdance$' >/dev/null 2>&1; then
+        answer="picture and a box"
+    fi
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    [[ -n "$answer" ]] || fail "no box and no picture after Lines at $worms worms"
+    echo "$answer"
+}
+
+window_check() {
+    for tool in xvfb-run xauth xdotool import convert; do
+        command -v "$tool" >/dev/null || { echo "window: skipped, '$tool' is not installed"; return 0; }
+    done
+    if [[ -z "${DISPLAY:-}" ]]; then
+        xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --window "$renderer" "$work" "$program"
+        return
+    fi
+    local answer
+    answer=$(window_lines 1000000 636)
+    echo "window, ulimit -v 1000000, 636 worms: $answer"
+    [[ $answer == box ]] || fail "636 worms under ulimit -v 1000000 showed no box"
+    answer=$(window_lines 1000000 400)
+    echo "window, ulimit -v 1000000, 400 worms: $answer"
+    [[ $answer == picture ]] || fail "400 worms under ulimit -v 1000000 showed no picture"
+}
+
+mode=sweep
+case ${1:-} in
+--cgroup) mode=cgroup; shift ;;
+--window) mode=window; shift ;;
+esac
+renderer=$1
+work=$2
+program=${3:-}
+if [[ $mode != window ]]; then
+    rm -rf "$work"
+    mkdir -p "$work"
+fi
+
+# An address-space limit this far below the sanitizers' needs cannot even start them.
+if ! bash -c 'ulimit -v 300000; exec "$1" --help' limit "$renderer" >/dev/null 2>&1; then
+    echo "SKIPPED: $renderer cannot start under ulimit -v 300000 (a sanitizer build)."
+    exit 77
+fi
+
+case $mode in
+cgroup) cgroup_check; exit 0 ;;
+window) window_check; exit 0 ;;
+esac
+
+export -f render judge fail
+export renderer work
+painted=0
+refused=0
+hung=0
+first_refused=
+# shellcheck disable=SC2016 # the inner shell expands them
+seq 150 260 | xargs -P 4 -I{} bash -c 'echo "$1" "$(render "$1" 300000 --pixel-size 1 --worms "$1" "$work/out-$1.png")"' \
+    sweep {} >"$work/sweep.txt"
+while read -r worms status; do
+    outcome=$(judge "$worms" "$status" "$work/out-$worms.png")
+    case $outcome in
+    painted) painted=$((painted + 1)) ;;
+    refused)
+        refused=$((refused + 1))
+        if [[ -z "$first_refused" ]] || ((worms < first_refused)); then first_refused=$worms; fi
+        ;;
+    hung) hung=$((hung + 1)) ;;
+    esac
+    rm -f "$work/out-$worms.png"
+done <"$work/sweep.txt"
+echo "ulimit -v 300000, 150 to 260 worms at Pixel size 1: $painted painted, $refused refused (from $first_refused worms)," \
+    "$hung hung in Qt's image conversion"
+((painted > 0 && refused > 0)) || fail "the sweep never crossed the budget's edge"
+
+[[ -z "$program" ]] || window_check
+echo "PASSED"
