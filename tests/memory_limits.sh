@@ -30,7 +30,8 @@ render() {   # NAME LIMIT-KB RENDER-ARGUMENTS...
     echo "$status"
 }
 
-# Checks one run's outcome; prints "painted", "refused" or "hung".
+# Checks one run's outcome; prints "painted" or "refused". A timeout (status 124) or a
+# signal fails.
 judge() {   # NAME STATUS OUTPUT
     local name=$1 status=$2 output=$3 message
     message=$(tail -n 1 "$work/err-$name.txt")
@@ -43,14 +44,6 @@ judge() {   # NAME STATUS OUTPUT
         [[ "$message" == *. ]] || fail "$name: exit 1 without a message ending in a full stop: '$message'"
         [[ ! -e "$output" ]] || fail "$name: exit 1 left a picture behind"
         echo refused
-        ;;
-    124)
-        # Qt's image conversion hands its work to pool threads and waits for them for
-        # good when one cannot start. Until the PNG writer converts on its own thread,
-        # that hang, and no other, is let pass.
-        grep -q "QThread::start: Thread creation error" "$work/err-$name.txt" \
-            || fail "$name: no answer after 15 s (${message:-no message})"
-        echo hung
         ;;
     *)
         fail "$name: exit status $status (${message:-no message}); a signal is $((status - 128))"
@@ -181,7 +174,6 @@ export -f render judge fail
 export renderer work
 painted=0
 refused=0
-hung=0
 first_refused=
 # shellcheck disable=SC2016 # the inner shell expands them
 seq 150 260 | xargs -P 4 -I{} bash -c 'echo "$1" "$(render "$1" 300000 --pixel-size 1 --worms "$1" "$work/out-$1.png")"' \
@@ -194,12 +186,10 @@ while read -r worms status; do
         refused=$((refused + 1))
         if [[ -z "$first_refused" ]] || ((worms < first_refused)); then first_refused=$worms; fi
         ;;
-    hung) hung=$((hung + 1)) ;;
     esac
     rm -f "$work/out-$worms.png"
 done <"$work/sweep.txt"
-echo "ulimit -v 300000, 150 to 260 worms at Pixel size 1: $painted painted, $refused refused (from $first_refused worms)," \
-    "$hung hung in Qt's image conversion"
+echo "ulimit -v 300000, 150 to 260 worms at Pixel size 1: $painted painted, $refused refused (from $first_refused worms)"
 ((painted > 0 && refused > 0)) || fail "the sweep never crossed the budget's edge"
 
 [[ -z "$program" ]] || window_check
