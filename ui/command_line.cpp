@@ -30,7 +30,9 @@ struct Parser {
     std::optional<int> Answer()
     {
         if (parser.isSet(help)) {
-            std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+            // Asked before the application exists, Qt knows no program name to put in it.
+            const QString text = parser.helpText().replace(QStringLiteral("<executable_name>"), kName);
+            std::fputs(text.toLocal8Bit().constData(), stdout);
             return 0;
         }
         if (parser.isSet(version)) {
