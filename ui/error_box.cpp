@@ -17,8 +17,24 @@
 namespace {
 
 // The text's widest line, in average characters, before it wraps: a short message reads
-// as a message box's, a long one as a page of text.
+// as a message box's, a long one as a page of text. The narrowest keeps room for the
+// title and the button.
 constexpr int kWidestLineInCharacters = 64;
+constexpr int kNarrowestLineInCharacters = 32;
+
+// Wrapped between words where it can be; a text holding a run longer than any line (a
+// field's text of thousands of characters) wraps anywhere, as Qt's wrapping between words
+// takes time that grows with the square of such a run.
+QTextOption::WrapMode WrapMode(const QString& text)
+{
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kWidestLineInCharacters)
+            return QTextOption::WrapAnywhere;
+    }
+    return QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
 
 } // namespace
 
@@ -38,7 +54,7 @@ ErrorBox::ErrorBox(const QString& title, const QString& text, QWidget* over) : Q
     text_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     text_->setFrameShape(QFrame::NoFrame);
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    text_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    text_->setWordWrapMode(WrapMode(text));
     text_->document()->setDocumentMargin(0);
     QPalette palette = text_->palette();
     palette.setColor(QPalette::Base, palette.color(QPalette::Window));
@@ -70,6 +86,8 @@ QString ErrorBox::Text() const
 
 void ErrorBox::FitTextToScreen()
 {
+    // Measured in the font the box is shown in, which polishing settles.
+    ensurePolished();
     const QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 640, 480);
     const QFontMetrics metrics(text_->font());
@@ -78,8 +96,11 @@ void ErrorBox::FitTextToScreen()
     // tall as the wrapped text, up to half the screen, scrolling beyond.
     QTextDocument* document = text_->document();
     const int widest = std::min(metrics.averageCharWidth() * kWidestLineInCharacters, available.width() / 2);
-    document->setTextWidth(-1);
-    const int width = std::clamp(static_cast<int>(document->idealWidth()) + 1, 1, widest);
+    const int narrowest = std::min(metrics.averageCharWidth() * kNarrowestLineInCharacters, widest);
+    int longest = 0;
+    for (const QStringView line : QStringView(document->toPlainText()).split(QChar('\n')))
+        longest = std::max(longest, metrics.horizontalAdvance(line.toString()));
+    const int width = std::clamp(longest + 1, narrowest, widest);
     document->setTextWidth(width);
     const int needed = static_cast<int>(document->size().height()) + 1;
     const int tallest = available.height() / 2;
