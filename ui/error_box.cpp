@@ -97,8 +97,9 @@ void ErrorBox::FitTextToScreen()
     QTextDocument* document = text_->document();
     const int widest = std::min(metrics.averageCharWidth() * kWidestLineInCharacters, available.width() / 2);
     const int narrowest = std::min(metrics.averageCharWidth() * kNarrowestLineInCharacters, widest);
+    const QString plain = document->toPlainText();
     int longest = 0;
-    for (const QStringView line : QStringView(document->toPlainText()).split(QChar('\n')))
+    for (const QStringView line : QStringView(plain).split(QChar('\n')))
         longest = std::max(longest, metrics.horizontalAdvance(line.toString()));
     const int width = std::clamp(longest + 1, narrowest, widest);
     document->setTextWidth(width);
