@@ -1,12 +1,13 @@
-// An error box left open while the real timer's tick fails every millisecond: the window
-// must keep one box and flat memory however long that goes on. It prints figures; it
-// asserts nothing. Runs on the offscreen platform unless another is chosen.
+// The real timer's tick failing every millisecond: for the first half of the run with the
+// error box left open, then with the box closed. The window must keep at most one box
+// (none again once it is closed, as the failure is the same) and flat memory however long
+// that goes on. It prints figures; it asserts nothing. Runs on the offscreen platform
+// unless another is chosen.
 //   wd_error_box_soak [seconds]   (default 60)
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -20,6 +21,7 @@
 #include "resident.h"
 
 #include "ui/Unit1.h"
+#include "ui/error_box.h"
 #include "ui/error_display.h"
 #include "ui/ttimer.h"
 
@@ -29,7 +31,7 @@ int OpenBoxes()
 {
     int open = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (qobject_cast<QMessageBox*>(w) && w->isVisible())
+        if (qobject_cast<ErrorBox*>(w) && w->isVisible())
             ++open;
     return open;
 }
@@ -70,6 +72,8 @@ int main(int argc, char** argv)
     long maxRss = startRss;
     long firstSecondRss = -1;   // the box is open by then; growth after it is the leak
     int maxBoxes = 0;
+    int maxBoxesAfterClosing = 0;
+    QString shownText;
     long elapsed = 0;
     long ticksAtLastSample = 0;
     std::printf("%-4s %10s %8s %6s %10s\n", "s", "ticks", "ticks/s", "boxes", "RSS KiB");
@@ -86,6 +90,14 @@ int main(int argc, char** argv)
         if (elapsed == 1)
             firstSecondRss = rss;
         maxBoxes = std::max(maxBoxes, boxes);
+        if (elapsed > seconds / 2)
+            maxBoxesAfterClosing = std::max(maxBoxesAfterClosing, boxes);
+        if (elapsed == seconds / 2) {
+            if (ErrorBox* open = ErrorDisplay::OpenBox()) {
+                shownText = open->Text();
+                open->OkButton()->click();
+            }
+        }
         // Every tenth second, and the first few where any start-up growth would show.
         if (elapsed <= 3 || elapsed % 10 == 0)
             std::printf("%-4ld %10ld %8ld %6d %10ld\n", elapsed, ticks, ticks - ticksAtLastSample, boxes, rss);
@@ -99,11 +111,11 @@ int main(int argc, char** argv)
 
     const long endRss = ResidentKiB();
     maxRss = std::max(maxRss, endRss);
-    const QMessageBox* box = ErrorDisplay::OpenBox();
-    std::printf("\n%.1f s with the error box open, Interval 1\n", wall);
+    std::printf("\n%.1f s of failing ticks, Interval 1; the box closed after %ld s\n", wall, seconds / 2);
     std::printf("ticks handled:   %ld (%.0f per second)\n", ticks, ticks / wall);
-    std::printf("boxes open:      max %d, at the end %d\n", maxBoxes, OpenBoxes());
-    std::printf("box says:        %s\n", box ? box->text().toStdString().c_str() : "(no box)");
+    std::printf("boxes open:      max %d, after closing max %d, at the end %d\n", maxBoxes,
+                maxBoxesAfterClosing, OpenBoxes());
+    std::printf("box said:        %s\n", shownText.isEmpty() ? "(no box)" : qPrintable(shownText));
     std::printf("RSS KiB:         start %ld, after 1 s %ld, max %ld, end %ld\n", startRss, firstSecondRss,
                 maxRss, endRss);
     std::printf("timer still on:  %s\n", form.chaosTimer->Enabled() ? "yes" : "no");

@@ -16,6 +16,15 @@ wormdance_ui_test(wd_ui_form_tests ui_form_test.cpp)
 target_compile_definitions(wd_ui_form_tests PRIVATE WORMDANCE_RENDER_PATH="$<TARGET_FILE:wormdance-render>")
 add_dependencies(wd_ui_form_tests wormdance-render)
 
+# Showing an error with memory exhausted (this program replaces operator new).
+wormdance_ui_test(wd_ui_error_fallback_tests ui_error_fallback_test.cpp)
+
+# The program's command line: --help, --version, Qt's own options, the rest refused.
+wormdance_ui_test(wd_ui_command_line_tests ui_command_line_test.cpp)
+target_compile_definitions(wd_ui_command_line_tests PRIVATE WORMDANCE_PATH="$<TARGET_FILE:wormdance>"
+                                                            WORMDANCE_VERSION="${PROJECT_VERSION}")
+add_dependencies(wd_ui_command_line_tests wormdance)
+
 # The real program in a real X window (a virtual X server); skipped without one.
 add_test(NAME ui_window
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_window.sh $<TARGET_FILE:wormdance>

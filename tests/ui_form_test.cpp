@@ -6,7 +6,13 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QScreen>
+#include <QStyle>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -26,6 +32,7 @@
 #include "simulation/random_source.h"
 #include "ui/Unit1.h"
 #include "ui_support.h"
+#include "ui/error_box.h"
 #include "ui/error_display.h"
 #include "ui/timage.h"
 #include "ui/ttimer.h"
@@ -106,6 +113,10 @@ private slots:
     void startsWithNoDanceAndTheTimerStopped();
     void layout_data();
     void layout();
+    void captionsFitTheirControls_data();
+    void captionsFitTheirControls();
+    void returnAndSpacePressTheFocusedButton_data();
+    void returnAndSpacePressTheFocusedButton();
     void linesWithDefaultsPaintsTheLibrarysAndTheRenderersPicture();
     void oneRunStopsARunningTimer();
     void linesRestartsThePeriodOnlyForANewInterval_data();
@@ -120,13 +131,30 @@ private slots:
     void lengthZeroKeepsTheNewDance();
     void failingTicksKeepTheTimerGoingBehindOneBox_data();
     void failingTicksKeepTheTimerGoingBehindOneBox();
+    void tickErrorsAreShownOncePerFailure_data();
+    void tickErrorsAreShownOncePerFailure();
+    void resizedPictureKeepsItsBitmapAndTheGridFollowsIt();
     void liveOptionChangesTheNextTick_data();
     void liveOptionChangesTheNextTick();
     void errorBoxIsTheApplicationsModalErrorBox();
+    void errorBoxFitsTheScreenWhateverTheMessage_data();
+    void errorBoxFitsTheScreenWhateverTheMessage();
     void errorsEscapingAHandlerAreShown_data();
     void errorsEscapingAHandlerAreShown();
 
 private:
+    QWidget* Control(const QString& name) const
+    {
+        const std::map<QString, QWidget*> controls = {
+            {"Label1", form->Label1}, {"Label2", form->Label2}, {"Image1", form->Image1},
+            {"rcRangeLabel", form->rcRangeLabel}, {"Label3", form->Label3}, {"Label4", form->Label4},
+            {"Label5", form->Label5}, {"Button1", form->Button1}, {"eMaxLength", form->eMaxLength},
+            {"eSide", form->eSide}, {"eRcRange", form->eRcRange}, {"eInterval", form->eInterval},
+            {"eNWorms", form->eNWorms}, {"CBWhite", form->CBWhite}, {"CBBoundaries", form->CBBoundaries},
+            {"CBWormhate", form->CBWormhate}, {"eFadeFactor", form->eFadeFactor},
+            {"CBCircular", form->CBCircular}, {"CBSingle", form->CBSingle}};
+        return controls.at(name);
+    }
     // The picture as the window shows it.
     QImage Shown() const
     {
@@ -172,7 +200,7 @@ void FormTest::cleanup()
 void FormTest::startsWithNoDanceAndTheTimerStopped()
 {
     QCOMPARE(form->windowTitle(), QStringLiteral("Form1"));
-    QCOMPARE(form->size(), QSize(910, 576));
+    QCOMPARE(form->size(), QSize(918, 588));
     QVERIFY(form->windowIcon().availableSizes().contains(QSize(32, 32)));
     QVERIFY(!form->wormDance);
     QVERIFY(!form->chaosTimer->Enabled());
@@ -181,6 +209,7 @@ void FormTest::startsWithNoDanceAndTheTimerStopped()
 
     // The picture area shows the window's background until the first Lines.
     QVERIFY(form->Image1->Picture().isNull());
+    QVERIFY(!form->Image1->testAttribute(Qt::WA_OpaquePaintEvent));
     QImage background(553, 553, QImage::Format_RGB32);
     background.fill(form->palette().color(QPalette::Window));
     QCOMPARE(Shown(), background);
@@ -217,37 +246,22 @@ void FormTest::layout_data()
 }
 
 // Every control where it was designed, with its text, unchecked, and staying put when the
-// window is resized. Captions may widen their control to fit this font, within the window.
+// window is resized. Labels are sized to their captions, as the designed ones were.
 void FormTest::layout()
 {
     QFETCH(QString, name);
     QFETCH(QRect, designed);
     QFETCH(QString, text);
-    const std::map<QString, QWidget*> controls = {
-        {"Label1", form->Label1}, {"Label2", form->Label2}, {"Image1", form->Image1},
-        {"rcRangeLabel", form->rcRangeLabel}, {"Label3", form->Label3}, {"Label4", form->Label4},
-        {"Label5", form->Label5}, {"Button1", form->Button1}, {"eMaxLength", form->eMaxLength},
-        {"eSide", form->eSide}, {"eRcRange", form->eRcRange}, {"eInterval", form->eInterval},
-        {"eNWorms", form->eNWorms}, {"CBWhite", form->CBWhite}, {"CBBoundaries", form->CBBoundaries},
-        {"CBWormhate", form->CBWormhate}, {"eFadeFactor", form->eFadeFactor},
-        {"CBCircular", form->CBCircular}, {"CBSingle", form->CBSingle}};
-    QWidget* control = controls.at(name);
+    QWidget* control = Control(name);
     QCOMPARE(control->parentWidget(), static_cast<QWidget*>(form.get()));
 
-    for (const QSize size : {QSize(910, 576), QSize(1200, 800), QSize(400, 300)}) {
+    for (const QSize size : {QSize(918, 588), QSize(1200, 800), QSize(400, 300)}) {
         form->resize(size);
         QCoreApplication::processEvents();
         const QRect placed = control->geometry();
         QCOMPARE(placed.topLeft(), designed.topLeft());
         QCOMPARE(placed.height(), designed.height());
-        if (qobject_cast<QLabel*>(control) || qobject_cast<QCheckBox*>(control)) {
-            QVERIFY(placed.width() >= designed.width());
-            QVERIFY(placed.width() == designed.width() || placed.right() < 910);
-            QVERIFY2(placed.width() >= control->sizeHint().width() || placed.right() == 909,
-                     "caption cut off");
-        } else {
-            QCOMPARE(placed.width(), designed.width());
-        }
+        QCOMPARE(placed.width(), qobject_cast<QLabel*>(control) ? control->sizeHint().width() : designed.width());
     }
 
     if (auto* label = qobject_cast<QLabel*>(control))
@@ -274,6 +288,76 @@ void FormTest::layout()
         }
         QCOMPARE(order, expected);
     }
+}
+
+void FormTest::captionsFitTheirControls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("designedWidth");
+    QTest::newRow("Length") << "Label1" << 33;
+    QTest::newRow("Pixel size") << "Label2" << 43;
+    QTest::newRow("* lastVal") << "rcRangeLabel" << 38;
+    QTest::newRow("Interval") << "Label3" << 35;
+    QTest::newRow("N worms") << "Label4" << 41;
+    QTest::newRow("Fade factor") << "Label5" << 54;
+    QTest::newRow("1 run") << "CBSingle" << 57;
+    QTest::newRow("Circular") << "CBCircular" << 81;
+    QTest::newRow("White") << "CBWhite" << 73;
+    QTest::newRow("Boundaries") << "CBBoundaries" << 73;
+    QTest::newRow("Wormhate") << "CBWormhate" << 73;
+}
+
+// In the designed face's stand-in every caption is whole: a label's within its control
+// (sized to it, a few pixels off the designed width), a check box's, after the box and
+// its spacing, within the designed width.
+void FormTest::captionsFitTheirControls()
+{
+    QFETCH(QString, name);
+    QFETCH(int, designedWidth);
+    QWidget* control = Control(name);
+    if (QFontInfo(control->font()).family() != QStringLiteral("Liberation Sans"))
+        QSKIP("Liberation Sans is not installed (fonts-liberation2)");
+    QCOMPARE(QFontInfo(control->font()).pixelSize(), 11);
+
+    int needed = 0;
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        needed = label->fontMetrics().horizontalAdvance(label->text());
+    } else {
+        auto* box = qobject_cast<QCheckBox*>(control);
+        QVERIFY(box);
+        needed = box->fontMetrics().horizontalAdvance(box->text()) +
+                 box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box) +
+                 box->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, box);
+        QCOMPARE(control->width(), designedWidth);
+    }
+    QVERIFY2(needed <= control->width(),
+             qPrintable(QString("%1 px needed, %2 px wide, designed %3").arg(needed).arg(control->width())
+                            .arg(designedWidth)));
+}
+
+void FormTest::returnAndSpacePressTheFocusedButton_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void FormTest::returnAndSpacePressTheFocusedButton()
+{
+    QFETCH(int, key);
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Button1));
+    QTest::keyClick(form->Button1, Qt::Key(key));
+    QVERIFY(form->wormDance);
+    QCOMPARE(BoxText(), QString());
+
+    // In a field, Return presses nothing.
+    const cWormDance* dance = form->wormDance.get();
+    form->eNWorms->setFocus();
+    QTest::keyClick(form->eNWorms, Qt::Key_Return);
+    QCOMPARE(form->wormDance.get(), dance);
 }
 
 void FormTest::linesWithDefaultsPaintsTheLibrarysAndTheRenderersPicture()
@@ -527,10 +611,120 @@ void FormTest::failingTicksKeepTheTimerGoingBehindOneBox()
     QCOMPARE(BoxText(), message);
     QVERIFY(form->chaosTimer->Enabled());
 
-    // Once the box is closed, the next failing tick opens one again.
-    ErrorDisplay::OpenBox()->button(QMessageBox::Ok)->click();
-    QVERIFY(QTest::qWaitFor([] { return ErrorDisplay::OpenBox() != nullptr; }, 10000));
-    QCOMPARE(VisibleBoxes(), 1);
+    // Once the box is closed, the ticks go on failing with the same message, and no box
+    // opens again: the window takes input, and closes.
+    ErrorDisplay::OpenBox()->OkButton()->click();
+    QVERIFY(QTest::qWaitFor([] { return VisibleBoxes() == 0; }, 5000));
+    const int closedAt = ticks;
+    QVERIFY(QTest::qWaitFor([&] { return ticks >= closedAt + 10; }, 20000));
+    QCOMPARE(VisibleBoxes(), 0);
+    QVERIFY(form->chaosTimer->Enabled());
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(form->close());
+    QVERIFY(!form->isVisible());
+}
+
+namespace {
+
+// One step of a table of tick errors: what is done, and the text of the box open after it
+// (empty: none).
+struct TickStep {
+    QString action;   // "fade TEXT", "nworms TEXT", "length TEXT", "tick", "lines" or "close"
+    QString box;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<TickStep>)
+
+void FormTest::tickErrorsAreShownOncePerFailure_data()
+{
+    const QString x = QStringLiteral("'x' is not a valid floating point value.");
+    const QString y = QStringLiteral("'y' is not a valid floating point value.");
+    const QString lines = QStringLiteral("'n' is not a valid integer value.");
+    const QString zero = QStringLiteral("Division by zero.");
+    QTest::addColumn<QList<TickStep>>("steps");
+    QTest::newRow("same message again")
+        << QList<TickStep>{{"fade x", ""}, {"tick", x}, {"tick", x}, {"close", ""},
+                           {"tick", ""}, {"tick", ""}};
+    QTest::newRow("another message")
+        << QList<TickStep>{{"fade x", ""}, {"tick", x}, {"close", ""}, {"tick", ""},
+                           {"fade y", ""}, {"tick", y}, {"close", ""}, {"tick", ""}};
+    QTest::newRow("success then failure")
+        << QList<TickStep>{{"fade x", ""}, {"tick", x}, {"close", ""}, {"fade 1.5", ""},
+                           {"tick", ""}, {"fade x", ""}, {"tick", x}};
+    QTest::newRow("Lines between")
+        << QList<TickStep>{{"fade x", ""}, {"tick", x}, {"close", ""}, {"tick", ""},
+                           {"lines", ""}, {"tick", x}};
+    // Errors of Lines always show; a tick's error dropped while a box is open has not been
+    // seen, so the next failing tick shows it.
+    QTest::newRow("Lines errors, and a drop while open")
+        << QList<TickStep>{{"nworms n", ""}, {"lines", lines}, {"close", ""}, {"lines", lines},
+                           {"fade x", lines}, {"tick", lines}, {"close", ""}, {"tick", x},
+                           {"close", ""}, {"lines", lines}, {"close", ""}, {"tick", x}};
+    // Length 0 fails Lines' first generation and every tick after it with one message.
+    QTest::newRow("Lines failing as the ticks do")
+        << QList<TickStep>{{"length 0", ""}, {"lines", zero}, {"close", ""}, {"tick", ""},
+                           {"tick", ""}, {"lines", zero}, {"close", ""}, {"tick", ""}};
+}
+
+// Ticks run by hand, through the window's own guarded handler; the timer itself is still
+// (Interval 0), so each step is exactly one tick.
+void FormTest::tickErrorsAreShownOncePerFailure()
+{
+    QFETCH(QList<TickStep>, steps);
+    form->eInterval->setText(QStringLiteral("0"));
+    ClickLines();
+    QVERIFY(form->wormDance);
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString action = steps[i].action;
+        if (action.startsWith("fade "))
+            form->eFadeFactor->setText(action.mid(5));
+        else if (action.startsWith("nworms "))
+            form->eNWorms->setText(action.mid(7));
+        else if (action.startsWith("length "))
+            form->eMaxLength->setText(action.mid(7));
+        else if (action == "tick")
+            form->chaosTimer->OnTimer()();
+        else if (action == "lines")
+            form->Button1->click();
+        else {
+            QVERIFY2(ErrorDisplay::OpenBox(), qPrintable(QString("step %1: no box to close").arg(i)));
+            ErrorDisplay::OpenBox()->OkButton()->click();
+            QVERIFY(QTest::qWaitFor([] { return VisibleBoxes() == 0; }, 5000));
+        }
+        QVERIFY2(BoxText() == steps[i].box,
+                 qPrintable(QString("step %1 (%2): box '%3'").arg(i).arg(action, BoxText())));
+        QVERIFY(VisibleBoxes() <= 1);
+    }
+}
+
+// The bitmap keeps the size it had at first use while the widget changes; each dance's
+// grid follows the widget's size when it is built, and painting stays inside the bitmap
+// (run under AddressSanitizer, a write beyond it fails the test).
+void FormTest::resizedPictureKeepsItsBitmapAndTheGridFollowsIt()
+{
+    form->CBSingle->setChecked(true);
+    ClickLines();
+    QCOMPARE(form->Image1->Picture().size(), QSize(553, 553));
+    QVERIFY(form->Image1->testAttribute(Qt::WA_OpaquePaintEvent));
+    for (const QSize size : {QSize(700, 650), QSize(300, 200), QSize(553, 553)}) {
+        form->Image1->resize(size);
+        ClickLines();
+        QCOMPARE(BoxText(), QString());
+        QCOMPARE(form->wormDance->cols, size.width() / 5);
+        QCOMPARE(form->wormDance->rows, size.height() / 5);
+        form->chaosTimerTimer();
+        QCOMPARE(form->Image1->Picture().size(), QSize(553, 553));
+        // The widget shows the bitmap at its own size, and the window's background beyond.
+        const QImage shown = form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), size);
+        const QImage picture = form->Image1->Picture().convertToFormat(QImage::Format_RGB32);
+        const QRect both = QRect(QPoint(0, 0), size).intersected(picture.rect());
+        QCOMPARE(shown.copy(both), picture.copy(both));
+        if (size.width() > 553)
+            QCOMPARE(QColor(shown.pixel(600, 10)), form->palette().color(QPalette::Window));
+    }
 }
 
 void FormTest::liveOptionChangesTheNextTick_data()
@@ -593,17 +787,23 @@ void FormTest::errorBoxIsTheApplicationsModalErrorBox()
 {
     form->eNWorms->setText(QStringLiteral("abc"));
     ClickLines();
-    QMessageBox* box = ErrorDisplay::OpenBox();
+    ErrorBox* box = ErrorDisplay::OpenBox();
     QVERIFY(box);
-    QCOMPARE(box->text(), QStringLiteral("'abc' is not a valid integer value."));
+    QCOMPARE(box->Text(), QStringLiteral("'abc' is not a valid integer value."));
     // The application's title, from the program file's name (this test's), not the caption.
     QCOMPARE(box->windowTitle(), QStringLiteral("wd_ui_form_tests"));
     QCOMPARE(box->windowTitle(),
              QString::fromStdString(ApplicationTitle(QCoreApplication::arguments().first().toStdString())));
-    QCOMPARE(box->icon(), QMessageBox::Critical);
-    QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box->windowModality(), Qt::ApplicationModal);
     QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(box));
+    // Over the main window, centred on it.
+    QCOMPARE(box->parentWidget(), static_cast<QWidget*>(form.get()));
+    const QPoint offset = box->frameGeometry().center() - form->frameGeometry().center();
+    QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QString("%1, %2").arg(offset.x()).arg(offset.y())));
+    // One OK button, which has the focus and is the default.
+    QCOMPARE(box->findChildren<QPushButton*>().size(), 1);
+    QVERIFY(box->OkButton()->isDefault());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(box->OkButton()));
 
     // The window takes no input while the box is open: a click that goes the way of the
     // system's input, through the window, does not reach the button.
@@ -614,15 +814,59 @@ void FormTest::errorBoxIsTheApplicationsModalErrorBox()
     QVERIFY(!form->wormDance);
 
     // A further error while it is open is dropped.
-    ErrorDisplay::Show("Another");
+    QVERIFY(!ErrorDisplay::Show("Another"));
     QCOMPARE(ErrorDisplay::OpenBox(), box);
-    QCOMPARE(box->text(), QStringLiteral("'abc' is not a valid integer value."));
+    QCOMPARE(box->Text(), QStringLiteral("'abc' is not a valid integer value."));
     QCOMPARE(VisibleBoxes(), 1);
 
-    box->button(QMessageBox::Ok)->click();
+    // Return closes it, as it closes any message box.
+    QTest::keyClick(box, Qt::Key_Return);
     QVERIFY(QTest::qWaitFor([] { return VisibleBoxes() == 0; }, 5000));
     QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, lines);
     QVERIFY(QTest::qWaitFor([&] { return form->wormDance != nullptr; }, 5000));
+}
+
+void FormTest::errorBoxFitsTheScreenWhateverTheMessage_data()
+{
+    QTest::addColumn<QString>("text");   // N worms
+    QTest::newRow("100,000 characters") << QString(100000, QChar('7')) + QStringLiteral("x");
+    QStringList lines;
+    for (int line = 1; line <= 200; ++line)
+        lines.append(QStringLiteral("pasted line %1").arg(line));
+    QTest::newRow("200 lines") << lines.join(QChar('\n'));
+}
+
+// A field's text of any size: the box fits on the screen with its OK button in sight, and
+// its text holds the whole message, scrolling where it must.
+void FormTest::errorBoxFitsTheScreenWhateverTheMessage()
+{
+    QFETCH(QString, text);
+    form->eNWorms->setText(text);
+    QCOMPARE(form->eNWorms->text(), text);
+    ClickLines();
+    ErrorBox* box = ErrorDisplay::OpenBox();
+    QVERIFY(box);
+    QCOMPARE(box->Text(), QStringLiteral("'%1' is not a valid integer value.").arg(text));
+
+    const QRect screen = box->screen()->availableGeometry();
+    QVERIFY2(screen.contains(box->frameGeometry()),
+             qPrintable(QString("box %1 x %2 at %3, %4").arg(box->width()).arg(box->height())
+                            .arg(box->x()).arg(box->y())));
+    QPushButton* ok = box->OkButton();
+    QVERIFY(ok->isVisible());
+    QVERIFY(box->rect().contains(QRect(ok->mapTo(box, QPoint(0, 0)), ok->size())));
+    // Wrapped, not cut: nothing scrolls sideways, and the last of it can be scrolled to.
+    auto* shown = box->findChild<QTextEdit*>();
+    QVERIFY(shown);
+    QVERIFY(!shown->horizontalScrollBar()->isVisible());
+    QCOMPARE(shown->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(shown->verticalScrollBar()->isVisible());
+    QTextCursor end(shown->document());
+    end.movePosition(QTextCursor::End);
+    shown->setTextCursor(end);
+    shown->ensureCursorVisible();
+    QVERIFY(shown->viewport()->rect().contains(shown->cursorRect()));
+    QVERIFY(shown->verticalScrollBar()->value() > 0);
 }
 
 void FormTest::errorsEscapingAHandlerAreShown_data()

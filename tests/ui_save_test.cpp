@@ -1,7 +1,7 @@
 // Saving and copying the window's picture, on the offscreen platform: when the actions
 // are enabled, the PNG written and the image copied against the painted bitmap, a save
 // that fails, the shortcuts beside the text fields' own Ctrl+C, the picture's context
-// menu, and Qt's save dialog with its suffix and its replace question.
+// menu, and the settings of Qt's save dialog.
 
 #include <QAction>
 #include <QCheckBox>
@@ -10,8 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -110,8 +108,7 @@ private slots:
     void shortcuts();
     void contextMenuHoldsSaveThenCopy_data();
     void contextMenuHoldsSaveThenCopy();
-    void dialogAddsTheSuffixAndAsksBeforeReplacing_data();
-    void dialogAddsTheSuffixAndAsksBeforeReplacing();
+    void dialogAsksForAPngFile();
     void addsNoControlsToTheWindow();
 
 private:
@@ -389,80 +386,40 @@ void SaveTest::contextMenuHoldsSaveThenCopy()
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
-void SaveTest::dialogAddsTheSuffixAndAsksBeforeReplacing_data()
+// The real dialog: Qt's own save dialog over the window, for PNG pictures, starting at
+// the suggested name, adding ".png" to a name given without it and asking before it
+// replaces a file (both Qt's, given these settings). Closed again unanswered: nothing is
+// written.
+void SaveTest::dialogAsksForAPngFile()
 {
-    QTest::addColumn<bool>("exists");          // picture.png is there before
-    QTest::addColumn<QMessageBox::StandardButton>("answer");   // to the replace question
-    QTest::newRow("new file") << false << QMessageBox::NoButton;
-    QTest::newRow("replace refused") << true << QMessageBox::No;
-    QTest::newRow("replace accepted") << true << QMessageBox::Yes;
-}
-
-// The real dialog, answered as a user would: a name typed without a suffix. (The dialog
-// looks for a folder of the typed name in the current directory, not its own, so the
-// name is one the source tree does not hold.)
-void SaveTest::dialogAddsTheSuffixAndAsksBeforeReplacing()
-{
-    QFETCH(bool, exists);
-    QFETCH(QMessageBox::StandardButton, answer);
-    const QString path = dir.filePath(QStringLiteral("my dance.png"));
-    const QByteArray old = "not a picture";
-    if (exists) {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(old);
-    }
     PaintOnce();
-
     // Only noted down while the dialog is open, and checked once it is closed: a failed
     // check in there would leave the dialog waiting.
     QWidget* parent = nullptr;
     QFileDialog::AcceptMode mode = QFileDialog::AcceptOpen;
-    QString suffix, filters, suggested, question;
-    bool confirms = false, typed = false, stillOpen = false;
-    std::unique_ptr<WhenOpen<QMessageBox>> replace;
+    QString suffix, filters, suggested;
+    bool confirms = false, native = true;
     WhenOpen<QFileDialog> dialog(Modal, [&](QFileDialog* open) {
         parent = open->parentWidget();
         mode = open->acceptMode();
         suffix = open->defaultSuffix();
         confirms = !open->testOption(QFileDialog::DontConfirmOverwrite);
+        native = !open->testOption(QFileDialog::DontUseNativeDialog);
         filters = open->nameFilters().join(' ');
         suggested = QFileInfo(open->selectedFiles().value(0)).fileName();
-
-        replace = std::make_unique<WhenOpen<QMessageBox>>(Modal, [&](QMessageBox* box) {
-            question = box->text();
-            box->button(answer == QMessageBox::NoButton ? QMessageBox::No : answer)->click();
-        });
-        open->setDirectory(dir.path());
-        if (auto* name = open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-            name->clear();
-            QTest::keyClicks(name, QStringLiteral("my dance"));
-            typed = true;
-            QTest::keyClick(name, Qt::Key_Return);
-        }
-        stillOpen = open->isVisible();
-        if (stillOpen)
-            open->reject();
+        open->reject();
     });
     Actions().save->trigger();
     QVERIFY(dialog.ran);
     QCOMPARE(parent, static_cast<QWidget*>(form.get()));
     QCOMPARE(mode, QFileDialog::AcceptSave);
+    QVERIFY(!native);
     QCOMPARE(suffix, QStringLiteral("png"));
     QVERIFY(confirms);
     QVERIFY2(filters.contains(QStringLiteral("*.png")), qPrintable(filters));
     QCOMPARE(suggested, QStringLiteral("wormdance.png"));
-    QVERIFY(typed);
     QCOMPARE(BoxText(), QString());
-
-    QCOMPARE(question.contains(QStringLiteral("my dance.png")), exists);
-    QCOMPARE(stillOpen, answer == QMessageBox::No);
-    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("my dance"))));
-    const QByteArray written = Contents(path);
-    if (answer == QMessageBox::No)
-        QCOMPARE(written, old);
-    else
-        QCOMPARE(Rgb32(QImage::fromData(written, "PNG")), Rgb32(form->Image1->Picture()));
+    QVERIFY(QDir(dir.path()).isEmpty());
 }
 
 // The actions add a menu, not controls: the window shows what it was designed with.

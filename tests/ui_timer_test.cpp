@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <QList>
 #include <memory>
 #include <thread>
 
@@ -111,25 +112,39 @@ void TimerTest::settingRestartsOnlyOnChange()
         QVERIFY2(remaining >= 0 && remaining <= 19000, qPrintable(QString::number(remaining)));
 }
 
-// A handler that takes 150 ms on a 20 ms timer: ticks come at the handler's pace, and
-// once the timer is off no tick that was missed meanwhile arrives.
+// A handler that once takes 400 ms on a 40 ms timer misses ten periods. They do not pile
+// up: after it returns at most one waiting tick comes at once, and the ones after it keep
+// the interval, never a burst catching up on the missed ones. Once the timer is off, no
+// missed tick arrives. (Load on the machine can only delay ticks, which these bounds
+// allow.)
 void TimerTest::slowHandlerDoesNotQueueTicks()
 {
-    int ticks = 0;
+    QList<qint64> starts;
+    qint64 slowEnded = -1;
     QElapsedTimer clock;
     TTimer timer;
-    timer.SetInterval(20);
+    timer.SetInterval(40);
     clock.start();
     timer.SetOnTimer([&] {
-        ++ticks;
-        QThread::msleep(150);
-        if (ticks == 5)
+        starts.append(clock.elapsed());
+        if (starts.size() == 1) {
+            QThread::msleep(400);
+            slowEnded = clock.elapsed();
+        }
+        if (starts.size() == 6)
             timer.SetEnabled(false);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(ticks == 5, 20000);
-    QVERIFY(clock.elapsed() >= 5 * 150);
+    QTRY_VERIFY_WITH_TIMEOUT(starts.size() == 6, 20000);
+
+    int atOnce = 0;
+    for (const qint64 start : starts.mid(1))
+        atOnce += start < slowEnded + 39;
+    QVERIFY2(atOnce <= 1, qPrintable(QString("%1 ticks within one interval of the slow one").arg(atOnce)));
+    for (int i = 2; i < starts.size(); ++i)
+        QVERIFY2(starts[i] - starts[i - 1] >= 39,
+                 qPrintable(QString("tick %1 came %2 ms after the one before").arg(i).arg(starts[i] - starts[i - 1])));
     QTest::qWait(300);
-    QCOMPARE(ticks, 5);
+    QCOMPARE(starts.size(), 6);
 }
 
 // A period longer than one wait may be (here shortened to 25 ms) still ticks once per

@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Starts the real program in a virtual X server and drives it as a person would: clicks
-# "1 run" and Lines, and checks the picture on the screen pixel for pixel against the one
-# wormdance-render writes; then, in a fresh start, types an Interval, clicks Lines and
-# checks that the screen shows the renderer's pictures of later and later ticks.
+# Starts the real program in a virtual X server under a window manager and drives it as a
+# person would: clicks "1 run" and Lines, and checks the picture on the screen pixel for
+# pixel against the one wormdance-render writes; in a fresh start, types an Interval,
+# clicks Lines and checks that the screen shows the renderer's pictures of later and later
+# ticks; in a third, clears the Fade factor while the dance runs, closes the one error box
+# that opens, mends the field, sees the dance go on, and closes the window through the
+# window manager.
 #
 #   tests/ui_window.sh WORMDANCE WORMDANCE-RENDER WORK-DIR
 #
-# Screenshots and pictures stay in WORK-DIR. Exits 77 (skipped) when a tool is missing.
+# Screenshots and pictures stay in WORK-DIR, among them window.png: the whole window, frame
+# and all, a second after Lines with the defaults. Exits 77 (skipped) when a tool is
+# missing.
 set -euo pipefail
 
 if [[ "${1:-}" != --inside ]]; then
-    for tool in xvfb-run xauth xdotool import convert compare; do
+    for tool in xvfb-run xauth xdotool xwininfo xprop wmctrl openbox import convert compare; do
         if ! command -v "$tool" >/dev/null; then
             echo "SKIPPED: '$tool' is not installed (scripts/install-deps --test installs it)."
             exit 77
@@ -35,6 +40,7 @@ fail() {
 }
 
 pid=
+wm=
 stop_program() {
     if [[ -n "$pid" ]]; then
         kill "$pid" 2>/dev/null || true
@@ -42,18 +48,48 @@ stop_program() {
         pid=
     fi
 }
-trap stop_program EXIT
+stop_all() {
+    stop_program
+    [[ -n "$wm" ]] && kill "$wm" 2>/dev/null || true
+}
+trap stop_all EXIT
 
-# Starts the program and waits for its window; sets X and Y to the window's position.
+openbox >"$work/openbox.log" 2>&1 &
+wm=$!
+for _ in $(seq 1 50); do
+    wmctrl -m >/dev/null 2>&1 && break
+    sleep 0.1
+done
+wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+
+# Starts the program and waits for its window, framed by the window manager; sets X and Y
+# to the client area's place on the screen, and FRAME to the whole window's geometry.
 start_program() {
     "$program" >"$work/program-$1.log" 2>&1 &
     pid=$!
-    local window
     window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1) \
         || fail "no window named Form1 appeared"
-    local WINDOW WIDTH HEIGHT SCREEN
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    [[ "$WIDTH" == 910 && "$HEIGHT" == 576 ]] || fail "the window is $WIDTH x $HEIGHT, not 910 x 576"
+    local extents=
+    for _ in $(seq 1 50); do
+        extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ' ')
+        [[ -n "$extents" ]] && break
+        sleep 0.1
+    done
+    [[ -n "$extents" ]] || fail "the window manager did not frame the window"
+    local info width height left right top bottom
+    info=$(xwininfo -id "$window")
+    X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    width=$(sed -n 's/.*Width: *//p' <<<"$info")
+    height=$(sed -n 's/.*Height: *//p' <<<"$info")
+    [[ "$width" == 918 && "$height" == 588 ]] || fail "the window's client area is $width x $height, not 918 x 588"
+    IFS=, read -r left right top bottom <<<"$extents"
+    FRAME="$((width + left + right))x$((height + top + bottom))+$((X - left))+$((Y - top))"
+}
+
+# Error boxes on the screen: windows titled with the application's title.
+boxes() {
+    wmctrl -l | awk -v title="$(basename "$program")" '$NF == title' | wc -l
 }
 
 click() {   # a point in the window's client area
@@ -93,7 +129,7 @@ for _ in $(seq 1 50); do
     picture before
     background=$(convert "$work/before-screen.png" -format "%[pixel:p{$((X + 700)),$((Y + 300))}]" info:)
     colours=$(convert "$work/before.png" -unique-colors -format "%w" info:)
-    area=$(convert "$work/before.png" -format "%[pixel:p{0,0}]" info:)
+    area=$(convert "$work/before-screen.png" -format "%[pixel:p{$((X + 16)),$((Y + 16))}]" info:)
     [[ "$colours" == 1 && "$area" == "$background" ]] && break
     sleep 0.2
 done
@@ -103,7 +139,7 @@ done
 click 840 400   # "1 run"
 click 869 556   # Lines
 await_picture single "$work/expected.png"
-convert "$work/single-screen.png" -crop 910x576+"$X"+"$Y" +repage "$work/window.png"
+convert "$work/single-screen.png" -crop 918x588+"$X"+"$Y" +repage "$work/single-window.png"
 # The picture stays: no tick follows.
 sleep 1
 picture single-later
@@ -139,4 +175,51 @@ for shot in 1 2 3; do
     last=$found
 done
 stop_program
+
+# --- A tick that fails: the defaults, then the Fade factor cleared while the dance runs.
+start_program failing
+click 869 556   # Lines
+sleep 1
+import -window root "$work/defaults-screen.png"
+convert "$work/defaults-screen.png" -crop "$FRAME" +repage "$work/window.png"
+click 860 330   # Fade factor
+xdotool key --clearmodifiers End BackSpace BackSpace BackSpace
+for _ in $(seq 1 50); do
+    (($(boxes) > 0)) && break
+    sleep 0.1
+done
+sleep 1   # twenty failing ticks
+[[ $(boxes) == 1 ]] || fail "$(boxes) error boxes are open while the ticks fail, not 1"
+import -window root "$work/box-screen.png"
+xdotool key --clearmodifiers Return   # OK
+for _ in $(seq 1 50); do
+    (($(boxes) == 0)) && break
+    sleep 0.1
+done
+[[ $(boxes) == 0 ]] || fail "the error box did not close"
+# The ticks go on failing behind no box, and the picture stays as it was (once the place
+# the box covered is painted again).
+sleep 0.5
+picture failing-1
+sleep 1
+picture failing-2
+[[ $(boxes) == 0 ]] || fail "a box opened again while the ticks kept failing alike"
+[[ $(differing_pixels "$work/failing-1.png" "$work/failing-2.png") == 0 ]] \
+    || fail "the picture changed while the ticks failed"
+# Mended, the dance goes on.
+click 860 330
+xdotool type --delay 50 1.5
+sleep 0.5
+picture mended
+[[ $(differing_pixels "$work/failing-2.png" "$work/mended.png") != 0 ]] || fail "the dance did not go on once the Fade factor was mended"
+[[ $(boxes) == 0 ]] || fail "a box opened while the Fade factor was typed"
+# Closed through the window manager, as its close button does.
+wmctrl -c Form1
+for _ in $(seq 1 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$pid" 2>/dev/null && fail "the program did not end when its window was closed"
+wait "$pid" || fail "the program ended with status $? when its window was closed"
+pid=
 echo "PASSED"

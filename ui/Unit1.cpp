@@ -8,8 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <algorithm>
-#include <initializer_list>
+#include <limits>
 
 #include "picture/dance_run.h"
 #include "platform/convert.h"
@@ -39,17 +38,46 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
-// The window as designed, in pixels at 96 dpi; Qt scales it on denser screens.
-constexpr int kClientWidth = 910;
-constexpr int kClientHeight = 576;
+// The window as designed, in pixels at 96 dpi; Qt scales it on denser screens. The
+// client area is the designed outer size (926 x 615) less the frame of the desktop it was
+// designed on: a 4-pixel sizeable border on each side and a 19-pixel caption.
+constexpr int kClientWidth = 926 - 2 * 4;
+constexpr int kClientHeight = 615 - 2 * 4 - 19;
 constexpr int kLeft = 44;
 constexpr int kTop = 91;
+
+// The designed face's metrics: Liberation Sans has Arial's, the usual stand-in, and the
+// designed captions fit it to a pixel or two. Where it is missing, the system's sans serif.
+QFont DesignedFont()
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(11);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
 
 template <class Control>
 Control* Place(Control* control, int left, int top, int width, int height)
 {
     control->setGeometry(left, top, width, height);
     return control;
+}
+
+// A label as the designed ones are: sized to its caption (their designed widths are the
+// captions' widths in the designed face), from its designed place.
+QLabel* Caption(const QString& text, QWidget* window, int left, int top)
+{
+    auto* label = new QLabel(text, window);
+    label->setGeometry(left, top, label->sizeHint().width(), 13);
+    return label;
+}
+
+// An edit field without a limit on its text, as designed.
+QLineEdit* Field(const char* text, QWidget* window, int left, int top)
+{
+    auto* field = new QLineEdit(QString::fromLatin1(text), window);
+    field->setMaxLength(std::numeric_limits<int>::max());
+    return Place(field, left, top, 57, 21);
 }
 
 } // namespace
@@ -59,37 +87,39 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     RegisterIcon();
     setWindowTitle(QStringLiteral("Form1"));
     setWindowIcon(QIcon(QStringLiteral(":/wormdance.png")));
-    // The designed face is not on Linux; the system's sans serif at the same size is.
-    QFont font(QStringLiteral("Sans Serif"), 8);
-    font.setStyleHint(QFont::SansSerif);
-    setFont(font);
+    setFont(DesignedFont());
+    // The designed check boxes hold their captions close to the box; the style's own
+    // spacing would push "Boundaries" past its control's edge.
+    setStyleSheet(QStringLiteral("QCheckBox { spacing: 3px; }"));
 
     // Created in the designed order; no layout, so every control keeps its place when the
     // window is resized.
-    Label1 = Place(new QLabel(QStringLiteral("Length"), this), 832, 16, 33, 13);
-    Label2 = Place(new QLabel(QStringLiteral("Pixel size"), this), 832, 72, 43, 13);
+    Label1 = Caption(QStringLiteral("Length"), this, 832, 16);
+    Label2 = Caption(QStringLiteral("Pixel size"), this, 832, 72);
     Image1 = Place(new TImage(this), 16, 16, kDefaults.pictureEdge, kDefaults.pictureEdge);
-    rcRangeLabel = Place(new QLabel(QStringLiteral("* lastVal"), this), 832, 128, 38, 13);
-    Label3 = Place(new QLabel(QStringLiteral("Interval"), this), 832, 184, 35, 13);
-    Label4 = Place(new QLabel(QStringLiteral("N worms"), this), 832, 240, 41, 13);
-    Label5 = Place(new QLabel(QStringLiteral("Fade factor"), this), 832, 296, 54, 13);
+    rcRangeLabel = Caption(QStringLiteral("* lastVal"), this, 832, 128);
+    Label3 = Caption(QStringLiteral("Interval"), this, 832, 184);
+    Label4 = Caption(QStringLiteral("N worms"), this, 832, 240);
+    Label5 = Caption(QStringLiteral("Fade factor"), this, 832, 296);
     Button1 = Place(new QPushButton(QStringLiteral("Lines"), this), 832, 544, 75, 25);
-    eMaxLength = Place(new QLineEdit(QString::fromLatin1(kDefaults.maxLength), this), 832, 40, 57, 21);
-    eSide = Place(new QLineEdit(QString::fromLatin1(kDefaults.side), this), 832, 96, 57, 21);
-    eRcRange = Place(new QLineEdit(QString::fromLatin1(kDefaults.rcRange), this), 832, 152, 57, 21);
-    eInterval = Place(new QLineEdit(QString::fromLatin1(kDefaults.interval), this), 832, 208, 57, 21);
-    eNWorms = Place(new QLineEdit(QString::fromLatin1(kDefaults.nWorms), this), 832, 264, 57, 21);
+    eMaxLength = Field(kDefaults.maxLength, this, 832, 40);
+    eSide = Field(kDefaults.side, this, 832, 96);
+    eRcRange = Field(kDefaults.rcRange, this, 832, 152);
+    eInterval = Field(kDefaults.interval, this, 832, 208);
+    eNWorms = Field(kDefaults.nWorms, this, 832, 264);
     CBWhite = Place(new QCheckBox(QStringLiteral("White"), this), 832, 440, 73, 17);
     CBBoundaries = Place(new QCheckBox(QStringLiteral("Boundaries"), this), 832, 464, 73, 17);
     CBWormhate = Place(new QCheckBox(QStringLiteral("Wormhate"), this), 832, 488, 73, 17);
-    eFadeFactor = Place(new QLineEdit(QString::fromLatin1(kDefaults.fadeFactor), this), 832, 320, 57, 21);
+    eFadeFactor = Field(kDefaults.fadeFactor, this, 832, 320);
     CBCircular = Place(new QCheckBox(QStringLiteral("Circular"), this), 832, 416, 81, 17);
     CBSingle = Place(new QCheckBox(QStringLiteral("1 run"), this), 832, 392, 57, 17);
+    // Return presses the button when it has the focus, as Space does.
+    Button1->setAutoDefault(true);
 
     chaosTimer = new TTimer(this);
     chaosTimer->SetEnabled(false);
     chaosTimer->SetInterval(static_cast<uint32_t>(StrToInt(kDefaults.interval)));
-    chaosTimer->SetOnTimer([this] { ErrorDisplay::Guard([this] { chaosTimerTimer(); }); });
+    chaosTimer->SetOnTimer([this] { tickErrors_.GuardTick([this] { chaosTimerTimer(); }, this); });
 
     QWidget* const tabOrder[] = {Button1, eMaxLength, eSide, eRcRange, eInterval, eNWorms,
                                  CBWhite, CBBoundaries, CBWormhate, eFadeFactor, CBCircular,
@@ -100,23 +130,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     Button1->setFocus();
 
     connect(Button1, &QPushButton::clicked, this,
-            [this] { ErrorDisplay::Guard([this] { Button1Click(); }); });
+            [this] { tickErrors_.GuardLines([this] { Button1Click(); }, this); });
     pictureActions = new PictureActions(Image1, this);
 
     resize(kClientWidth, kClientHeight);
     move(kLeft, kTop);
-
-    // The designed captions were measured in the designed face; this one runs wider, so
-    // a caption that would be cut off widens its control, up to the window's right edge,
-    // and the check boxes keep their captions closer, so "Boundaries" fits in the window.
-    setStyleSheet(QStringLiteral("QCheckBox { spacing: 3px; }"));
-    const std::initializer_list<QWidget*> captioned = {Label1, Label2, rcRangeLabel, Label3, Label4,
-                                                        Label5, CBSingle, CBCircular, CBWhite,
-                                                        CBBoundaries, CBWormhate};
-    for (QWidget* control : captioned) {
-        const int needed = std::min(control->sizeHint().width(), kClientWidth - control->x());
-        control->resize(std::max(control->width(), needed), control->height());
-    }
 
     FormCreate();
     InstallOptions(this);

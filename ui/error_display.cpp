@@ -1,17 +1,18 @@
 #include "ui/error_display.h"
 
-#include <QCoreApplication>
-#include <QMessageBox>
+#include <QApplication>
 #include <QPointer>
 
-#include <new>
+#include <cstdio>
+#include <memory>
 
 #include "platform/app_title.h"
 #include "platform/error_message.h"
 #include "platform/errors.h"
+#include "ui/error_box.h"
 
 namespace {
-QPointer<QMessageBox> gOpenBox;
+QPointer<ErrorBox> gOpenBox;
 } // namespace
 
 QString ErrorDisplay::Title()
@@ -21,40 +22,60 @@ QString ErrorDisplay::Title()
     return QString::fromStdString(ApplicationTitle(program));
 }
 
-QMessageBox* ErrorDisplay::OpenBox()
+ErrorBox* ErrorDisplay::OpenBox()
 {
     return gOpenBox && gOpenBox->isVisible() ? gOpenBox.data() : nullptr;
 }
 
-QMessageBox* ErrorDisplay::MakeBox(const std::string& message)
+ErrorBox* ErrorDisplay::MakeBox(const std::string& message, QWidget* over)
 {
-    // No parent: the application owns the box, and it blocks every window of it.
-    auto* box = new QMessageBox(QMessageBox::Critical, Title(),
-                                QString::fromStdString(DisplayMessage(message)), QMessageBox::Ok);
+    if (!over)
+        over = QApplication::activeWindow();
+    auto* box = new ErrorBox(Title(), QString::fromStdString(DisplayMessage(message)), over);
+    // It blocks every window of the application, as the application's own box would.
     box->setWindowModality(Qt::ApplicationModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
     return box;
 }
 
-void ErrorDisplay::Show(const std::string& message)
+void ErrorDisplay::WriteToStandardError(const std::string& message) noexcept
+{
+    // Nothing here allocates: this is where a failed allocation ends up. The full stop
+    // follows DisplayMessage's rule.
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    if (!message.empty() && static_cast<unsigned char>(message.back()) > '.')
+        std::fputc('.', stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+bool ErrorDisplay::Show(const std::string& message, QWidget* over) noexcept
 {
     if (OpenBox())
-        return;
-    gOpenBox = MakeBox(message);
-    // show(), not exec(): a nested event loop here would hold up the timer, whose handler
-    // Qt does not re-enter while it runs.
-    gOpenBox->show();
+        return false;
+    try {
+        ErrorBox* box = MakeBox(message, over);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        gOpenBox = box;
+        // show(), not exec(): a nested event loop here would hold up the timer, whose
+        // handler Qt does not re-enter while it runs.
+        box->show();
+    } catch (...) {
+        WriteToStandardError(message);
+    }
+    return true;
 }
 
-void ErrorDisplay::ShowCurrentError()
+bool ErrorDisplay::ShowCurrentError(QWidget* over) noexcept
 {
-    Show(ErrorMessage(std::current_exception()));
+    return Show(ErrorMessage(std::current_exception()), over);
 }
 
-void ErrorDisplay::ShowAndWait(const std::string& message)
+void ErrorDisplay::ShowAndWait(const std::string& message) noexcept
 {
-    QMessageBox* box = MakeBox(message);
-    box->setAttribute(Qt::WA_DeleteOnClose, false);
-    box->exec();
-    delete box;
+    try {
+        const std::unique_ptr<ErrorBox> box(MakeBox(message, nullptr));
+        box->exec();
+    } catch (...) {
+        WriteToStandardError(message);
+    }
 }

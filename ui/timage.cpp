@@ -1,13 +1,17 @@
 #include "ui/timage.h"
 
 #include <QPainter>
+#include <QRegion>
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
 Bitmap TImage::Canvas()
 {
-    if (!bitmap_)
+    if (!bitmap_) {
         bitmap_.emplace(width(), height());
+        // From now on every paint covers the whole widget, so Qt need not clear it first.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
     return bitmap_->Canvas();
 }
 
@@ -32,5 +36,9 @@ void TImage::paintEvent(QPaintEvent*)
         return;   // the window's background shows through
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawImage(QRect(0, 0, width(), height()), picture);
+    const QRect drawn(QPoint(0, 0), picture.size());
+    painter.drawImage(drawn, picture);
+    // A widget grown since the bitmap was made shows the window's background beyond it.
+    for (const QRect& beyond : QRegion(rect()).subtracted(drawn))
+        painter.fillRect(beyond, palette().color(QPalette::Window));
 }

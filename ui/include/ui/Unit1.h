@@ -10,6 +10,7 @@
 
 #include "simulation/live_options.h"
 #include "simulation/worm_dance.h"
+#include "ui/tick_error_filter.h"
 
 class QCheckBox;
 class QLabel;
@@ -72,4 +73,9 @@ public:
 
     // Saving and copying the picture: its context menu, Ctrl+S and Ctrl+C.
     PictureActions* pictureActions;
+
+private:
+    // Which errors of Lines and the ticks the error box shows: a failing tick's once, not
+    // at every tick.
+    TickErrorFilter tickErrors_;
 };

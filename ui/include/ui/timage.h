@@ -1,9 +1,9 @@
 #pragma once
 // The window's picture: a widget owning the bitmap the dance paints on. The bitmap is made
 // on first use, at the widget's size and white, and keeps that size for the rest of the
-// run; until then the widget shows the window's background. It is drawn pixel for pixel at
-// the widget's logical size, so on a high-density screen every pixel becomes a crisp
-// block, never smoothed.
+// run, whatever becomes of the widget's; until then the widget shows the window's
+// background. It is drawn pixel for pixel at its own size in logical pixels, so on a
+// high-density screen every pixel becomes a crisp block, never smoothed.
 
 #include <optional>
 
@@ -19,7 +19,8 @@ class TImage : public QWidget, public PictureSurface {
 public:
     explicit TImage(QWidget* parent = nullptr);
 
-    // The widget's size, which the grid of a new dance follows.
+    // The widget's size, which the grid of a new dance follows. Painting clips against the
+    // bitmap's own size, which Canvas() carries.
     int Width() const override { return width(); }
     int Height() const override { return height(); }
     Bitmap Canvas() override;
