@@ -479,6 +479,21 @@ TEST(RenderTool, HelpListsTheInterface)
     }
 }
 
+// The arguments read after the program's name: a job to run when `usable`, otherwise a
+// refusal that says what is wrong.
+ParsedArguments ExpectUsable(const QStringList& arguments, bool usable)
+{
+    const ParsedArguments parsed = ParseRenderArguments(QStringList{"wormdance-render"} + arguments);
+    const std::string shown = arguments.join(' ').toStdString();
+    if (usable) {
+        EXPECT_EQ(parsed.outcome, ParsedArguments::Outcome::Run) << shown << ": " << parsed.problem.toStdString();
+    } else {
+        EXPECT_EQ(parsed.outcome, ParsedArguments::Outcome::Unusable) << shown;
+        EXPECT_FALSE(parsed.problem.isEmpty()) << shown;
+    }
+    return parsed;
+}
+
 TEST(RenderArguments, TicksAndOutputMustBeUsable)
 {
     const struct {
@@ -504,14 +519,10 @@ TEST(RenderArguments, TicksAndOutputMustBeUsable)
         {{"-w", "out.png"}, false, 0},
     };
     for (const auto& c : cases) {
-        const ParsedArguments parsed = ParseRenderArguments(QStringList{"wormdance-render"} + c.arguments);
         const std::string arguments = c.arguments.join(' ').toStdString();
-        if (!c.usable) {
-            EXPECT_EQ(parsed.outcome, ParsedArguments::Outcome::Unusable) << arguments;
-            EXPECT_FALSE(parsed.problem.isEmpty()) << arguments;
+        const ParsedArguments parsed = ExpectUsable(c.arguments, c.usable);
+        if (parsed.outcome != ParsedArguments::Outcome::Run)
             continue;
-        }
-        ASSERT_EQ(parsed.outcome, ParsedArguments::Outcome::Run) << arguments << ": " << parsed.problem.toStdString();
         EXPECT_EQ(parsed.job.ticks, c.ticks) << arguments;
         EXPECT_EQ(parsed.job.output, QStringLiteral("out.png"));
     }
@@ -542,14 +553,10 @@ TEST(RenderArguments, OutputsAreNamedByTheirFormat)
         {{""}, false, "", ""},
     };
     for (const auto& c : cases) {
-        const ParsedArguments parsed = ParseRenderArguments(QStringList{"wormdance-render"} + c.arguments);
         const std::string arguments = c.arguments.join(' ').toStdString();
-        if (!c.usable) {
-            EXPECT_EQ(parsed.outcome, ParsedArguments::Outcome::Unusable) << arguments;
-            EXPECT_FALSE(parsed.problem.isEmpty()) << arguments;
+        const ParsedArguments parsed = ExpectUsable(c.arguments, c.usable);
+        if (parsed.outcome != ParsedArguments::Outcome::Run)
             continue;
-        }
-        ASSERT_EQ(parsed.outcome, ParsedArguments::Outcome::Run) << arguments << ": " << parsed.problem.toStdString();
         EXPECT_EQ(parsed.job.output.toStdString(), c.output) << arguments;
         EXPECT_EQ(parsed.job.animation.toStdString(), c.animation) << arguments;
     }
