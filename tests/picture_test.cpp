@@ -87,7 +87,7 @@ TEST_F(Painting, CellsBecomeSquaresOfTheStrongestValue)
         for (int k = 0; k < 3; ++k)
             for (int r = 0; r < n; ++r)
                 for (int c = 0; c < n; ++c)
-                    dance->worms[k].Cell(r, c) = static_cast<float>(((r * 7 + c * 3 + k * 5) % 23) - 6) * 0.07f;
+                    dance->worms[k].cells.Set(r, c, static_cast<float>(((r * 7 + c * 3 + k * 5) % 23) - 6) * 0.07f);
         Render(*dance, surface);
         EXPECT_EQ(surface.changes, 1);
 
@@ -119,7 +119,7 @@ TEST_F(Painting, SquaresStopAtTheEdgeOfAnOblongPicture)
         auto dance = Dance(surface, 1, c.side);
         for (int r = 0; r < dance->rows; ++r)
             for (int col = 0; col < dance->cols; ++col)
-                dance->worms[0].Cell(r, col) = static_cast<float>((r * 5 + col * 3) % 11) * 0.1f;
+                dance->worms[0].cells.Set(r, col, static_cast<float>((r * 5 + col * 3) % 11) * 0.1f);
         Render(*dance, surface);
         for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.width; ++x) {
@@ -147,8 +147,8 @@ TEST_F(Painting, StrongestWormWinsAndNegativesPaintBlack)
     for (const auto& c : cases) {
         MemorySurface surface;
         auto dance = Dance(surface, 2, 5);
-        dance->worms[0].Cell(4, 9) = c.a;
-        dance->worms[1].Cell(4, 9) = c.b;
+        dance->worms[0].cells.Set(4, 9, c.a);
+        dance->worms[1].cells.Set(4, 9, c.b);
         Render(*dance, surface);
         EXPECT_EQ(surface.Pixel(20, 45), ExpectedPixel(c.want)) << c.a << " and " << c.b;
         EXPECT_EQ(surface.Pixel(24, 49), ExpectedPixel(c.want)) << c.a << " and " << c.b;
@@ -173,7 +173,7 @@ TEST_F(Painting, LaterDancesPaintOverTheEarlierPicture)
     const uint32_t pale = ExpectedPixel({178, 255, 102});
     {
         auto first = Dance(surface, 1, 7);   // 79 cells of 7 cover all 553 pixels
-        std::fill_n(first->worms[0].cells.get(), first->worms[0].CellCount(), 1.0f);
+        first->worms[0].cells.Fill(1.0f);
         Render(*first, surface);
     }
     {
@@ -219,7 +219,8 @@ TEST_F(Painting, PaintedColoursAreTheColoursOfTheValues)
 
     MemorySurface surface;
     auto dance = Dance(surface, 1, 1);
-    std::copy(values.begin(), values.end(), dance->worms[0].cells.get());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        dance->worms[0].cells.Set(static_cast<int64_t>(i), values[i]);
     for (bool white : {false, true}) {
         options.white = white;
         Render(*dance, surface);

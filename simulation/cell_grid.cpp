@@ -1,0 +1,178 @@
+#include "simulation/cell_grid.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "platform/simd.h"
+
+namespace {
+
+bool IsPositiveZero(float v) { return std::bit_cast<uint32_t>(v) == 0u; }
+
+WD_HOT_LOOP void DivideAll(float* cells, int64_t count, float f)
+{
+    for (int64_t i = 0; i < count; ++i)
+        cells[i] = cells[i] / f;
+}
+
+// An infinite or NaN quotient has all exponent bits set; adding one to the exponent then
+// carries into the sign bit.
+inline uint32_t NotFiniteBit(float q) { return ((std::bit_cast<uint32_t>(q) & 0x7FFFFFFFu) + 0x00800000u) & 0x80000000u; }
+
+inline bool Finite(float q) { return std::fabs(q) <= std::numeric_limits<float>::max(); }
+
+// Divides the cells in order and stops at the first quotient that is not finite, leaving
+// that cell and the rest as they were. Returns that cell's offset, or count.
+WD_HOT_LOOP int64_t DivideUntilOverflow(float* cells, int64_t count, float f)
+{
+    constexpr int64_t kBlock = 256;
+    float quotients[kBlock];
+    for (int64_t start = 0; start < count; start += kBlock) {
+        const int64_t n = count - start < kBlock ? count - start : kBlock;
+        uint32_t overflow = 0;
+        for (int64_t i = 0; i < n; ++i) {
+            quotients[i] = cells[start + i] / f;
+            overflow |= NotFiniteBit(quotients[i]);
+        }
+        int64_t keep = n;
+        if (overflow) {
+            keep = 0;
+            while (Finite(quotients[keep]))
+                ++keep;
+        }
+        std::copy_n(quotients, keep, cells + start);
+        if (keep < n)
+            return start + keep;
+    }
+    return count;
+}
+
+WD_HOT_LOOP int64_t FirstNotFinite(const float* cells, int64_t count, float f)
+{
+    constexpr int64_t kBlock = 256;
+    for (int64_t start = 0; start < count; start += kBlock) {
+        const int64_t n = count - start < kBlock ? count - start : kBlock;
+        uint32_t overflow = 0;
+        for (int64_t i = 0; i < n; ++i)
+            overflow |= NotFiniteBit(cells[start + i] / f);
+        if (overflow) {
+            int64_t i = 0;
+            while (Finite(cells[start + i] / f))
+                ++i;
+            return start + i;
+        }
+    }
+    return count;
+}
+
+// The region's part of rows rowBegin .. rowEnd - 1 is worked through row by row, or as one
+// stretch when the region spans whole rows. `work(offset, count)` gets each stretch and
+// returns false to stop.
+template <typename Work>
+void ForEachStretch(const CellBox& region, int32_t cols, int32_t rowBegin, int32_t rowEnd, Work&& work)
+{
+    const CellBox rows = region.Intersect({rowBegin, rowEnd, 0, cols});
+    if (rows.Empty())
+        return;
+    if (rows.colBegin == 0 && rows.colEnd == cols) {
+        work(int64_t{rows.rowBegin} * cols, rows.Count());
+        return;
+    }
+    for (int32_t r = rows.rowBegin; r < rows.rowEnd; ++r) {
+        if (!work(int64_t{r} * cols + rows.colBegin, int64_t{rows.Cols()}))
+            return;
+    }
+}
+
+} // namespace
+
+void CellGrid::Allocate(int32_t rows, int32_t cols)
+{
+    cells_ = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(int64_t{rows} * cols));
+    rows_ = rows;
+    cols_ = cols;
+    region_ = Whole();
+}
+
+void CellGrid::Clear()
+{
+    std::fill_n(cells_.get(), Count(), 0.0f);
+    region_ = {};
+}
+
+void CellGrid::Fill(float v)
+{
+    std::fill_n(cells_.get(), Count(), v);
+    region_ = IsPositiveZero(v) ? CellBox{} : Whole();
+}
+
+void CellGrid::Set(int32_t r, int32_t c, float v)
+{
+    if (!IsPositiveZero(v))
+        Widen({r, r + 1, c, c + 1});
+    cells_[Index(r, c)] = v;
+}
+
+void CellGrid::Set(int64_t index, float v)
+{
+    Set(static_cast<int32_t>(index / cols_), static_cast<int32_t>(index % cols_), v);
+}
+
+void CellGrid::Widen(const CellBox& box)
+{
+    region_ = region_.Union(box.Intersect(Whole()));
+}
+
+void CellGrid::AllowDivisionBy(float f)
+{
+    if (!(f > 0.0f))
+        region_ = Whole();
+}
+
+void CellGrid::DivideRows(float f, int32_t rowBegin, int32_t rowEnd)
+{
+    float* const cells = cells_.get();
+    ForEachStretch(region_, cols_, rowBegin, rowEnd, [&](int64_t at, int64_t n) {
+        DivideAll(cells + at, n, f);
+        return true;
+    });
+}
+
+int64_t CellGrid::DivideRowsUntilOverflow(float f, int32_t rowBegin, int32_t rowEnd)
+{
+    float* const cells = cells_.get();
+    int64_t stopped = Count();
+    ForEachStretch(region_, cols_, rowBegin, rowEnd, [&](int64_t at, int64_t n) {
+        const int64_t kept = DivideUntilOverflow(cells + at, n, f);
+        if (kept < n)
+            stopped = at + kept;
+        return kept == n;
+    });
+    return stopped;
+}
+
+int64_t CellGrid::FirstOverflow(float f, int32_t rowBegin, int32_t rowEnd) const
+{
+    const float* const cells = cells_.get();
+    int64_t first = Count();
+    ForEachStretch(region_, cols_, rowBegin, rowEnd, [&](int64_t at, int64_t n) {
+        const int64_t finite = FirstNotFinite(cells + at, n, f);
+        if (finite < n)
+            first = at + finite;
+        return finite == n;
+    });
+    return first;
+}
+
+void CellGrid::DivideRowsBefore(float f, int32_t rowBegin, int32_t rowEnd, int64_t stop)
+{
+    float* const cells = cells_.get();
+    ForEachStretch(region_, cols_, rowBegin, rowEnd, [&](int64_t at, int64_t n) {
+        if (at >= stop)
+            return false;
+        DivideAll(cells + at, std::min(n, stop - at), f);
+        return true;
+    });
+}

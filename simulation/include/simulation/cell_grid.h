@@ -1,0 +1,59 @@
+#pragma once
+// A worm's cells, row-major, and the box of them that may hold anything other than +0.0
+// (the region). Every cell outside the region is +0.0, so fading, the strongest-value pass
+// and painting can skip it. Reading is free; every member that writes keeps the region
+// true, widening it before a value other than +0.0 can land outside it.
+
+#include <cstdint>
+#include <memory>
+
+#include "simulation/cell_box.h"
+
+class CellGrid {
+public:
+    // rows x cols cells whose contents are undefined, so the region is the whole grid.
+    void Allocate(int32_t rows, int32_t cols);
+    // Every cell +0.0; the region is empty.
+    void Clear();
+    // Every cell v.
+    void Fill(float v);
+    void Set(int32_t r, int32_t c, float v);
+    void Set(int64_t index, float v);
+    // Makes the region hold `box` (cut to the grid) too, for writes to come inside it.
+    void Widen(const CellBox& box);
+    // The cells for writes inside the region only (the stroke walk's, after Widen by the
+    // tree's whole reach).
+    float* WritableInRegion() { return cells_.get(); }
+
+    float operator[](int64_t index) const { return cells_[index]; }
+    float At(int32_t r, int32_t c) const { return cells_[Index(r, c)]; }
+    const float* Data() const { return cells_.get(); }
+    const float* Row(int32_t r) const { return cells_.get() + int64_t{r} * cols_; }
+    const CellBox& Region() const { return region_; }
+    CellBox Whole() const { return CellBox::Whole(rows_, cols_); }
+    int32_t Rows() const { return rows_; }
+    int32_t Cols() const { return cols_; }
+    int64_t Count() const { return int64_t{rows_} * cols_; }
+    int64_t Index(int32_t r, int32_t c) const { return int64_t{r} * cols_ + c; }
+
+    // Fading, which may share one grid's rows among threads: AllowDivisionBy once on the
+    // calling thread (dividing +0.0 by a factor below 0 gives -0.0, so the region becomes
+    // the whole grid), then the divisions, each over rows of its own. Each divides the
+    // region's cells in rows rowBegin .. rowEnd - 1, in row-major order.
+    void AllowDivisionBy(float f);
+    // For |f| >= 1, where no quotient can leave the single range.
+    void DivideRows(float f, int32_t rowBegin, int32_t rowEnd);
+    // Stops at the first cell whose quotient is not a finite single (an overflow), leaving
+    // it and the cells after it as they were; returns its index, or Count().
+    int64_t DivideRowsUntilOverflow(float f, int32_t rowBegin, int32_t rowEnd);
+    // The index of the first such cell, or Count(); changes nothing.
+    int64_t FirstOverflow(float f, int32_t rowBegin, int32_t rowEnd) const;
+    // Divides only the cells before index `stop` (all of whose quotients are finite).
+    void DivideRowsBefore(float f, int32_t rowBegin, int32_t rowEnd, int64_t stop);
+
+private:
+    std::unique_ptr<float[]> cells_;
+    int32_t rows_ = 0;
+    int32_t cols_ = 0;
+    CellBox region_;
+};
