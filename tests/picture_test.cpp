@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fakes.h"
+#include "reference_passes.h"
 #include "picture/render.h"
 #include "picture/dance_run.h"
 #include "simulation/dance_setup.h"
@@ -228,6 +229,38 @@ TEST_F(Painting, PaintedColoursAreTheColoursOfTheValues)
             const int r = static_cast<int>(i / 553), c = static_cast<int>(i % 553);
             ASSERT_EQ(surface.Pixel(r, c), ColorToPixel(CellColor(values[i])))
                 << "x = " << values[i] << (white ? " on the grey ramp" : " on the green ramp");
+        }
+    }
+}
+
+// A paint repaints only the cells that may show a colour: those in some worm's region and
+// those the last paint of the same layout left in colour. A later dance of the same
+// layout, whose trees reach less far or nowhere, must still paint the earlier one's
+// colours black; another layout, or a record forgotten, paints every cell.
+TEST_F(Painting, ALaterDanceCoversWhatTheEarlierOneLeft)
+{
+    const struct {
+        const char* first[4];    // N worms, Pixel size, Length, * lastVal
+        const char* second[4];
+    } cases[] = {
+        {{"1", "5", "5", "0.9"}, {"1", "5", "5", "0"}},
+        {{"2", "1", "5", "0.75"}, {"0", "1", "5", "0.75"}},
+        {{"1", "3", "4", "0.8"}, {"3", "3", "2", "0.5"}},
+        {{"1", "5", "5", "0.9"}, {"1", "7", "5", "0.5"}},
+    };
+    for (const auto& c : cases) {
+        MemorySurface fast, plain;
+        for (const auto& fields : {c.first, c.second}) {
+            const DanceFields f{fields[0], fields[1], fields[2], fields[3]};
+            const uint32_t start = gRandomState;
+            auto a = BuildDance(f, fast);
+            FirstGeneration(*a, fast);
+            gRandomState = start;
+            auto b = BuildDance(f, plain);
+            b->NextGeneration();
+            reference::Render(*b, plain);
+            ASSERT_EQ(fast.pixels, plain.pixels) << fields[0] << " worms, Pixel size " << fields[1] << " after "
+                                                 << c.first[0] << " worms, Pixel size " << c.first[1];
         }
     }
 }
