@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 
 #include "platform/simd.h"
 
@@ -88,17 +90,31 @@ void ForEachStretch(const CellBox& region, int32_t cols, int32_t rowBegin, int32
 
 } // namespace
 
+void CellGrid::Free::operator()(float* p) const
+{
+    std::free(p);
+}
+
 void CellGrid::Allocate(int32_t rows, int32_t cols)
 {
-    cells_ = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(int64_t{rows} * cols));
+    const std::size_t count = static_cast<std::size_t>(std::max<int64_t>(int64_t{rows} * cols, 1));
+    // All bits zero is +0.0 (the float model's static_asserts hold us to IEEE singles).
+    auto* const cells = static_cast<float*>(std::calloc(count, sizeof(float)));
+    if (cells == nullptr)
+        throw std::bad_alloc();
+    cells_.reset(cells);
     rows_ = rows;
     cols_ = cols;
-    region_ = Whole();
+    region_ = {};
 }
 
 void CellGrid::Clear()
 {
-    std::fill_n(cells_.get(), Count(), 0.0f);
+    float* const cells = cells_.get();
+    ForEachStretch(region_, cols_, 0, rows_, [&](int64_t at, int64_t n) {
+        std::fill_n(cells + at, n, 0.0f);
+        return true;
+    });
     region_ = {};
 }
 

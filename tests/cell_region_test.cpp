@@ -43,9 +43,8 @@ TEST_F(CellRegion, WritersKeepTheRegionTrue)
 {
     CellGrid cells;
     cells.Allocate(7, 9);
-    EXPECT_EQ(cells.Region(), CellBox::Whole(7, 9)) << "contents undefined until cleared";
-    cells.Clear();
     EXPECT_TRUE(cells.Region().Empty());
+    EXPECT_TRUE(RegionHolds(cells)) << "a new grid is all +0.0";
     cells.Set(3, 4, 0.0f);
     EXPECT_TRUE(cells.Region().Empty()) << "+0.0 needs no region";
     cells.Set(3, 4, -0.0f);
@@ -56,10 +55,14 @@ TEST_F(CellRegion, WritersKeepTheRegionTrue)
     EXPECT_EQ(cells.Region(), (CellBox{0, 7, 1, 9})) << "cut to the grid";
     EXPECT_TRUE(RegionHolds(cells));
 
-    cells.Fill(0.0f);
+    cells.Clear();
     EXPECT_TRUE(cells.Region().Empty());
+    EXPECT_TRUE(RegionHolds(cells)) << "cleared where it was written";
+
     cells.Fill(0.25f);
     EXPECT_EQ(cells.Region(), CellBox::Whole(7, 9));
+    cells.Fill(0.0f);
+    EXPECT_TRUE(cells.Region().Empty());
 
     cells.Clear();
     cells.Set(2, 2, 1.0f);

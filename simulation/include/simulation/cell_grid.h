@@ -11,9 +11,10 @@
 
 class CellGrid {
 public:
-    // rows x cols cells whose contents are undefined, so the region is the whole grid.
+    // rows x cols cells, all +0.0, the region empty. The memory comes zeroed from the system,
+    // so the pages of cells that no tree reaches are never written. Raises std::bad_alloc.
     void Allocate(int32_t rows, int32_t cols);
-    // Every cell +0.0; the region is empty.
+    // Every cell +0.0 (only the region needs clearing); the region is empty.
     void Clear();
     // Every cell v.
     void Fill(float v);
@@ -52,7 +53,11 @@ public:
     void DivideRowsBefore(float f, int32_t rowBegin, int32_t rowEnd, int64_t stop);
 
 private:
-    std::unique_ptr<float[]> cells_;
+    struct Free {
+        void operator()(float* p) const;
+    };
+
+    std::unique_ptr<float[], Free> cells_;
     int32_t rows_ = 0;
     int32_t cols_ = 0;
     CellBox region_;
