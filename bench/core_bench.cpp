@@ -46,16 +46,26 @@ struct Installed {
 
 void OneThread() { ResizeSharedRowPool(1); }
 
-// Fade + NextGeneration + Render.
+// Fade + NextGeneration + Render, on a pool of state.range(2) threads.
 void BM_Tick(benchmark::State& state)
 {
-    OneThread();
+    ResizeSharedRowPool(static_cast<int>(state.range(2)));
     RunningDance run(Fields(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
     for (auto _ : state)
         Tick(*run.dance, run.surface);
-    state.SetLabel(std::to_string(state.range(0)) + " worms, Pixel size " + std::to_string(state.range(1)));
+    state.SetLabel(std::to_string(state.range(0)) + " worms, Pixel size " + std::to_string(state.range(1)) + ", threads "
+                   + std::to_string(state.range(2)));
+    OneThread();
 }
-BENCHMARK(BM_Tick)->Args({1, 5})->Args({1, 1})->Args({16, 1})->Args({64, 1})->Args({256, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tick)
+    ->Args({1, 5, 1})
+    ->Args({1, 1, 1})
+    ->Args({16, 1, 1})
+    ->Args({64, 1, 1})
+    ->Args({256, 1, 1})
+    ->Args({64, 1, 2})
+    ->Args({256, 1, 2})
+    ->Unit(benchmark::kMillisecond);
 
 // Ticks whose passes cover the whole grid, on a pool of state.range(1) threads: a fade
 // factor below 0 (every +0.0 becomes -0.0), and for comparison Circular, whose trees die

@@ -12,6 +12,7 @@
 #include "picture/render.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -29,9 +30,32 @@ WD_HOT_LOOP void TakeStronger(float* strongest, const float* row, int32_t n)
         strongest[c] = row[c] > strongest[c] ? row[c] : strongest[c];
 }
 
+constexpr uint32_t kBlack = 0xFF000000u;
+
+// Whether all of x[0 .. n - 1] lie below the ramp's first value looked up (+0.0 among
+// them), so all paint black.
+WD_HOT_LOOP bool AllBlack(const float* x, int32_t n)
+{
+    uint32_t above = 0;
+    for (int32_t i = 0; i < n; ++i)
+        above |= std::bit_cast<uint32_t>(x[i]) >= ColorRamp::kFirstBits ? 1u : 0u;
+    return above == 0;
+}
+
+// Runs of black, the common case, are found eight values at a time.
 void RampPixels(const float* x, uint32_t* pixels, int32_t n, const ColorRamp& ramp)
 {
-    for (int32_t c = 0; c < n; ++c)
+    constexpr int32_t kRun = 8;
+    int32_t c = 0;
+    for (; c + kRun <= n; c += kRun) {
+        if (AllBlack(x + c, kRun)) {
+            std::fill_n(pixels + c, kRun, kBlack);
+            continue;
+        }
+        for (int32_t i = c; i < c + kRun; ++i)
+            pixels[i] = ramp.Pixel(x[i]);
+    }
+    for (; c < n; ++c)
         pixels[c] = ramp.Pixel(x[c]);
 }
 
@@ -42,6 +66,7 @@ struct PaintJob {
     int32_t nWorms;
     int32_t side;
     CellBox box;   // the cells to paint, all of them (partly) on the bitmap
+    CellBox lit;   // the cells in some worm's region; the others paint black
     const ColorRamp* ramp;
     int32_t band;  // cell rows painted together
 };
@@ -52,17 +77,26 @@ struct BandScratch {
     std::vector<uint32_t> pixels;
 };
 
-// The strongest value over the worms of cells (r, box columns), into `strongest`.
-void Strongest(const PaintJob& job, int32_t r, float* strongest)
+// The pixels of cells (r, box columns): the strongest value over the worms whose region
+// holds the cell, coloured; black where no region reaches.
+void RowPixels(const PaintJob& job, int32_t r, float* strongest, uint32_t* pixels)
 {
     const int32_t c0 = job.box.colBegin;
-    std::fill_n(strongest, job.box.Cols(), 0.0f);
+    const CellBox lit = job.lit.Intersect({r, r + 1, c0, job.box.colEnd});
+    if (lit.Empty()) {
+        std::fill_n(pixels, job.box.Cols(), kBlack);
+        return;
+    }
+    std::fill_n(strongest + (lit.colBegin - c0), lit.Cols(), 0.0f);
     for (int32_t k = 0; k < job.nWorms; ++k) {
         const CellGrid& cells = job.worms[k].cells;
-        const CellBox row = cells.Region().Intersect({r, r + 1, c0, job.box.colEnd});
+        const CellBox row = cells.Region().Intersect(lit);
         if (!row.Empty())
             TakeStronger(strongest + (row.colBegin - c0), cells.Row(r) + row.colBegin, row.Cols());
     }
+    std::fill_n(pixels, lit.colBegin - c0, kBlack);
+    RampPixels(strongest + (lit.colBegin - c0), pixels + (lit.colBegin - c0), lit.Cols(), *job.ramp);
+    std::fill_n(pixels + (lit.colEnd - c0), job.box.colEnd - lit.colEnd, kBlack);
 }
 
 // Squares of `band` cell rows from r0 on, with their pixels row after row.
@@ -107,9 +141,10 @@ void PaintRows(const PaintJob& job, RowRange rows, BandScratch& scratch)
     }
     for (int32_t r0 = rows.begin; r0 < rows.end; r0 += job.band) {
         const int32_t band = std::min(job.band, rows.end - r0);
-        for (int32_t i = 0; i < band; ++i)
-            Strongest(job, r0 + i, scratch.strongest.data() + static_cast<std::ptrdiff_t>(i) * n);
-        RampPixels(scratch.strongest.data(), scratch.pixels.data(), band * n, *job.ramp);
+        for (int32_t i = 0; i < band; ++i) {
+            const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(i) * n;
+            RowPixels(job, r0 + i, scratch.strongest.data() + at, scratch.pixels.data() + at);
+        }
         WriteSquares(job, r0, band, scratch.pixels.data());
     }
 }
@@ -164,8 +199,8 @@ void Render(const cWormDance& dance, PictureSurface& surface)
     surface.paintRecord.Forget();
 
     if (!box.Empty()) {
-        const PaintJob job{bitmap, dance.worms.get(), dance.nWorms, side, box, &ColorRamp::Of(white),
-                           side == 1 ? 16 : std::max<int32_t>(4, 256 / side)};
+        const PaintJob job{bitmap, dance.worms.get(), dance.nWorms, side, box, lit, &ColorRamp::Of(white),
+                           side == 1 ? 32 : std::max<int32_t>(4, 256 / side)};
         RowPool& pool = SharedRowPool();
         const int64_t pixelWork = box.Count() * side * side / 4;
         const int parts = pool.PartsFor(strongestWork + box.Count() + pixelWork, box.Rows());
