@@ -29,7 +29,7 @@ public:
     using ThreadStarter = std::function<std::thread(std::function<void()>)>;
 
     // Below this much work (cells, roughly) a part does not pay for waking a thread.
-    static constexpr int64_t kDefaultWorkPerPart = 100000;
+    static constexpr int64_t kDefaultWorkPerPart = 250000;
 
     // A pool of `threads` threads, the calling thread one of them: it starts threads - 1
     // workers, or as many as the system allows (std::system_error ends the starting).
