@@ -67,27 +67,43 @@ BENCHMARK(BM_Tick)
     ->Args({256, 1, 2})
     ->Unit(benchmark::kMillisecond);
 
-// Ticks whose passes cover the whole grid, on a pool of state.range(1) threads: a fade
-// factor below 0 (every +0.0 becomes -0.0), and for comparison Circular, whose trees die
-// out like any other.
-void BM_WholeGridTick(benchmark::State& state)
+// Ticks on a pool of state.range(1) threads with other options: Circular, and factors
+// below 0, which turn every zero outside the regions into the other zero. Between -1 and
+// 0 a fade may stop at an overflow part-way, so the passes cover the whole grid: that is
+// the case the pool is for (-0.99999 overflows no cell for millions of ticks).
+void BM_OptionsTick(benchmark::State& state)
 {
     ResizeSharedRowPool(static_cast<int>(state.range(1)));
     FixedOptions options;
-    const bool negative = state.range(0) == 0;
-    if (negative)
-        options.fadeFactor = "-1.5";
-    else
+    std::string label;
+    switch (state.range(0)) {
+    case 0:
         options.circular = true;
+        label = "Circular";
+        break;
+    case 1:
+        options.fadeFactor = "-1.5";
+        label = "Fade factor -1.5";
+        break;
+    default:
+        options.fadeFactor = "-0.99999";
+        label = "Fade factor -0.99999 (every cell)";
+        break;
+    }
     Installed installed(options);
     RunningDance run(Fields(16, 1));
     for (auto _ : state)
         Tick(*run.dance, run.surface);
-    state.SetLabel(std::string("16 worms, Pixel size 1, ") + (negative ? "Fade factor -1.5" : "Circular") + ", threads "
-                   + std::to_string(state.range(1)));
+    state.SetLabel("16 worms, Pixel size 1, " + label + ", threads " + std::to_string(state.range(1)));
     OneThread();
 }
-BENCHMARK(BM_WholeGridTick)->Args({0, 1})->Args({0, 2})->Args({1, 1})->Args({1, 2})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OptionsTick)
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({2, 2})
+    ->Unit(benchmark::kMillisecond);
 
 // A whole Lines set-up: construction, Init and Seed of every worm, first generation, first
 // paint.

@@ -11,7 +11,7 @@
 
 namespace {
 
-bool IsPositiveZero(float v) { return std::bit_cast<uint32_t>(v) == 0u; }
+bool IsZero(float v) { return (std::bit_cast<uint32_t>(v) & 0x7FFFFFFFu) == 0u; }
 
 WD_HOT_LOOP void DivideAll(float* cells, int64_t count, float f)
 {
@@ -106,28 +106,42 @@ void CellGrid::Allocate(int32_t rows, int32_t cols)
     rows_ = rows;
     cols_ = cols;
     region_ = {};
+    outside_ = 0.0f;
+    magnitude_ = 0.0;
 }
 
 void CellGrid::Clear()
 {
+    // The memory outside the region holds zeros already.
     float* const cells = cells_.get();
     ForEachStretch(region_, cols_, 0, rows_, [&](int64_t at, int64_t n) {
         std::fill_n(cells + at, n, 0.0f);
         return true;
     });
     region_ = {};
+    outside_ = 0.0f;
+    magnitude_ = 0.0;
 }
 
 void CellGrid::Fill(float v)
 {
     std::fill_n(cells_.get(), Count(), v);
-    region_ = IsPositiveZero(v) ? CellBox{} : Whole();
+    magnitude_ = 0.0;
+    TakeMagnitude(v);
+    if (IsZero(v)) {
+        region_ = {};
+        outside_ = v;
+    } else {
+        region_ = Whole();
+    }
 }
 
 void CellGrid::Set(int32_t r, int32_t c, float v)
 {
-    if (!IsPositiveZero(v))
-        Widen({r, r + 1, c, c + 1});
+    if (!InRegion(r, c) && std::bit_cast<uint32_t>(v) == std::bit_cast<uint32_t>(outside_))
+        return;
+    Widen({r, r + 1, c, c + 1});
+    TakeMagnitude(v);
     cells_[Index(r, c)] = v;
 }
 
@@ -138,13 +152,45 @@ void CellGrid::Set(int64_t index, float v)
 
 void CellGrid::Widen(const CellBox& box)
 {
+    const CellBox old = region_;
     region_ = region_.Union(box.Intersect(Whole()));
+    if (region_ == old)
+        return;
+    // The cells taken in held Outside() all along; their memory may hold the other zero.
+    float* const cells = cells_.get();
+    for (int32_t r = region_.rowBegin; r < region_.rowEnd; ++r) {
+        float* const row = cells + Index(r, 0);
+        if (r < old.rowBegin || r >= old.rowEnd || old.Empty()) {
+            std::fill(row + region_.colBegin, row + region_.colEnd, outside_);
+        } else {
+            std::fill(row + region_.colBegin, row + old.colBegin, outside_);
+            std::fill(row + old.colEnd, row + region_.colEnd, outside_);
+        }
+    }
+}
+
+// Room for the rounding of the bound's own arithmetic and of the cells' quotients.
+constexpr double kMagnitudeMargin = 1.0 + 1.0 / (1 << 20);
+
+void CellGrid::TakeMagnitude(float v)
+{
+    const double m = std::fabs(static_cast<double>(v));
+    if (!(m <= magnitude_))
+        magnitude_ = std::isnan(m) ? std::numeric_limits<double>::infinity() : m;
+}
+
+bool CellGrid::MayOverflowDividingBy(float f) const
+{
+    return !(magnitude_ / std::fabs(static_cast<double>(f)) * kMagnitudeMargin < std::numeric_limits<float>::max());
 }
 
 void CellGrid::AllowDivisionBy(float f)
 {
-    if (!(f > 0.0f))
-        region_ = Whole();
+    if (f < 0.0f && f > -1.0f)
+        Widen(Whole());
+    else
+        outside_ = outside_ / f;
+    magnitude_ = magnitude_ / std::fabs(static_cast<double>(f)) * kMagnitudeMargin;
 }
 
 void CellGrid::DivideRows(float f, int32_t rowBegin, int32_t rowEnd)

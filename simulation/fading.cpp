@@ -16,9 +16,8 @@ struct Overflow {
 };
 
 // Fades the worms in one thread, in order, stopping at the first overflow.
-void FadeInOrder(cWorm* worms, int32_t nWorms, float f, const CellBox& rows)
+void FadeInOrder(cWorm* worms, int32_t nWorms, float f, const CellBox& rows, bool mayOverflow)
 {
-    const bool mayOverflow = std::fabs(f) < 1.0f;
     for (int32_t k = 0; k < nWorms; ++k) {
         CellGrid& cells = worms[k].cells;
         if (!mayOverflow)
@@ -32,10 +31,14 @@ void FadeInOrder(cWorm* worms, int32_t nWorms, float f, const CellBox& rows)
 
 void FadeWorms(cWorm* worms, int32_t nWorms, float f)
 {
+    // Only a factor of magnitude below 1 can overflow a cell, and only once the cells
+    // have grown near the single range's end.
+    bool mayOverflow = false;
     CellBox rows;
     int64_t work = 0;
     for (int32_t k = 0; k < nWorms; ++k) {
         CellGrid& cells = worms[k].cells;
+        mayOverflow = mayOverflow || (std::fabs(f) < 1.0f && cells.MayOverflowDividingBy(f));
         cells.AllowDivisionBy(f);
         rows = rows.Union(cells.Region());
         work += cells.Region().Count();
@@ -45,11 +48,11 @@ void FadeWorms(cWorm* worms, int32_t nWorms, float f)
     RowPool& pool = SharedRowPool();
     const int parts = pool.PartsFor(work, rows.Rows());
     if (parts == 1) {
-        FadeInOrder(worms, nWorms, f, rows);
+        FadeInOrder(worms, nWorms, f, rows, mayOverflow);
         return;
     }
     const auto partRows = [&](int part) { return SplitRows(rows.rowBegin, rows.rowEnd, part, parts); };
-    if (std::fabs(f) >= 1.0f) {
+    if (!mayOverflow) {
         pool.Run(parts, [&](int part) {
             const RowRange r = partRows(part);
             for (int32_t k = 0; k < nWorms; ++k)

@@ -16,15 +16,20 @@
 
 namespace {
 
-// Every cell outside the region holds +0.0, bit for bit.
+// Every cell outside the region holds Outside(), and its memory a zero: a value that landed
+// outside the region would show there.
 bool RegionHolds(const CellGrid& cells)
 {
-    const CellBox& region = cells.Region();
-    for (int32_t r = 0; r < cells.Rows(); ++r)
-        for (int32_t c = 0; c < cells.Cols(); ++c)
-            if (!region.Contains({r, r + 1, c, c + 1}) && std::bit_cast<uint32_t>(cells.At(r, c)) != 0u)
+    for (int32_t r = 0; r < cells.Rows(); ++r) {
+        for (int32_t c = 0; c < cells.Cols(); ++c) {
+            if (cells.InRegion(r, c))
+                continue;
+            const uint32_t memory = std::bit_cast<uint32_t>(cells.Row(r)[c]);
+            if ((memory & 0x7FFFFFFFu) != 0u || std::bit_cast<uint32_t>(cells.At(r, c)) != std::bit_cast<uint32_t>(cells.Outside()))
                 return false;
-    return true;
+        }
+    }
+    return (std::bit_cast<uint32_t>(cells.Outside()) & 0x7FFFFFFFu) == 0u;
 }
 
 cWorm MakeWorm(int32_t width, int32_t height, int32_t maxLength, float rcRange)
@@ -65,10 +70,28 @@ TEST_F(CellRegion, WritersKeepTheRegionTrue)
     EXPECT_TRUE(cells.Region().Empty());
 
     cells.Clear();
+    EXPECT_TRUE(cells.Region().Empty());
+    for (int64_t i = 0; i < cells.Count(); ++i)
+        ASSERT_EQ(std::bit_cast<uint32_t>(cells[i]), 0u) << "cleared: cell " << i;
     cells.Set(2, 2, 1.0f);
     cells.AllowDivisionBy(1.5f);
     EXPECT_EQ(cells.Region(), (CellBox{2, 3, 2, 3}));
-    cells.AllowDivisionBy(-1.5f);   // +0.0 / -1.5 is -0.0
+    EXPECT_EQ(std::bit_cast<uint32_t>(cells.Outside()), 0u);
+    // +0.0 / -1.5 is -0.0: the cells outside the region all turn so, without a write.
+    cells.AllowDivisionBy(-1.5f);
+    EXPECT_EQ(cells.Region(), (CellBox{2, 3, 2, 3}));
+    EXPECT_EQ(std::bit_cast<uint32_t>(cells.At(5, 5)), 0x80000000u);
+    // The cells a widening takes in hold -0.0 in memory too, and writing -0.0 outside
+    // the region needs no widening.
+    cells.Widen({4, 5, 2, 4});
+    EXPECT_EQ(std::bit_cast<uint32_t>(cells.Row(3)[3]), 0x80000000u);
+    cells.Set(6, 8, -0.0f);
+    EXPECT_EQ(cells.Region(), (CellBox{2, 5, 2, 4}));
+    EXPECT_TRUE(RegionHolds(cells));
+    cells.AllowDivisionBy(-1.5f);
+    EXPECT_EQ(std::bit_cast<uint32_t>(cells.At(6, 8)), 0u);
+    // Between -1 and 0 a fade may stop part-way, leaving zeros of both signs.
+    cells.AllowDivisionBy(-0.5f);
     EXPECT_EQ(cells.Region(), CellBox::Whole(7, 9));
 }
 

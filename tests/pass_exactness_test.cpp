@@ -32,15 +32,16 @@ std::string Raised(Step&& step)
     return "";
 }
 
-// Every cell outside a worm's region holds +0.0, bit for bit.
+// The memory of every cell outside a worm's region holds a zero (the cells' values, +0.0
+// or -0.0 as Outside() says, are compared with the plain passes' below): a value laid
+// outside the region would show here.
 void ExpectRegionHolds(const cWorm& w, const std::string& where)
 {
-    const CellBox& region = w.cells.Region();
     for (int32_t r = 0; r < w.height; ++r) {
         for (int32_t c = 0; c < w.width; ++c) {
-            const bool inside = r >= region.rowBegin && r < region.rowEnd && c >= region.colBegin && c < region.colEnd;
-            if (!inside)
-                ASSERT_EQ(std::bit_cast<uint32_t>(w.Cell(r, c)), 0u) << where << ": cell " << r << "," << c << " outside the region";
+            if (!w.cells.InRegion(r, c))
+                ASSERT_EQ(std::bit_cast<uint32_t>(w.cells.Row(r)[c]) & 0x7FFFFFFFu, 0u)
+                    << where << ": cell " << r << "," << c << " outside the region";
         }
     }
 }
@@ -87,8 +88,10 @@ protected:
         options.circular = Coin(0.3);
         options.white = Coin(0.3);
         options.wormhate = Coin(0.2);
-        options.fadeFactor = Pick({"1.5", "1.5", "1.5", "1", "2", "1.1", "-1", "-1.5", "-0.9", "0.5", "0.9", "1e-20",
-                                   "-1e-20", "0", "1e39", "x"});
+        // Factors that are refused now and then; ones that overflow cells soon or late.
+        options.fadeFactor = Coin(0.05) ? Pick({"1e39", "x"})
+                                        : Pick({"1.5", "1.5", "1.5", "1", "2", "1.1", "-1", "-1.5", "-0.9", "0.5", "0.9",
+                                                "1e-20", "1e-20", "-1e-20", "-0.5", "0"});
     }
 
     // One dance of random parameters on the given surfaces, through its Lines and some
@@ -200,5 +203,39 @@ TEST_F(PassExactness, RandomDancesSplitWhereItPays)
         RunDances(25, 200 + static_cast<uint32_t>(threads));
         if (HasFatalFailure())
             return;
+    }
+}
+
+// A factor below 0 turns every zero outside the regions into the other zero, and a later
+// tree takes some of them in: the values, signs of zeros included, stay the plain ones'.
+TEST_F(PassExactness, FactorsBelowZeroTurnTheZerosOutsideTheRegions)
+{
+    ResizeSharedRowPool(1);
+    for (const char* rcRange : {"0.75", "0.9"}) {
+        MemorySurface fastSurface, plainSurface;
+        const DanceFields fields{"2", "5", "5", rcRange};
+        const uint32_t start = gRandomState;
+        auto fast = BuildDance(fields, fastSurface);
+        gRandomState = start;
+        auto plain = BuildDance(fields, plainSurface);
+        int t = 0;
+        for (const char* factor : {"1.5", "-1.5", "-1.5", "-1", "1.5", "-2", "-0.5", "-1.5"}) {
+            options.fadeFactor = factor;
+            options.boundaries = t % 3 == 1;
+            const uint32_t before = gRandomState;
+            if (t == 0)
+                FirstGeneration(*fast, fastSurface);
+            else
+                Tick(*fast, fastSurface);
+            gRandomState = before;
+            if (t > 0)
+                reference::Fade(*plain);
+            plain->NextGeneration();
+            reference::Render(*plain, plainSurface);
+            const std::string at = std::string("* lastVal ") + rcRange + ", tick " + std::to_string(t) + ", factor " + factor;
+            ExpectSame(*fast, *plain, at);
+            ExpectSamePixels(fastSurface, plainSurface, at);
+            ++t;
+        }
     }
 }

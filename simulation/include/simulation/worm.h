@@ -34,7 +34,7 @@ public:
     void Seed();
 
     int32_t CellIndex(int32_t r, int32_t c) const { return r * width + c; }
-    float Cell(int32_t r, int32_t c) const { return cells[CellIndex(r, c)]; }
+    float Cell(int32_t r, int32_t c) const { return cells.At(r, c); }
     int64_t CellCount() const { return int64_t{width} * height; }
 
     // Lays this generation's stroke tree from the start cell in a random diagonal
