@@ -1,13 +1,8 @@
 #include "simulation/worm_dance.h"
 
-#include <algorithm>
-#include <bit>
-#include <cmath>
-#include <limits>
 
 #include "platform/arith.h"
 #include "platform/convert.h"
-#include "platform/simd.h"
 #include "simulation/fading.h"
 #include "simulation/headings.h"
 #include "simulation/live_options.h"
