@@ -1,5 +1,7 @@
 #include "simulation/worm_dance.h"
 
+#include <memory>
+#include <utility>
 
 #include "platform/arith.h"
 #include "platform/convert.h"
