@@ -3,8 +3,8 @@
 // what earlier paints left.
 //
 // Only cells that may show a colour are painted: those in some worm's region (outside it
-// every cell is +0.0, which paints black) and those the last paint of the same layout left
-// in colour; the rest of the bitmap shows black already. A paint works through bands of a
+// every cell is a zero, which paints black) and those the last paint of the same layout
+// left in colour; the rest of the bitmap shows black already. A paint works through bands of a
 // few cell rows: the strongest value of each cell over the worms whose region holds it,
 // then the colours, then the squares. Large paints share their rows among the row pool's
 // threads; each part writes the pixel columns of its own rows.

@@ -1,7 +1,7 @@
 #pragma once
 // What the last paint left on a surface's bitmap: which cells may show anything but black.
 // A later paint of the same layout repaints those and the cells its dance may have lit,
-// and leaves the rest, which already show the black of +0.0.
+// and leaves the rest, which already show the black of a zero.
 
 #include <cstdint>
 

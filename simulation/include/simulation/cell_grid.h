@@ -15,8 +15,8 @@
 
 class CellGrid {
 public:
-    // rows x cols cells, all +0.0, the region empty. The memory comes zeroed from the system,
-    // so the pages of cells that no tree reaches are never written. Raises std::bad_alloc.
+    // rows x cols cells, all +0.0, the region empty. The memory comes zeroed (calloc), so
+    // fresh pages of cells that no tree reaches are never written. Raises std::bad_alloc.
     void Allocate(int32_t rows, int32_t cols);
     // Every cell +0.0; the region is empty.
     void Clear();

@@ -6,8 +6,8 @@
 #include "simulation/worm.h"
 
 // Divides every cell of worms[0 .. nWorms - 1] by f (not 0), working only in the worms'
-// regions (+0.0 divided by a factor above 0 stays +0.0) and sharing large passes among the
-// threads of the shared row pool. When |f| < 1 a quotient can leave the single range: the
-// first such cell, in the order worm, row, column, raises FloatOverflow, the cells before
-// it faded and the cells from it on as they were, whatever the number of threads.
+// regions (the zero outside them is divided once per worm) and sharing large passes among
+// the threads of the shared row pool. When |f| < 1 a quotient can leave the single range:
+// the first such cell, in the order worm, row, column, raises FloatOverflow, the cells
+// before it faded and the cells from it on as they were, whatever the number of threads.
 void FadeWorms(cWorm* worms, int32_t nWorms, float f);
