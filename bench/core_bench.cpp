@@ -1,5 +1,8 @@
 // The model's and the painting's hot paths at the sizes that matter: Pixel size 1 (553 x
-// 553 cells) with 1 to 64 worms, Length 5, "* lastVal" 0.75, Fade factor 1.5.
+// 553 cells) with 1 to 256 worms and the default dance (1 worm, Pixel size 5); Length 5,
+// "* lastVal" 0.75, Fade factor 1.5 unless a case says otherwise. Cases named "threads N"
+// run on a row pool of N threads (run them on N cores: taskset -c 0,1 for 2); the others
+// on one thread.
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +11,7 @@
 #include "memory_surface.h"
 #include "picture/dance_run.h"
 #include "picture/render.h"
+#include "platform/row_pool.h"
 #include "simulation/dance_setup.h"
 #include "simulation/live_options.h"
 #include "simulation/random_source.h"
@@ -19,26 +23,93 @@ DanceFields Fields(int worms, int side, const char* rcRange = "0.75")
     return DanceFields{std::to_string(worms), std::to_string(side), "5", rcRange};
 }
 
-// Fade + NextGeneration + Render, on a dance that has run a while so its cells are not all
-// zero.
+// A dance that has run 20 ticks, so its cells are not all zero and its regions are grown.
+struct RunningDance {
+    explicit RunningDance(const DanceFields& fields)
+    {
+        gRandomState = kStartupRandomState;
+        dance = BuildDance(fields, surface);
+        FirstGeneration(*dance, surface);
+        for (int i = 0; i < 20; ++i)
+            Tick(*dance, surface);
+    }
+    MemorySurface surface;
+    std::unique_ptr<cWormDance> dance;
+};
+
+// Options installed for the length of a benchmark.
+struct Installed {
+    explicit Installed(FixedOptions o) : options(std::move(o)) { InstallOptions(&options); }
+    ~Installed() { InstallOptions(nullptr); }
+    FixedOptions options;
+};
+
+void OneThread() { ResizeSharedRowPool(1); }
+
+// Fade + NextGeneration + Render, on a pool of state.range(2) threads.
 void BM_Tick(benchmark::State& state)
 {
-    gRandomState = kStartupRandomState;
-    MemorySurface surface;
-    auto dance = BuildDance(Fields(static_cast<int>(state.range(0)), 1), surface);
-    FirstGeneration(*dance, surface);
-    for (int i = 0; i < 20; ++i)
-        Tick(*dance, surface);
+    ResizeSharedRowPool(static_cast<int>(state.range(2)));
+    RunningDance run(Fields(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
     for (auto _ : state)
-        Tick(*dance, surface);
-    state.SetLabel(std::to_string(state.range(0)) + " worms, Pixel size 1");
+        Tick(*run.dance, run.surface);
+    state.SetLabel(std::to_string(state.range(0)) + " worms, Pixel size " + std::to_string(state.range(1)) + ", threads "
+                   + std::to_string(state.range(2)));
+    OneThread();
 }
-BENCHMARK(BM_Tick)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Tick)
+    ->Args({1, 5, 1})
+    ->Args({1, 1, 1})
+    ->Args({16, 1, 1})
+    ->Args({64, 1, 1})
+    ->Args({256, 1, 1})
+    ->Args({64, 1, 2})
+    ->Args({256, 1, 2})
+    ->Unit(benchmark::kMillisecond);
+
+// Ticks on a pool of state.range(1) threads with other options: Circular, and factors
+// below 0, which turn every zero outside the regions into the other zero. Between -1 and
+// 0 a fade may stop at an overflow part-way, so the passes cover the whole grid: that is
+// the case the pool is for (-0.99999 overflows no cell for millions of ticks).
+void BM_OptionsTick(benchmark::State& state)
+{
+    ResizeSharedRowPool(static_cast<int>(state.range(1)));
+    FixedOptions options;
+    std::string label;
+    switch (state.range(0)) {
+    case 0:
+        options.circular = true;
+        label = "Circular";
+        break;
+    case 1:
+        options.fadeFactor = "-1.5";
+        label = "Fade factor -1.5";
+        break;
+    default:
+        options.fadeFactor = "-0.99999";
+        label = "Fade factor -0.99999 (every cell)";
+        break;
+    }
+    Installed installed(options);
+    RunningDance run(Fields(16, 1));
+    for (auto _ : state)
+        Tick(*run.dance, run.surface);
+    state.SetLabel("16 worms, Pixel size 1, " + label + ", threads " + std::to_string(state.range(1)));
+    OneThread();
+}
+BENCHMARK(BM_OptionsTick)
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Args({2, 2})
+    ->Unit(benchmark::kMillisecond);
 
 // A whole Lines set-up: construction, Init and Seed of every worm, first generation, first
 // paint.
 void BM_Lines(benchmark::State& state)
 {
+    OneThread();
     MemorySurface surface;
     gRandomState = kStartupRandomState;
     for (auto _ : state) {
@@ -68,34 +139,41 @@ BENCHMARK(BM_Grow)->Unit(benchmark::kMillisecond);
 // Render alone.
 void BM_Paint(benchmark::State& state)
 {
-    gRandomState = kStartupRandomState;
-    MemorySurface surface;
+    OneThread();
     const int side = static_cast<int>(state.range(1));
-    auto dance = BuildDance(Fields(static_cast<int>(state.range(0)), side), surface);
-    FirstGeneration(*dance, surface);
-    for (int i = 0; i < 20; ++i)
-        Tick(*dance, surface);
+    RunningDance run(Fields(static_cast<int>(state.range(0)), side));
     for (auto _ : state)
-        Render(*dance, surface);
+        Render(*run.dance, run.surface);
     state.SetLabel(std::to_string(state.range(0)) + " worms, Pixel size " + std::to_string(side));
 }
-BENCHMARK(BM_Paint)->Args({1, 1})->Args({16, 1})->Args({16, 5})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Args({1, 1})->Args({16, 1})->Args({16, 5})->Args({1, 2})->Unit(benchmark::kMillisecond);
 
-// Fade alone, the divide over every cell of every worm. Factor "1" takes the path of
-// ordinary factors (magnitude 1 or more); "0.9999999" the checked path of factors that
-// could overflow a cell. Both leave the values in place, so every iteration costs the same.
+// A first paint: every cell of the grid, on a fresh bitmap each time.
+void BM_FirstPaint(benchmark::State& state)
+{
+    OneThread();
+    const int side = static_cast<int>(state.range(0));
+    RunningDance run(Fields(16, side));
+    for (auto _ : state) {
+        run.surface.paintRecord.Forget();
+        Render(*run.dance, run.surface);
+    }
+    state.SetLabel("16 worms, Pixel size " + std::to_string(side));
+}
+BENCHMARK(BM_FirstPaint)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond);
+
+// Fade alone. Factor "1" takes the path of ordinary factors (magnitude 1 or more);
+// "0.9999999" the checked path of factors that could overflow a cell. Both leave the
+// values in place, so every iteration costs the same.
 void BM_Fade(benchmark::State& state)
 {
-    gRandomState = kStartupRandomState;
-    MemorySurface surface;
-    auto dance = BuildDance(Fields(static_cast<int>(state.range(0)), 1), surface);
-    FirstGeneration(*dance, surface);
+    OneThread();
+    RunningDance run(Fields(static_cast<int>(state.range(0)), 1));
     FixedOptions options;
     options.fadeFactor = state.range(1) ? "0.9999999" : "1";
-    InstallOptions(&options);
+    Installed installed(options);
     for (auto _ : state)
-        dance->Fade();
-    InstallOptions(nullptr);
+        run.dance->Fade();
     state.SetLabel(std::to_string(state.range(0)) + " worms, factor " + options.fadeFactor);
 }
 BENCHMARK(BM_Fade)->Args({16, 0})->Args({16, 1})->Args({64, 0})->Args({64, 1})->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
-// Long runs that show the resources stay bounded: memory across many ticks, the time of
-// the longest generation of endless trees, the refusal of a dance too large for memory.
+// Long runs that show the resources stay bounded: memory across many ticks (also with the
+// passes over every cell shared among threads), the time of the longest generation of
+// endless trees, the refusal of a dance too large for memory.
 // It prints figures; it asserts nothing.
 //   wd_soak [ticks]   (default 10000)
 
@@ -24,8 +25,10 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void Ticks(const char* label, const DanceFields& fields, long ticks)
+void Ticks(const char* label, const DanceFields& fields, long ticks, const FixedOptions& options = {})
 {
+    FixedOptions installed = options;
+    InstallOptions(&installed);
     MemorySurface surface;
     auto dance = BuildDance(fields, surface);
     FirstGeneration(*dance, surface);
@@ -40,8 +43,9 @@ void Ticks(const char* label, const DanceFields& fields, long ticks)
             highest = std::max(highest, ResidentKiB());
     }
     const double ms = Ms(Clock::now() - start);
-    std::printf("%-34s %6ld ticks  %8.3f ms/tick  RSS %ld KiB after 10 ticks, highest %ld KiB, at the end %ld KiB\n",
+    std::printf("%-44s %6ld ticks  %8.3f ms/tick  RSS %ld KiB after 10 ticks, highest %ld KiB, at the end %ld KiB\n",
                 label, ticks, ms / ticks, before, highest, ResidentKiB());
+    InstallOptions(nullptr);
 }
 
 void LongestGeneration(const char* rcRange, bool circular)
@@ -72,6 +76,10 @@ int main(int argc, char** argv)
     const long ticks = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10000;
     Ticks("defaults (1 worm, Pixel size 5)", DanceFields{}, ticks);
     Ticks("16 worms, Pixel size 1", DanceFields{"16", "1", "5", "0.75"}, ticks);
+    // Every cell faded and painted, the passes shared among the row pool's threads.
+    FixedOptions negative;
+    negative.fadeFactor = "-1.5";
+    Ticks("16 worms, Pixel size 1, Fade factor -1.5", DanceFields{"16", "1", "5", "0.75"}, ticks, negative);
 
     for (const char* rcRange : {"1", "2", "1e30"})
         for (bool circular : {false, true})

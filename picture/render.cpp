@@ -2,51 +2,26 @@
 // worm holds there. Rows run along x and columns along y; the strip no cell covers keeps
 // what earlier paints left.
 //
-// A paint works through bands of a few cell rows: the strongest value of each cell over
-// all worms (reading the grids in order), then the colours, then the squares, written a
-// band wide so that each pixel row is written in runs rather than one pixel at a time.
+// Only cells that may show a colour are painted: those in some worm's region (outside it
+// every cell is a zero, which paints black) and those the last paint of the same layout
+// left in colour; the rest of the bitmap shows black already. A paint works through bands of a
+// few cell rows: the strongest value of each cell over the worms whose region holds it,
+// then the colours, then the squares. Large paints share their rows among the row pool's
+// threads; each part writes the pixel columns of its own rows.
 
 #include "picture/render.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <vector>
 
+#include "picture/color_ramp.h"
+#include "platform/row_pool.h"
 #include "platform/simd.h"
 #include "simulation/live_options.h"
 
 namespace {
-
-// A channel product truncated toward zero and clamped to 0 .. 255. Products far beyond
-// the range saturate, so runaway values paint as the ramp's end; a NaN paints as 0.
-// Clamping before truncating gives the same result as the other way round.
-inline uint32_t Channel(double product)
-{
-    product = product > 0.0 ? product : 0.0;
-    product = product < 255.0 ? product : 255.0;
-    return static_cast<uint32_t>(static_cast<int32_t>(product));
-}
-
-// The ramp's three products, in double precision, which is exact enough: for every float
-// the truncated products equal those of exact arithmetic.
-struct RampProducts {
-    double grey;
-    double red;
-    double blue;
-};
-
-inline RampProducts Products(float x)
-{
-    const double v = x;
-    return {255.0 * v, (v - 0.3) * 255.0, (v - 0.6) * 255.0};
-}
-
-inline uint32_t RampPixel(float x, bool white)
-{
-    const RampProducts p = Products(x);
-    return ColorToPixel(RGBToColor(Channel(white ? p.grey : p.red), Channel(p.grey),
-                                   Channel(white ? p.grey : p.blue)));
-}
 
 // strongest[c] = the larger of itself and row[c]; an equal value changes nothing.
 WD_HOT_LOOP void TakeStronger(float* strongest, const float* row, int32_t n)
@@ -55,67 +30,130 @@ WD_HOT_LOOP void TakeStronger(float* strongest, const float* row, int32_t n)
         strongest[c] = row[c] > strongest[c] ? row[c] : strongest[c];
 }
 
-// The ramp's pixels looked up by the top bits of the value. Every channel only rises with
-// the value, so a bucket of floats whose lowest and highest member get the same colour
-// gets that colour throughout; the few buckets a channel steps inside are marked 0 (no
-// pixel is 0: the alpha byte is set) and computed cell by cell. Values below 2^-9 paint
-// black on both ramps and values from 2 on paint white.
-class RampTable {
-public:
-    explicit RampTable(bool white) : white_(white)
-    {
-        for (uint32_t i = 0; i < kBuckets; ++i) {
-            const uint32_t first = (kFirstBits >> kDropped) + i;
-            const float lo = std::bit_cast<float>(first << kDropped);
-            const float hi = std::bit_cast<float>((first << kDropped) | ((1u << kDropped) - 1));
-            const uint32_t a = RampPixel(lo, white);
-            table_[i] = a == RampPixel(hi, white) ? a : 0u;
-        }
-    }
+constexpr uint32_t kBlack = 0xFF000000u;
 
-    uint32_t Pixel(float x) const
-    {
-        const uint32_t bits = std::bit_cast<uint32_t>(x);
-        if (bits < kFirstBits)
-            return kBlack;
-        if (bits >= kEndBits)
-            return (bits & 0x80000000u) ? RampPixel(x, white_) : kWhite;
-        const uint32_t pixel = table_[(bits >> kDropped) - (kFirstBits >> kDropped)];
-        return pixel != 0 ? pixel : RampPixel(x, white_);
-    }
-
-private:
-    static constexpr uint32_t kFirstBits = (127u - 9u) << 23;   // 2^-9
-    static constexpr uint32_t kEndBits = 128u << 23;            // 2.0
-    static constexpr int kDropped = 12;                         // mantissa bits below a bucket
-    static constexpr uint32_t kBuckets = (kEndBits - kFirstBits) >> kDropped;
-    static constexpr uint32_t kBlack = 0xFF000000u;
-    static constexpr uint32_t kWhite = 0xFFFFFFFFu;
-
-    bool white_;
-    uint32_t table_[kBuckets];
-};
-
-void RampPixels(const float* x, uint32_t* pixels, int32_t n, bool white)
+// Whether all of x[0 .. n - 1] lie below the ramp's first value looked up (+0.0 among
+// them), so all paint black.
+WD_HOT_LOOP bool AllBlack(const float* x, int32_t n)
 {
-    static const RampTable green(false);
-    static const RampTable grey(true);
-    const RampTable& table = white ? grey : green;
-    for (int32_t c = 0; c < n; ++c)
-        pixels[c] = table.Pixel(x[c]);
+    uint32_t above = 0;
+    for (int32_t i = 0; i < n; ++i)
+        above |= std::bit_cast<uint32_t>(x[i]) >= ColorRamp::kFirstBits ? 1u : 0u;
+    return above == 0;
 }
 
-constexpr int kBand = 8;   // cell rows painted together
+// Runs of black, the common case, are found eight values at a time.
+void RampPixels(const float* x, uint32_t* pixels, int32_t n, const ColorRamp& ramp)
+{
+    constexpr int32_t kRun = 8;
+    int32_t c = 0;
+    for (; c + kRun <= n; c += kRun) {
+        if (AllBlack(x + c, kRun)) {
+            std::fill_n(pixels + c, kRun, kBlack);
+            continue;
+        }
+        for (int32_t i = c; i < c + kRun; ++i)
+            pixels[i] = ramp.Pixel(x[i]);
+    }
+    for (; c < n; ++c)
+        pixels[c] = ramp.Pixel(x[c]);
+}
 
-// Scratch kept between paints, so a paint allocates only when the grid grows.
-thread_local std::vector<float> tStrongest;
-thread_local std::vector<uint32_t> tPixels;
+// What every part of one paint shares.
+struct PaintJob {
+    Bitmap bitmap;
+    const cWorm* worms;
+    int32_t nWorms;
+    int32_t side;
+    CellBox box;   // the cells to paint, all of them (partly) on the bitmap
+    CellBox lit;   // the cells in some worm's region; the others paint black
+    const ColorRamp* ramp;
+    int32_t band;  // cell rows painted together
+};
+
+// One part's strongest values and pixels of a band.
+struct BandScratch {
+    std::vector<float> strongest;
+    std::vector<uint32_t> pixels;
+};
+
+// The pixels of cells (r, box columns): the strongest value over the worms whose region
+// holds the cell, coloured; black where no region reaches.
+void RowPixels(const PaintJob& job, int32_t r, float* strongest, uint32_t* pixels)
+{
+    const int32_t c0 = job.box.colBegin;
+    const CellBox lit = job.lit.Intersect({r, r + 1, c0, job.box.colEnd});
+    if (lit.Empty()) {
+        std::fill_n(pixels, job.box.Cols(), kBlack);
+        return;
+    }
+    std::fill_n(strongest + (lit.colBegin - c0), lit.Cols(), 0.0f);
+    for (int32_t k = 0; k < job.nWorms; ++k) {
+        const CellGrid& cells = job.worms[k].cells;
+        const CellBox row = cells.Region().Intersect(lit);
+        if (!row.Empty())
+            TakeStronger(strongest + (row.colBegin - c0), cells.Row(r) + row.colBegin, row.Cols());
+    }
+    std::fill_n(pixels, lit.colBegin - c0, kBlack);
+    RampPixels(strongest + (lit.colBegin - c0), pixels + (lit.colBegin - c0), lit.Cols(), *job.ramp);
+    std::fill_n(pixels + (lit.colEnd - c0), job.box.colEnd - lit.colEnd, kBlack);
+}
+
+// Squares of `band` cell rows from r0 on, with their pixels row after row.
+void WriteSquares(const PaintJob& job, int32_t r0, int32_t band, const uint32_t* pixels)
+{
+    const Bitmap& bm = job.bitmap;
+    const int32_t side = job.side;
+    const int32_t n = job.box.Cols();
+    const int left = r0 * side;
+    if (side == 1) {
+        for (int32_t c = job.box.colBegin; c < job.box.colEnd; ++c) {
+            uint32_t* const line = bm.pixels + c * bm.stride + left;
+            const uint32_t* from = pixels + (c - job.box.colBegin);
+            for (int32_t i = 0; i < band; ++i)
+                line[i] = from[static_cast<std::ptrdiff_t>(i) * n];
+        }
+        return;
+    }
+    // Each square's first pixel row is built once and copied down the square.
+    const int length = std::min(band * side, bm.width - left);
+    for (int32_t c = job.box.colBegin; c < job.box.colEnd; ++c) {
+        const int top = c * side;
+        const int spanY = std::min(side, bm.height - top);
+        uint32_t* const first = bm.pixels + top * bm.stride + left;
+        const uint32_t* from = pixels + (c - job.box.colBegin);
+        for (int32_t i = 0; i < band; ++i) {
+            const int x = i * side;
+            std::fill_n(first + x, std::min(side, length - x), from[static_cast<std::ptrdiff_t>(i) * n]);
+        }
+        for (int y = 1; y < spanY; ++y)
+            std::memcpy(first + y * bm.stride, first, static_cast<std::size_t>(length) * sizeof(uint32_t));
+    }
+}
+
+void PaintRows(const PaintJob& job, RowRange rows, BandScratch& scratch)
+{
+    const int32_t n = job.box.Cols();
+    const std::size_t bandCells = static_cast<std::size_t>(job.band) * static_cast<std::size_t>(n);
+    if (scratch.strongest.size() < bandCells) {
+        scratch.strongest.resize(bandCells);
+        scratch.pixels.resize(bandCells);
+    }
+    for (int32_t r0 = rows.begin; r0 < rows.end; r0 += job.band) {
+        const int32_t band = std::min(job.band, rows.end - r0);
+        for (int32_t i = 0; i < band; ++i) {
+            const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(i) * n;
+            RowPixels(job, r0 + i, scratch.strongest.data() + at, scratch.pixels.data() + at);
+        }
+        WriteSquares(job, r0, band, scratch.pixels.data());
+    }
+}
 
 } // namespace
 
 TColor CellColor(float x)
 {
-    const RampProducts p = Products(x);
+    const RampProducts p = RampProductsOf(x);
     double red = p.red;
     double green = p.grey;
     double blue = p.blue;
@@ -127,21 +165,13 @@ TColor CellColor(float x)
         green = p.grey;
     if (options.White())
         blue = p.grey;
-    return RGBToColor(Channel(red), Channel(green), Channel(blue));
+    return RGBToColor(RampChannel(red), RampChannel(green), RampChannel(blue));
 }
 
 void Render(const cWormDance& dance, PictureSurface& surface)
 {
     const Bitmap bitmap = surface.Canvas();
-    uint32_t* const bits = bitmap.pixels;
-    const std::ptrdiff_t stride = bitmap.stride;
-    const int width = bitmap.width;
-    const int height = bitmap.height;
     const int32_t side = dance.side;
-    const int32_t rows = dance.rows;
-    const int32_t cols = dance.cols;
-    const int32_t nWorms = dance.nWorms;
-    const cWorm* const worms = dance.worms.get();
     // Nothing else runs on the thread while the picture is painted, so the option asked
     // once here is what every channel of every cell would be told.
     const bool white = CurrentOptions().White();
@@ -149,50 +179,39 @@ void Render(const cWormDance& dance, PictureSurface& surface)
     // The grid's size comes from the picture's size when the dance was built, and the
     // bitmap may be of another size (made earlier, or for an oblong picture): only the
     // part of each square on the bitmap is painted, as with a canvas fill.
-    const int32_t paintedRows = std::min<int32_t>(rows, side > 0 ? (width + side - 1) / side : 0);
-    const int32_t paintedCols = std::min<int32_t>(cols, side > 0 ? (height + side - 1) / side : 0);
+    const int32_t paintedRows = std::min<int32_t>(dance.rows, side > 0 ? (bitmap.width + side - 1) / side : 0);
+    const int32_t paintedCols = std::min<int32_t>(dance.cols, side > 0 ? (bitmap.height + side - 1) / side : 0);
     if (paintedRows <= 0 || paintedCols <= 0) {
         surface.Changed();
         return;
     }
-    const std::size_t bandCells = static_cast<std::size_t>(kBand) * static_cast<std::size_t>(cols);
-    if (tStrongest.size() < bandCells) {
-        tStrongest.resize(bandCells);
-        tPixels.resize(bandCells);
-    }
-    float* const strongest = tStrongest.data();
-    uint32_t* const pixels = tPixels.data();
+    const CellBox onBitmap = CellBox::Whole(paintedRows, paintedCols);
+    const PaintLayout layout{bitmap.width, bitmap.height, side, dance.rows, dance.cols};
 
-    for (int32_t r0 = 0; r0 < paintedRows; r0 += kBand) {
-        const int band = std::min<int32_t>(kBand, paintedRows - r0);
-        // The band's rows lie one after the other in every worm's grid.
-        const int32_t cells = band * cols;
-        std::fill_n(strongest, cells, 0.0f);
-        for (int32_t k = 0; k < nWorms; ++k)
-            TakeStronger(strongest, worms[k].cells.get() + static_cast<std::ptrdiff_t>(r0) * cols, cells);
-        RampPixels(strongest, pixels, cells, white);
-        const int left = r0 * side;
-        if (side == 1) {
-            for (int32_t c = 0; c < paintedCols; ++c) {
-                uint32_t* line = bits + c * stride + left;
-                for (int i = 0; i < band; ++i)
-                    line[i] = pixels[static_cast<std::ptrdiff_t>(i) * cols + c];
-            }
-            continue;
-        }
-        for (int32_t c = 0; c < paintedCols; ++c) {
-            const int top = c * side;
-            const int spanY = std::min(side, height - top);
-            for (int y = 0; y < spanY; ++y) {
-                uint32_t* line = bits + (top + y) * stride + left;
-                for (int i = 0; i < band; ++i) {
-                    const int x = left + i * side;
-                    if (x >= width)
-                        break;
-                    std::fill_n(line + i * side, std::min(side, width - x), pixels[static_cast<std::ptrdiff_t>(i) * cols + c]);
-                }
-            }
-        }
+    CellBox lit;
+    int64_t strongestWork = 0;
+    for (int32_t k = 0; k < dance.nWorms; ++k) {
+        const CellBox region = dance.worms[k].cells.Region().Intersect(onBitmap);
+        lit = lit.Union(region);
+        strongestWork += region.Count();
     }
+    const CellBox box = lit.Union(surface.paintRecord.MayShowColour(layout)).Intersect(onBitmap);
+    surface.paintRecord.Forget();
+
+    if (!box.Empty()) {
+        const PaintJob job{bitmap, dance.worms.get(), dance.nWorms, side, box, lit, &ColorRamp::Of(white),
+                           side == 1 ? 32 : std::max<int32_t>(4, 256 / side)};
+        RowPool& pool = SharedRowPool();
+        const int64_t pixelWork = box.Count() * side * side / 4;
+        const int parts = pool.PartsFor(strongestWork + box.Count() + pixelWork, box.Rows());
+        // Owned by this thread's paints, one per part.
+        static std::vector<BandScratch> scratch;
+        if (scratch.size() < static_cast<std::size_t>(parts))
+            scratch.resize(static_cast<std::size_t>(parts));
+        pool.Run(parts, [&](int part) {
+            PaintRows(job, SplitRows(box.rowBegin, box.rowEnd, part, parts), scratch[static_cast<std::size_t>(part)]);
+        });
+    }
+    surface.paintRecord.Painted(layout, lit);
     surface.Changed();
 }

@@ -17,6 +17,7 @@
 #include "simulation/branching.h"
 #include "simulation/live_options.h"
 #include "simulation/random_source.h"
+#include "simulation/stroke_reach.h"
 #include "simulation/worm.h"
 
 namespace {
@@ -101,7 +102,7 @@ inline bool Alive(float value) { return static_cast<double>(value) >= kStrokeThr
 template <bool kClamp, bool kCircular>
 int64_t GrowTree(cWorm& worm, float value, int32_t r, int32_t c, int32_t depth, int dir, int64_t budget)
 {
-    float* const cells = worm.cells.get();
+    float* const cells = worm.cells.WritableInRegion();
     const int32_t width = worm.width;
     const int32_t height = worm.height;
     const int32_t m = worm.maxLength;
@@ -221,14 +222,15 @@ int64_t cWorm::Stroke(float value, int32_t r, int32_t c, int32_t depth, int32_t 
     // the ones every step of the tree would read.
     const bool clamp = options.Boundaries();
     const bool circular = options.Circular();
+    cells.Widen(StrokeReach(*this, value, r, c, depth, budget, clamp, circular));
 
     if (maxLength == 0) {
         // The first cell is laid; the branching test then divides by zero.
         if (!Alive(value) || budget <= 0)
             return 0;
-        float& cell = Cell(r, c);
-        cell = cell + value;
+        float cell = Cell(r, c) + value;
         Normalize(cell);
+        cells.Set(r, c, cell);
         throw DivisionByZero();
     }
     const int dir = DirectionIndex(dr, dc);

@@ -24,7 +24,7 @@ void cWorm::Init(int32_t width_, int32_t height_, int32_t maxLength_, float rcRa
     rcRange = rcRange_;
     startRow = IntDiv(height, 2);
     startCol = IntDiv(width, 2);
-    cells = std::make_unique_for_overwrite<float[]>(static_cast<std::size_t>(CellCount()));
+    cells.Allocate(height, width);
     const int n = NextRandom();
     heading = static_cast<float>(static_cast<double>(n % 10) * kTwoPi * 0.1);
     startValue = 1.0f;
@@ -34,11 +34,11 @@ void cWorm::Seed()
 {
     const int64_t count = CellCount();
     if constexpr (kSeedAmplitude == 0.0) {
-        std::fill_n(cells.get(), count, 0.0f);
+        cells.Clear();
         SkipRandom(static_cast<uint64_t>(count));
     } else {
         for (int64_t i = 0; i < count; ++i)
-            cells[i] = static_cast<float>(static_cast<double>(NextRandom() % 100) * kSeedAmplitude * 0.01);
+            cells.Set(i, static_cast<float>(static_cast<double>(NextRandom() % 100) * kSeedAmplitude * 0.01));
     }
 }
 

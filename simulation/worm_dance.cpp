@@ -1,13 +1,11 @@
 #include "simulation/worm_dance.h"
 
-#include <algorithm>
-#include <bit>
-#include <cmath>
-#include <limits>
+#include <memory>
+#include <utility>
 
 #include "platform/arith.h"
 #include "platform/convert.h"
-#include "platform/simd.h"
+#include "simulation/fading.h"
 #include "simulation/headings.h"
 #include "simulation/live_options.h"
 
@@ -30,42 +28,6 @@ bool StartCellsCoincide(const cWorm* worms, int32_t n)
             return false;
     }
     return true;
-}
-
-// Divides every cell by f, whose magnitude is 1 or more, so no quotient can leave the
-// single range.
-WD_HOT_LOOP void DivideAll(float* cells, int64_t count, float f)
-{
-    for (int64_t i = 0; i < count; ++i)
-        cells[i] = cells[i] / f;
-}
-
-// Divides the cells in order and stops at the first quotient beyond the single range,
-// leaving that cell and the rest as they were. Returns that cell's index, or count.
-WD_HOT_LOOP int64_t DivideUntilOverflow(float* cells, int64_t count, float f)
-{
-    constexpr int64_t kBlock = 256;
-    float quotients[kBlock];
-    for (int64_t start = 0; start < count; start += kBlock) {
-        const int64_t n = count - start < kBlock ? count - start : kBlock;
-        // An infinite quotient is the overflow: its exponent bits are all set.
-        uint32_t overflow = 0;
-        for (int64_t i = 0; i < n; ++i) {
-            quotients[i] = cells[start + i] / f;
-            overflow |= (std::bit_cast<uint32_t>(quotients[i]) & 0x7FFFFFFFu) + 0x00800000u;
-        }
-        overflow &= 0x80000000u;
-        int64_t keep = n;
-        if (overflow) {
-            keep = 0;
-            while (std::fabs(quotients[keep]) <= std::numeric_limits<float>::max())
-                ++keep;
-        }
-        std::copy_n(quotients, keep, cells + start);
-        if (keep < n)
-            return start + keep;
-    }
-    return count;
 }
 
 void TurnPair(cWorm& earlier, cWorm& later, bool wormhate)
@@ -126,16 +88,5 @@ void cWormDance::Fade()
     const float f = StoreSingle(StrToFloat(CurrentOptions().FadeFactorText()));
     if (f == 0.0f)
         return;
-    // Dividing by a factor of magnitude 1 or more cannot leave the single range; a smaller
-    // one can, and then the quotient that does is not stored and the cells after it are
-    // not faded.
-    const bool mayOverflow = std::fabs(f) < 1.0f;
-    for (int32_t k = 0; k < nWorms; ++k) {
-        float* cells = worms[k].cells.get();
-        const int64_t count = worms[k].CellCount();
-        if (!mayOverflow)
-            DivideAll(cells, count, f);
-        else if (DivideUntilOverflow(cells, count, f) < count)
-            throw FloatOverflow();
-    }
+    FadeWorms(worms.get(), nWorms, f);
 }

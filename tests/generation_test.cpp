@@ -86,7 +86,7 @@ TEST_F(SetUpAndGenerations, FadeDividesEveryCell)
     auto dance = BuildDance(Fields("2", "50"), surface);
     const auto fill = [&](float v) {
         for (int k = 0; k < 2; ++k)
-            std::fill_n(dance->worms[k].cells.get(), dance->worms[k].CellCount(), v);
+            dance->worms[k].cells.Fill(v);
     };
     const struct {
         const char* factor;
@@ -118,7 +118,7 @@ TEST_F(SetUpAndGenerations, FadeRefusalsChangeNoCell)
 {
     MemorySurface surface;
     auto dance = BuildDance(Fields("1", "50"), surface);
-    std::fill_n(dance->worms[0].cells.get(), dance->worms[0].CellCount(), 0.5f);
+    dance->worms[0].cells.Fill(0.5f);
     const struct {
         const char* factor;
         const char* message;
@@ -150,8 +150,8 @@ TEST_F(SetUpAndGenerations, FadeOverflowStopsAtTheCellThatOverflows)
         MemorySurface surface;
         auto dance = BuildDance(Fields("2", "5"), surface);   // 110 x 110 cells per worm
         for (int k = 0; k < 2; ++k)
-            std::fill_n(dance->worms[k].cells.get(), 12100, 1.0f);
-        dance->worms[1].cells[at] = -3e38f;
+            dance->worms[k].cells.Fill(1.0f);
+        dance->worms[1].cells.Set(at, -3e38f);
         EXPECT_THROW(dance->Fade(), FloatOverflow);
         for (int64_t i = 0; i < 12100; ++i)
             ASSERT_EQ(dance->worms[0].cells[i], 2.0f);

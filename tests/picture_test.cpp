@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fakes.h"
+#include "reference_passes.h"
 #include "picture/render.h"
 #include "picture/dance_run.h"
 #include "simulation/dance_setup.h"
@@ -87,7 +88,7 @@ TEST_F(Painting, CellsBecomeSquaresOfTheStrongestValue)
         for (int k = 0; k < 3; ++k)
             for (int r = 0; r < n; ++r)
                 for (int c = 0; c < n; ++c)
-                    dance->worms[k].Cell(r, c) = static_cast<float>(((r * 7 + c * 3 + k * 5) % 23) - 6) * 0.07f;
+                    dance->worms[k].cells.Set(r, c, static_cast<float>(((r * 7 + c * 3 + k * 5) % 23) - 6) * 0.07f);
         Render(*dance, surface);
         EXPECT_EQ(surface.changes, 1);
 
@@ -119,7 +120,7 @@ TEST_F(Painting, SquaresStopAtTheEdgeOfAnOblongPicture)
         auto dance = Dance(surface, 1, c.side);
         for (int r = 0; r < dance->rows; ++r)
             for (int col = 0; col < dance->cols; ++col)
-                dance->worms[0].Cell(r, col) = static_cast<float>((r * 5 + col * 3) % 11) * 0.1f;
+                dance->worms[0].cells.Set(r, col, static_cast<float>((r * 5 + col * 3) % 11) * 0.1f);
         Render(*dance, surface);
         for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.width; ++x) {
@@ -147,8 +148,8 @@ TEST_F(Painting, StrongestWormWinsAndNegativesPaintBlack)
     for (const auto& c : cases) {
         MemorySurface surface;
         auto dance = Dance(surface, 2, 5);
-        dance->worms[0].Cell(4, 9) = c.a;
-        dance->worms[1].Cell(4, 9) = c.b;
+        dance->worms[0].cells.Set(4, 9, c.a);
+        dance->worms[1].cells.Set(4, 9, c.b);
         Render(*dance, surface);
         EXPECT_EQ(surface.Pixel(20, 45), ExpectedPixel(c.want)) << c.a << " and " << c.b;
         EXPECT_EQ(surface.Pixel(24, 49), ExpectedPixel(c.want)) << c.a << " and " << c.b;
@@ -173,7 +174,7 @@ TEST_F(Painting, LaterDancesPaintOverTheEarlierPicture)
     const uint32_t pale = ExpectedPixel({178, 255, 102});
     {
         auto first = Dance(surface, 1, 7);   // 79 cells of 7 cover all 553 pixels
-        std::fill_n(first->worms[0].cells.get(), first->worms[0].CellCount(), 1.0f);
+        first->worms[0].cells.Fill(1.0f);
         Render(*first, surface);
     }
     {
@@ -219,7 +220,8 @@ TEST_F(Painting, PaintedColoursAreTheColoursOfTheValues)
 
     MemorySurface surface;
     auto dance = Dance(surface, 1, 1);
-    std::copy(values.begin(), values.end(), dance->worms[0].cells.get());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        dance->worms[0].cells.Set(static_cast<int64_t>(i), values[i]);
     for (bool white : {false, true}) {
         options.white = white;
         Render(*dance, surface);
@@ -227,6 +229,38 @@ TEST_F(Painting, PaintedColoursAreTheColoursOfTheValues)
             const int r = static_cast<int>(i / 553), c = static_cast<int>(i % 553);
             ASSERT_EQ(surface.Pixel(r, c), ColorToPixel(CellColor(values[i])))
                 << "x = " << values[i] << (white ? " on the grey ramp" : " on the green ramp");
+        }
+    }
+}
+
+// A paint repaints only the cells that may show a colour: those in some worm's region and
+// those the last paint of the same layout left in colour. A later dance of the same
+// layout, whose trees reach less far or nowhere, must still paint the earlier one's
+// colours black; another layout, or a record forgotten, paints every cell.
+TEST_F(Painting, ALaterDanceCoversWhatTheEarlierOneLeft)
+{
+    const struct {
+        const char* first[4];    // N worms, Pixel size, Length, * lastVal
+        const char* second[4];
+    } cases[] = {
+        {{"1", "5", "5", "0.9"}, {"1", "5", "5", "0"}},
+        {{"2", "1", "5", "0.75"}, {"0", "1", "5", "0.75"}},
+        {{"1", "3", "4", "0.8"}, {"3", "3", "2", "0.5"}},
+        {{"1", "5", "5", "0.9"}, {"1", "7", "5", "0.5"}},
+    };
+    for (const auto& c : cases) {
+        MemorySurface fast, plain;
+        for (const auto& fields : {c.first, c.second}) {
+            const DanceFields f{fields[0], fields[1], fields[2], fields[3]};
+            const uint32_t start = gRandomState;
+            auto a = BuildDance(f, fast);
+            FirstGeneration(*a, fast);
+            gRandomState = start;
+            auto b = BuildDance(f, plain);
+            b->NextGeneration();
+            reference::Render(*b, plain);
+            ASSERT_EQ(fast.pixels, plain.pixels) << fields[0] << " worms, Pixel size " << fields[1] << " after "
+                                                 << c.first[0] << " worms, Pixel size " << c.first[1];
         }
     }
 }

@@ -47,9 +47,9 @@ inline void Stroke(cWorm& w, float value, int32_t r, int32_t c, int32_t depth, i
         stopped = true;
         return;
     }
-    float& cell = w.cells[w.CellIndex(r, c)];
-    cell = static_cast<float>(static_cast<double>(cell) + static_cast<double>(value));
+    float cell = static_cast<float>(static_cast<double>(w.cells[w.CellIndex(r, c)]) + static_cast<double>(value));
     Normalize(cell);
+    w.cells.Set(r, c, cell);
     ++visits;
     if (IntMod(depth, w.maxLength) != 0) {
         int32_t nr = r + dr, nc = c + dc;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "picture/paint_record.h"
 #include "simulation/picture_size.h"
 
 // The bitmap painting writes to, with the size it really has: painting clips against this
@@ -24,4 +25,8 @@ public:
     virtual Bitmap Canvas() = 0;
     // Called after each paint, so the picture can be shown.
     virtual void Changed() = 0;
+
+    // Painting's note of what it left on the bitmap; whatever else draws on the bitmap
+    // calls paintRecord.Forget().
+    PaintRecord paintRecord;
 };

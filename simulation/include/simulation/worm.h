@@ -2,7 +2,8 @@
 // One worm: its grid of cell intensities and the parameters its stroke trees grow with.
 
 #include <cstdint>
-#include <memory>
+
+#include "simulation/cell_grid.h"
 
 // The most values one stroke tree lays. With "* lastVal" of 1 and more a tree need never
 // die out; this bound ends it, at the same visit in every run, the walk making no further
@@ -16,7 +17,7 @@ constexpr double kStrokeThreshold = 0.1;
 
 class cWorm {
 public:
-    std::unique_ptr<float[]> cells;   // width * height intensities, row-major
+    CellGrid cells;                   // height rows of width intensities, and their region
     float heading = 0.0f;             // an angle; the heading rule turns it every generation
     float rcRange = 0.0f;             // multiplier a stroke receives at each branching
     float startValue = 0.0f;          // value every stroke tree starts with
@@ -29,12 +30,11 @@ public:
     // Stores the parameters, allocates the grid (contents undefined until Seed) and draws
     // the heading.
     void Init(int32_t width, int32_t height, int32_t maxLength, float rcRange);
-    // Sets every cell, one draw each.
+    // Sets every cell, one draw each; the region is then empty.
     void Seed();
 
     int32_t CellIndex(int32_t r, int32_t c) const { return r * width + c; }
-    float& Cell(int32_t r, int32_t c) { return cells[CellIndex(r, c)]; }
-    float Cell(int32_t r, int32_t c) const { return cells[CellIndex(r, c)]; }
+    float Cell(int32_t r, int32_t c) const { return cells.At(r, c); }
     int64_t CellCount() const { return int64_t{width} * height; }
 
     // Lays this generation's stroke tree from the start cell in a random diagonal

@@ -1,0 +1,241 @@
+// Random dances through the real passes (regions, the row pool) beside the plain
+// full-grid passes of reference_passes.h: every draw, cell and pixel must agree, on one,
+// two and four threads, with parts split finely or only where they pay.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <random>
+#include <string>
+#include <typeinfo>
+
+#include "fakes.h"
+#include "picture/dance_run.h"
+#include "platform/errors.h"
+#include "platform/row_pool.h"
+#include "platform/worker_threads.h"
+#include "reference_passes.h"
+#include "simulation/dance_setup.h"
+
+namespace {
+
+// What a step raised, or "" when it did not.
+template <typename Step>
+std::string Raised(Step&& step)
+{
+    try {
+        step();
+    } catch (const AppError& e) {
+        return typeid(e).name() + std::string(": ") + e.Message();
+    }
+    return "";
+}
+
+// The memory of every cell outside a worm's region holds a zero (the cells' values, +0.0
+// or -0.0 as Outside() says, are compared with the plain passes' below): a value laid
+// outside the region would show here.
+void ExpectRegionHolds(const cWorm& w, const std::string& where)
+{
+    for (int32_t r = 0; r < w.height; ++r) {
+        for (int32_t c = 0; c < w.width; ++c) {
+            if (!w.cells.InRegion(r, c))
+                ASSERT_EQ(std::bit_cast<uint32_t>(w.cells.Row(r)[c]) & 0x7FFFFFFFu, 0u)
+                    << where << ": cell " << r << "," << c << " outside the region";
+        }
+    }
+}
+
+void ExpectSame(const cWormDance& fast, const cWormDance& plain, const std::string& where)
+{
+    ASSERT_EQ(fast.nWorms, plain.nWorms);
+    for (int32_t k = 0; k < fast.nWorms; ++k) {
+        const cWorm& a = fast.worms[k];
+        const cWorm& b = plain.worms[k];
+        for (int64_t i = 0; i < a.CellCount(); ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(a.cells[i]), std::bit_cast<uint32_t>(b.cells[i]))
+                << where << ": worm " << k << " cell " << i << " " << a.cells[i] << " against " << b.cells[i];
+        ExpectRegionHolds(a, where);
+    }
+}
+
+void ExpectSamePixels(const MemorySurface& fast, const MemorySurface& plain, const std::string& where)
+{
+    ASSERT_EQ(fast.pixels.size(), plain.pixels.size()) << where;
+    for (std::size_t i = 0; i < fast.pixels.size(); ++i)
+        ASSERT_EQ(fast.pixels[i], plain.pixels[i]) << where << ": pixel " << i % fast.Width() << "," << i / fast.Width();
+}
+
+class PassExactness : public FreshStart {
+protected:
+    void TearDown() override
+    {
+        ResizeSharedRowPool(WorkerThreadCount());
+        FreshStart::TearDown();
+    }
+
+    template <typename T>
+    T Pick(std::initializer_list<T> from)
+    {
+        return from.begin()[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random_)];
+    }
+    int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+    bool Coin(double p = 0.5) { return std::bernoulli_distribution(p)(random_); }
+
+    void RandomOptions()
+    {
+        options.boundaries = Coin(0.4);
+        options.circular = Coin(0.3);
+        options.white = Coin(0.3);
+        options.wormhate = Coin(0.2);
+        // Factors that are refused now and then; ones that overflow cells soon or late.
+        options.fadeFactor = Coin(0.05) ? Pick({"1e39", "x"})
+                                        : Pick({"1.5", "1.5", "1.5", "1", "2", "1.1", "-1", "-1.5", "-0.9", "0.5", "0.9",
+                                                "1e-20", "1e-20", "-1e-20", "-0.5", "0"});
+    }
+
+    // One dance of random parameters on the given surfaces, through its Lines and some
+    // ticks, fast and plain side by side.
+    void RunDance(MemorySurface& fastSurface, MemorySurface& plainSurface, const std::string& name)
+    {
+        // Often the Pixel size of the dance before, whose picture the bitmap still shows.
+        const int side = lastSide_ > 0 && Coin(0.3) ? lastSide_
+                         : Coin(0.3)                ? Pick({1, 2, 3, 5, 276, 277, 553})
+                                                    : Uniform(1, 553);
+        lastSide_ = side;
+        const int worms = Coin(0.15) ? Uniform(5, 9) : Uniform(0, 4);
+        const int length = Coin(0.2) ? Pick({0, 2147483647, -2147483647 - 1, 2147483646, 40, -60}) : Uniform(-9, 9);
+        const char* rcRange = Pick({"0.75", "0.75", "0.5", "0.9", "0.97", "0.3", "0", "-0.75", "1", "1.25", "0.8"});
+        DanceFields fields{std::to_string(worms), std::to_string(side), std::to_string(length == 0 && Coin() ? 5 : length),
+                           rcRange};
+        const int ticks = Uniform(0, side < 4 ? 5 : 12);
+        const std::string where = name + " (" + fields.nWorms + " worms, Pixel size " + fields.side + ", Length "
+                                  + fields.maxLength + ", * lastVal " + fields.rcRange + ")";
+        // Endless trees lay a million values each: keep them few.
+        if ((std::string(rcRange) == "1" || std::string(rcRange) == "1.25") && worms > 2)
+            fields.nWorms = "2";
+
+        RandomOptions();
+        const uint32_t start = gRandomState;
+        std::unique_ptr<cWormDance> fast, plain;
+        const std::string built = Raised([&] { fast = BuildDance(fields, fastSurface); });
+        const uint32_t afterBuild = gRandomState;
+        gRandomState = start;
+        ASSERT_EQ(Raised([&] { plain = BuildDance(fields, plainSurface); }), built) << where;
+        ASSERT_EQ(gRandomState, afterBuild) << where;
+        if (!fast)
+            return;
+
+        for (int t = 0; t <= ticks; ++t) {
+            const std::string at = where + " tick " + std::to_string(t) + " fade " + options.fadeFactor
+                                   + (options.circular ? " circular" : "") + (options.boundaries ? " boundaries" : "");
+            const uint32_t before = gRandomState;
+            const std::string fastError = Raised([&] {
+                if (t == 0)
+                    FirstGeneration(*fast, fastSurface);
+                else
+                    Tick(*fast, fastSurface);
+            });
+            const uint32_t after = gRandomState;
+            gRandomState = before;
+            const std::string plainError = Raised([&] {
+                if (t > 0)
+                    reference::Fade(*plain);
+                plain->NextGeneration();
+                reference::Render(*plain, plainSurface);
+            });
+            ASSERT_EQ(fastError, plainError) << at;
+            ASSERT_EQ(gRandomState, after) << at;
+            ExpectSame(*fast, *plain, at);
+            ExpectSamePixels(fastSurface, plainSurface, at);
+            if (Coin(0.3))
+                RandomOptions();
+        }
+    }
+
+    void RunDances(int dances, uint32_t seed)
+    {
+        random_.seed(seed);
+        auto fastSurface = std::make_unique<MemorySurface>();
+        auto plainSurface = std::make_unique<MemorySurface>();
+        for (int d = 0; d < dances; ++d) {
+            // Mostly one picture for several dances, as in the window; sometimes a new one,
+            // now and then of another size.
+            if (Coin(0.25)) {
+                const int width = Coin(0.7) ? 553 : Uniform(1, 600);
+                const int height = Coin(0.7) ? width : Uniform(1, 600);
+                fastSurface = std::make_unique<MemorySurface>(width, height);
+                plainSurface = std::make_unique<MemorySurface>(width, height);
+            }
+            RunDance(*fastSurface, *plainSurface, "dance " + std::to_string(d) + " of seed " + std::to_string(seed));
+            if (HasFatalFailure())
+                return;
+        }
+    }
+
+    std::mt19937 random_;
+    int lastSide_ = 0;
+};
+
+} // namespace
+
+TEST_F(PassExactness, RandomDancesOnOneThread)
+{
+    ResizeSharedRowPool(1);
+    RunDances(60, 1);
+}
+
+// Parts of a single row and up: every pass split as finely as the rows allow.
+TEST_F(PassExactness, RandomDancesSplitFinely)
+{
+    for (int threads : {2, 4}) {
+        ResizeSharedRowPool(threads, 1);
+        RunDances(40, 100 + static_cast<uint32_t>(threads));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+TEST_F(PassExactness, RandomDancesSplitWhereItPays)
+{
+    for (int threads : {2, 4}) {
+        ResizeSharedRowPool(threads);
+        RunDances(25, 200 + static_cast<uint32_t>(threads));
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// A factor below 0 turns every zero outside the regions into the other zero, and a later
+// tree takes some of them in: the values, signs of zeros included, stay the plain ones'.
+TEST_F(PassExactness, FactorsBelowZeroTurnTheZerosOutsideTheRegions)
+{
+    ResizeSharedRowPool(1);
+    for (const char* rcRange : {"0.75", "0.9"}) {
+        MemorySurface fastSurface, plainSurface;
+        const DanceFields fields{"2", "5", "5", rcRange};
+        const uint32_t start = gRandomState;
+        auto fast = BuildDance(fields, fastSurface);
+        gRandomState = start;
+        auto plain = BuildDance(fields, plainSurface);
+        int t = 0;
+        for (const char* factor : {"1.5", "-1.5", "-1.5", "-1", "1.5", "-2", "-0.5", "-1.5"}) {
+            options.fadeFactor = factor;
+            options.boundaries = t % 3 == 1;
+            const uint32_t before = gRandomState;
+            if (t == 0)
+                FirstGeneration(*fast, fastSurface);
+            else
+                Tick(*fast, fastSurface);
+            gRandomState = before;
+            if (t > 0)
+                reference::Fade(*plain);
+            plain->NextGeneration();
+            reference::Render(*plain, plainSurface);
+            const std::string at = std::string("* lastVal ") + rcRange + ", tick " + std::to_string(t) + ", factor " + factor;
+            ExpectSame(*fast, *plain, at);
+            ExpectSamePixels(fastSurface, plainSurface, at);
+            ++t;
+        }
+    }
+}
