@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "simulation/growth_budget.h"
 #include "simulation/picture_size.h"
 #include "simulation/worm.h"
 
@@ -21,8 +22,11 @@ public:
     // A side of 0 raises DivisionByZero.
     cWormDance(int32_t nWorms, PictureSize& image, int32_t side);
 
-    // Every worm, in index order, turns its heading and grows one stroke tree.
+    // Every worm, in index order, turns its heading and grows one stroke tree, the trees
+    // together laying at most GenerationBudget(Length) values, or `budget` (see
+    // GrowthBudget).
     void NextGeneration();
+    void NextGeneration(int64_t budget);
     // Divides every cell by the live fade factor.
     void Fade();
 };
