@@ -15,8 +15,8 @@ GrowthBudget::GrowthBudget(int32_t trees, int64_t values) : left_(values), trees
 
 int64_t GrowthBudget::NextTreeLimit() const
 {
-    const int64_t share = left_ / std::max<int64_t>(treesLeft_, 1);
-    return std::min(left_, std::max(share, kTreeFloor));
+    const int64_t keptBack = std::max<int64_t>(treesLeft_ - 1, 0) * kTreeFloor;
+    return std::min(left_, std::max(left_ - keptBack, kTreeFloor));
 }
 
 void GrowthBudget::Spend(int64_t laid)

@@ -263,24 +263,27 @@ TEST(HeadingAngles, SharedStartCell)
     }
 }
 
-// The rule of the growth bound with fixed numbers: each tree's limit is the budget left
-// divided by the trees still to grow, at least kTreeFloor, at most what is left.
-TEST(GrowthBudget, FairShareOfWhatIsLeftWithAFloor)
+// The rule of the growth bound with fixed numbers: each tree in turn may lay what is left
+// less kTreeFloor for every later tree, at least kTreeFloor, at most what is left.
+TEST(GrowthBudget, TreesTakeWhatIsLeftLessAFloorForEachLaterTree)
 {
     constexpr int64_t kAll = -1;   // the tree lays its whole limit
     const struct {
         int64_t budget;
+        int32_t trees;
         std::vector<int64_t> laid;
         std::vector<int64_t> limits;
     } cases[] = {
-        {int64_t{1} << 25, {kAll}, {33554432}},
-        {100000, {kAll, 10, kAll, kAll}, {25000, 25000, 37495, 37495}},
-        {10000, {kAll, kAll, kAll, kAll}, {4096, 4096, 1808, 0}},
-        {10000, {100, 200, kAll}, {4096, 4950, 9700}},
-        {0, {kAll, kAll}, {0, 0}},
+        {33554432, 1, {kAll}, {33554432}},
+        {100000, 4, {kAll, 10, kAll, kAll}, {87712, 4096, 8182, 4096}},
+        {10000, 4, {kAll, kAll, kAll, kAll}, {4096, 4096, 1808, 0}},
+        {10000, 3, {100, 200, kAll}, {4096, 5804, 9700}},
+        {20971520, 1000, {kAll, kAll, 7}, {16879616, 4096, 4096}},
+        {20971520, 1000, {5, 7}, {16879616, 16883707}},
+        {0, 2, {kAll, kAll}, {0, 0}},
     };
     for (const auto& c : cases) {
-        GrowthBudget budget(static_cast<int32_t>(c.laid.size()), c.budget);
+        GrowthBudget budget(c.trees, c.budget);
         for (std::size_t k = 0; k < c.laid.size(); ++k) {
             const int64_t limit = budget.NextTreeLimit();
             EXPECT_EQ(limit, c.limits[k]) << "budget " << c.budget << ", tree " << k;
@@ -295,8 +298,8 @@ TEST(GrowthBudget, GenerationBudgetByLength)
         int32_t length;
         int64_t values;
     } cases[] = {
-        {1, 8388608}, {2, 16777216}, {3, 25165824}, {4, 33554432}, {5, 33554432}, {553, 33554432},
-        {-2, 16777216}, {0, 8388608}, {INT32_MIN, 33554432},
+        {1, 6291456}, {2, 12582912}, {3, 18874368}, {4, 20971520}, {5, 20971520}, {553, 20971520},
+        {-2, 12582912}, {0, 6291456}, {INT32_MIN, 20971520},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GenerationBudget(c.length), c.values) << c.length;
@@ -313,13 +316,12 @@ TEST_F(SetUpAndGenerations, GrowthBoundCutsTheSameTreesAtTheSameDraw)
         int64_t budget;
         std::vector<int64_t> laid;
     } cases[] = {
-        {Fields("3", "5", "5", "1"), false, false, 30000, {10000, 10000, 10000}},
+        {Fields("3", "5", "5", "1"), false, false, 30000, {21808, 4096, 4096}},
         {Fields("5", "50", "1", "2"), false, true, 12000, {4096, 4096, 3808, 0, 0}},
-        {Fields("2", "5", "5", "-0.5"), true, false, 20000, {10000, 10000}},
-        // The first two trees die out early, so the later two share what they left.
-        {Fields("4", "553", "3", "1e30"), false, false, 40000, {4, 1, 19997, 19998}},
+        {Fields("2", "5", "5", "-0.5"), true, false, 20000, {15904, 4096}},
+        {Fields("4", "553", "3", "1e30"), false, false, 40000, {27712, 4096, 4096, 4096}},
         {Fields("2", "5", "5", "0.75"), false, false, kGenerationValues, {kWhole, kWhole}},
-        {Fields("3", "5", "5", "1.3"), true, true, 9000, {4096, 11, 4893}},
+        {Fields("3", "5", "5", "1.3"), true, true, 9000, {4096, 4096, 808}},
     };
     for (const auto& c : cases) {
         options.circular = c.circular;

@@ -110,15 +110,16 @@ inline int64_t Grow(cWorm& w, int64_t limit, std::vector<Lay>* lays = nullptr)
 }
 
 // The trees of one generation under the growth bound: in index order, each may lay the
-// budget left divided by the trees still to grow, at least kTreeFloor, and never more than
-// is left. Returns the values each tree laid. (Headings steer nothing and are left out.)
+// budget left less kTreeFloor for every tree still to come, at least kTreeFloor, and never
+// more than is left. Returns the values each tree laid. (Headings steer nothing and are
+// left out.)
 inline std::vector<int64_t> Generation(cWormDance& dance, int64_t budget)
 {
     std::vector<int64_t> laid;
     int64_t left = budget;
     for (int32_t k = 0; k < dance.nWorms; ++k) {
-        const int64_t share = left / (dance.nWorms - k);
-        const int64_t limit = std::min(left, std::max(share, kTreeFloor));
+        const int64_t later = dance.nWorms - k - 1;
+        const int64_t limit = std::min(left, std::max(left - later * kTreeFloor, kTreeFloor));
         laid.push_back(Grow(dance.worms[k], limit));
         left -= laid.back();
     }
