@@ -42,8 +42,11 @@ std::vector<Frame>& FrameStack()
     return frames;
 }
 
-// Makes room for more frames. Growing may run out of memory, so the random state with
-// every draw the walk has made (`drawn`) is written back first: the draws stay made.
+// Makes room for more frames. Growing is the one step of the walk that can fail (memory
+// exhausted), so the random state with every draw the walk has made (`drawn`) is written
+// back first: whatever ends the walk, its draws stay made. The room grows fourfold, which
+// copies less and touches fewer fresh pages than doubling while an endless tree's frames
+// grow to millions.
 [[gnu::noinline, gnu::cold]] void GrowFrames(std::vector<Frame>& frames, uint32_t drawn)
 {
     gRandomState = drawn;
@@ -82,7 +85,8 @@ int64_t StepsToBranch(int32_t d, int32_t m)
 }
 
 // The walk of one tree with the options fixed. The random state and the count of draws
-// not yet applied to it live in the walk while it runs; the caller writes them back.
+// not yet applied to it live in the walk while it runs; they are written back when the
+// walk ends and before its frames grow.
 template <bool kClamp, bool kCircular>
 class StrokeWalk {
 public:
@@ -175,9 +179,9 @@ private:
             if (frames_.size() == frames_.capacity())
                 GrowFrames(frames_, RandomState());
             frames_.push_back({s.depth, s.r, s.c, childValue, static_cast<uint8_t>(dir), 0});
-        }
-        else
+        } else {
             unused_ += static_cast<uint64_t>(kChildren[dir].count);
+        }
     }
 
     // Takes up the next child of the innermost open branching, drawing for each child in
@@ -243,8 +247,6 @@ template <bool kClamp, bool kCircular>
 int64_t Walk(const StrokeGrid& grid, const StrokeCall& start, int64_t limit)
 {
     StrokeWalk<kClamp, kCircular> walk(grid, limit, gRandomState);
-    // However the walk ends (the last child, the limit, or memory running out while the
-    // frames grow), the draws it made stay made.
     walk.Run(start);
     gRandomState = walk.RandomState();
     return walk.Laid();
