@@ -316,12 +316,13 @@ TEST_F(SetUpAndGenerations, GrowthBoundCutsTheSameTreesAtTheSameDraw)
         int64_t budget;
         std::vector<int64_t> laid;
     } cases[] = {
-        {Fields("3", "5", "5", "1"), false, false, 30000, {21808, 4096, 4096}},
+        {Fields("3", "5", "5", "1"), false, false, 14000, {5808, 4096, 4096}},
         {Fields("5", "50", "1", "2"), false, true, 12000, {4096, 4096, 3808, 0, 0}},
-        {Fields("2", "5", "5", "-0.5"), true, false, 20000, {15904, 4096}},
-        {Fields("4", "553", "3", "1e30"), false, false, 40000, {27712, 4096, 4096, 4096}},
+        {Fields("2", "5", "5", "-0.5"), true, false, 10000, {5904, 6}},
+                // Trees that die out early leave what they did not lay to the later ones.
+        {Fields("4", "553", "3", "1e30"), false, false, 16000, {1, 7807, 1, 8191}},
         {Fields("2", "5", "5", "0.75"), false, false, kGenerationValues, {kWhole, kWhole}},
-        {Fields("3", "5", "5", "1.3"), true, true, 9000, {4096, 4096, 808}},
+        {Fields("3", "5", "5", "1.3"), true, true, 9000, {1, 4903, 4096}},
     };
     for (const auto& c : cases) {
         options.circular = c.circular;

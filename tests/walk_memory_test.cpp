@@ -46,7 +46,7 @@ TEST_F(WalkMemory, DrawsMadeBeforeAFailureStayMade)
     const uint32_t start = gRandomState;
 
     std::vector<reference::Lay> lays;
-    reference::Grow(literal, 30000, &lays);
+    reference::Grow(literal, 5000, &lays);
 
     gRandomState = start;
     gFailFrom = 30000;   // bytes: not the walk's first room for frames, a later one

@@ -178,11 +178,12 @@ TEST_F(Growth, CircularWithWholeLastValWrapsEveryChildToZero)
 }
 
 // The fast walk against the literal recursive one, cell for cell and draw for draw. The
-// limit keeps the recursion of the literal model shallow; it also cuts long strokes and
+// limit keeps the recursion of the literal model shallow (one call per value, so an
+// endless tree's calls nest as deep as it lays values); it also cuts long strokes and
 // endless trees.
 TEST_F(Growth, MatchesTheLiteralModel)
 {
-    constexpr int64_t kLimit = 20000;
+    constexpr int64_t kLimit = 6000;
     const struct {
         int32_t size, maxLength;
         float rcRange;
