@@ -8,6 +8,7 @@
 #include "platform/arith.h"
 #include "platform/convert.h"
 #include "platform/simd.h"
+#include "simulation/growth_budget.h"
 #include "simulation/headings.h"
 #include "simulation/live_options.h"
 

@@ -354,7 +354,6 @@ TEST_F(SetUpAndGenerations, GrowthBoundCutsTheSameTreesAtTheSameDraw)
                     ASSERT_EQ(grown[run]->worms[k].cells[i], model->worms[k].cells[i]) << label << ", tree " << k;
         }
     }
-    gRandomState = kStartupRandomState;
 }
 
 // A tick fades, then grows: with the defaults the start cell, laid with 1.0 in every

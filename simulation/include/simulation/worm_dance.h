@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 
-#include "simulation/growth_budget.h"
 #include "simulation/picture_size.h"
 #include "simulation/worm.h"
 
