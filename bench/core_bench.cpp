@@ -121,21 +121,6 @@ void BM_Lines(benchmark::State& state)
 }
 BENCHMARK(BM_Lines)->Unit(benchmark::kMillisecond);
 
-// Stroke growth of big trees, in values laid per second.
-void BM_Grow(benchmark::State& state)
-{
-    gRandomState = kStartupRandomState;
-    cWorm worm;
-    worm.Init(110, 110, 5, 0.92f);
-    worm.Seed();
-    int64_t visits = 0;
-    for (auto _ : state)
-        visits += worm.Grow();
-    state.counters["visits/s"] = benchmark::Counter(static_cast<double>(visits), benchmark::Counter::kIsRate);
-    state.SetLabel("* lastVal 0.92, Length 5");
-}
-BENCHMARK(BM_Grow)->Unit(benchmark::kMillisecond);
-
 // Render alone.
 void BM_Paint(benchmark::State& state)
 {

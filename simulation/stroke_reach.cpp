@@ -4,21 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include "stroke_rules.h"
+
 namespace {
 
-// A stroke value brought into range, as the walk does it.
+// A stroke value brought into range, by the walk's own rule.
 float Normalized(float v, bool circular)
 {
-    if (circular) {
-        if (v < 0.0f)
-            v = v + 1.0f;
-        return static_cast<float>(std::fmod(static_cast<double>(v), 1.0));
-    }
-    v = v >= 0.0f ? v : 0.0f;   // also turns a NaN into 0
-    return v > 1.0f ? 1.0f : v;
+    return circular ? NormalizedValue<true>(v) : NormalizedValue<false>(v);
 }
-
-bool Alive(float v) { return static_cast<double>(v) >= kStrokeThreshold; }
 
 // Cells from `start` within `reach` along an axis of `size` cells.
 void Span(int32_t start, int64_t reach, int32_t size, bool clamp, int32_t& begin, int32_t& end)

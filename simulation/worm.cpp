@@ -1,10 +1,11 @@
 #include "simulation/worm.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "platform/arith.h"
 #include "simulation/live_options.h"
 #include "simulation/random_source.h"
+#include "stroke_rules.h"
 
 namespace {
 
@@ -45,37 +46,24 @@ void cWorm::Seed()
 void cWorm::AdjustCell(int32_t& r, int32_t& c) const
 {
     if (CurrentOptions().Boundaries()) {
-        if (r < 0) r = 0;
-        if (r >= height) r = height - 1;
-        if (c < 0) c = 0;
-        if (c >= width) c = width - 1;
+        r = PositionOnGrid<true>(r, height);
+        c = PositionOnGrid<true>(c, width);
     } else {
-        if (r < 0) r += height;
-        r = IntMod(r, height);
-        if (c < 0) c += width;
-        c = IntMod(c, width);
+        r = PositionOnGrid<false>(r, height);
+        c = PositionOnGrid<false>(c, width);
     }
 }
 
 void cWorm::Normalize(float& v)
 {
-    if (CurrentOptions().Circular()) {
-        if (v < 0.0f)
-            v = v + 1.0f;
-        v = static_cast<float>(std::fmod(static_cast<double>(v), 1.0));
-    } else {
-        if (!(v >= 0.0f))
-            v = 0.0f;
-        if (v > 1.0f)
-            v = 1.0f;
-    }
+    v = CurrentOptions().Circular() ? NormalizedValue<true>(v) : NormalizedValue<false>(v);
 }
 
-int64_t cWorm::Grow(int64_t budget)
+int64_t cWorm::Grow(int64_t limit)
 {
     const int p = NextRandom();
     const int q = NextRandom();
     const int32_t dr = 2 * (p % 2) - 1;
     const int32_t dc = 2 * (q % 2) - 1;
-    return Stroke(startValue, startRow, startCol, maxLength, dr, dc, budget);
+    return Stroke(startValue, startRow, startCol, maxLength, dr, dc, limit);
 }

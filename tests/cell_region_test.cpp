@@ -16,6 +16,9 @@
 
 namespace {
 
+// A limit no tree of these cases reaches.
+constexpr int64_t kTreeLimit = int64_t{1} << 20;
+
 // Every cell outside the region holds Outside(), and its memory a zero: a value that landed
 // outside the region would show there.
 bool RegionHolds(const CellGrid& cells)
@@ -122,23 +125,23 @@ TEST_F(CellRegion, EveryTreeStaysInItsReach)
         bool boundaries, circular;
         bool whole;   // the reach is the whole grid
     } cases[] = {
-        {110, 5, 0.75f, 1.0f, 55, 55, 5, kMaxVisitsPerTree, false, false, false},
-        {110, 5, 0.75f, 1.0f, 3, 100, 5, kMaxVisitsPerTree, true, false, false},    // clamped at the edge
-        {110, 5, 0.75f, 1.0f, 3, 100, 5, kMaxVisitsPerTree, false, false, true},    // wraps round both ways
-        {110, 5, 0.9f, 1.0f, 55, 55, 5, kMaxVisitsPerTree, false, false, true},     // 0.9^21: 105 cells out
-        {110, 5, 0.75f, 1.0f, 55, 55, 5, kMaxVisitsPerTree, false, true, false},    // Circular dies out too
+        {110, 5, 0.75f, 1.0f, 55, 55, 5, kTreeLimit, false, false, false},
+        {110, 5, 0.75f, 1.0f, 3, 100, 5, kTreeLimit, true, false, false},    // clamped at the edge
+        {110, 5, 0.75f, 1.0f, 3, 100, 5, kTreeLimit, false, false, true},    // wraps round both ways
+        {110, 5, 0.9f, 1.0f, 55, 55, 5, kTreeLimit, false, false, true},     // 0.9^21: 105 cells out
+        {110, 5, 0.75f, 1.0f, 55, 55, 5, kTreeLimit, false, true, false},    // Circular dies out too
         {110, 3, 1.3f, 1.0f, 55, 55, 3, 20000, false, true, true},                  // Circular never dies
         {110, 3, -0.75f, 1.0f, 55, 55, 3, 20000, false, true, true},                // nor with a negative multiplier
         {110, 5, 1.0f, 1.0f, 55, 55, 5, 20000, true, false, true},                  // endless
         {110, 5, 2.0f, 1.0f, 55, 55, 5, 30, false, false, false},                   // endless, but a small budget
-        {110, 5, 0.75f, 2.0f, 20, 30, 3, kMaxVisitsPerTree, true, false, false},    // normalised on the way
-        {110, 5, 0.75f, 1.05f, 20, 30, 3, kMaxVisitsPerTree, false, true, false},   // wraps to 0.05 and dies
+        {110, 5, 0.75f, 2.0f, 20, 30, 3, kTreeLimit, true, false, false},    // normalised on the way
+        {110, 5, 0.75f, 1.05f, 20, 30, 3, kTreeLimit, false, true, false},   // wraps to 0.05 and dies
         {110, 7, 0.85f, 1.0f, 55, 55, kMax - 20, 20000, false, false, true},        // the depth counter wraps
         {110, 2147483647, 0.75f, 1.0f, 55, 55, 2147483647, 20000, false, false, true},
         {110, -2147483647 - 1, 0.75f, 1.0f, 55, 55, 0, 20000, true, false, true},
-        {110, -5, 0.75f, 1.0f, 55, 55, -5, kMaxVisitsPerTree, false, false, false},
-        {1, 5, 0.8f, 1.0f, 0, 0, 5, kMaxVisitsPerTree, false, false, true},
-        {110, 5, 0.05f, 0.5f, 55, 55, 4, kMaxVisitsPerTree, false, false, false},
+        {110, -5, 0.75f, 1.0f, 55, 55, -5, kTreeLimit, false, false, false},
+        {1, 5, 0.8f, 1.0f, 0, 0, 5, kTreeLimit, false, false, true},
+        {110, 5, 0.05f, 0.5f, 55, 55, 4, kTreeLimit, false, false, false},
     };
     for (const auto& c : cases) {
         options.boundaries = c.boundaries;
@@ -155,7 +158,7 @@ TEST_F(CellRegion, EveryTreeStaysInItsReach)
 TEST_F(CellRegion, LengthZeroReachesTheFirstCell)
 {
     cWorm w = MakeWorm(110, 110, 0, 0.75f);
-    EXPECT_THROW(w.Grow(), DivisionByZero);
+    EXPECT_THROW(w.Grow(kTreeLimit), DivisionByZero);
     EXPECT_EQ(w.cells.Region(), (CellBox{55, 56, 55, 56}));
     EXPECT_TRUE(RegionHolds(w.cells));
 }

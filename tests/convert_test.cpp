@@ -94,15 +94,32 @@ TEST(StrToFloat, RefusedTextsNameTheWholeText)
 
 TEST(StrToFloat, IgnoresTheProcessLocale)
 {
-    // A comma locale, if the machine has one, must change nothing.
+    // A locale whose decimal separator is a comma must change nothing.
     const char* previous = std::setlocale(LC_NUMERIC, nullptr);
     const std::string saved = previous ? previous : "C";
-    for (const char* name : {"de_DE.UTF-8", "de_DE", "fr_FR.UTF-8", "C.UTF-8"})
-        if (std::setlocale(LC_NUMERIC, name))
+    bool comma = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8"}) {
+        if (std::setlocale(LC_NUMERIC, name) && std::string(std::localeconv()->decimal_point) == ",") {
+            comma = true;
             break;
-    EXPECT_EQ(StrToFloat("0.75"), 0.75L);
-    EXPECT_THROW(StrToFloat("0,75"), ConversionError);
+        }
+    }
+    if (!comma) {
+        std::setlocale(LC_NUMERIC, saved.c_str());
+        GTEST_SKIP() << "no locale with a decimal comma (scripts/install-deps --test makes de_DE.UTF-8)";
+    }
+    const long double point = StrToFloat("0.75");
+    const bool refused = [] {
+        try {
+            StrToFloat("0,75");
+            return false;
+        } catch (const ConversionError&) {
+            return true;
+        }
+    }();
     std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(point, 0.75L);
+    EXPECT_TRUE(refused);
 }
 
 TEST(StrToFloat, LongMantissasAreReadInExtendedPrecision)

@@ -20,3 +20,8 @@ add_test(NAME memory_limits
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/memory_limits.sh $<TARGET_FILE:wormdance-render>
           ${CMAKE_CURRENT_BINARY_DIR}/memory_limits ${memory_limits_window})
 set_tests_properties(memory_limits PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+
+# Replaces operator new to make one allocation fail, so it is a binary of its own.
+add_executable(wd_walk_memory_test walk_memory_test.cpp)
+target_link_libraries(wd_walk_memory_test PRIVATE wd_simulation wd_test_support wd_warnings GTest::gtest_main)
+gtest_discover_tests(wd_walk_memory_test)

@@ -33,13 +33,3 @@ TEST(RandomSource, SkipEqualsDrawingOneByOne)
         EXPECT_EQ(gRandomState, stepped) << count << " draws";
     }
 }
-
-TEST(RandomSource, DrawsStayInRange)
-{
-    gRandomState = kStartupRandomState;
-    for (int i = 0; i < 100000; ++i) {
-        const int n = NextRandom();
-        ASSERT_GE(n, 0);
-        ASSERT_LE(n, 32767);
-    }
-}

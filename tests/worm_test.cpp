@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "fakes.h"
@@ -8,6 +9,7 @@
 #include "reference_model.h"
 #include "simulation/branching.h"
 #include "simulation/dance_setup.h"
+#include "simulation/growth_budget.h"
 #include "simulation/worm.h"
 
 namespace {
@@ -44,21 +46,18 @@ TEST_F(Growth, DefaultsFirstGeneration)
     EXPECT_EQ(w.heading, 0.0f);
 
     const uint32_t before = gRandomState;
-    uint32_t probe = before;
-    probe = RandomStep(probe);
-    const int p = RandomDraw(probe);
-    probe = RandomStep(probe);
-    const int q = RandomDraw(probe);
-    EXPECT_EQ(2 * (p % 2) - 1, +1);
-    EXPECT_EQ(2 * (q % 2) - 1, -1);
-
-    EXPECT_EQ(w.Grow(), 316);
+    EXPECT_EQ(w.Grow(kGenerationValues), 316);
     EXPECT_EQ(DrawsBetween(before, gRandomState), 446u);
     int above = 0;
     for (int64_t i = 0; i < w.CellCount(); ++i)
         above += w.cells[i] > 0.0f;
     EXPECT_EQ(above, 277);
-    EXPECT_EQ(w.Cell(55, 55), 1.0f);
+    // The start cell and its neighbours: of the children of the direction (+1, -1), taken
+    // in the order (0, -1), (+1, -1), (+1, 0), only the last lives.
+    const float around[3][3] = {{0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.75f, 0.0f}};
+    for (int dr = -1; dr <= 1; ++dr)
+        for (int dc = -1; dc <= 1; ++dc)
+            EXPECT_EQ(w.Cell(55 + dr, 55 + dc), around[dr + 1][dc + 1]) << dr << "," << dc;
 }
 
 TEST(Branching, ChildrenInLoopOrder)
@@ -90,8 +89,10 @@ TEST_F(Growth, AdjustCellWrapsOrClamps)
     } cases[] = {
         {false, -1, 3, 4, 3}, {false, 5, 3, 0, 3}, {false, 2, -1, 2, 6}, {false, 2, 7, 2, 0},
         {false, -1, -1, 4, 6}, {false, 3, 4, 3, 4},
+        // Further off: the height is added once, then the remainder of truncating division.
+        {false, 12, 15, 2, 1}, {false, -6, -9, -1, -2}, {false, -10, 3, 0, 3},
         {true, -1, 3, 0, 3}, {true, 5, 3, 4, 3}, {true, 2, -1, 2, 0}, {true, 2, 7, 2, 6},
-        {true, -1, 7, 0, 6}, {true, 3, 4, 3, 4},
+        {true, -1, 7, 0, 6}, {true, 3, 4, 3, 4}, {true, -60, 90, 0, 6},
     };
     for (const auto& c : cases) {
         options.boundaries = c.boundaries;
@@ -113,6 +114,7 @@ TEST_F(Growth, NormalizeCases)
         {false, -0.25f, 0.0f}, {false, nan, 0.0f}, {false, 3e38f, 1.0f},
         {true, 1.0f, 0.0f}, {true, 1.5f, 0.5f}, {true, -0.25f, 0.75f}, {true, -2.5f, -0.5f},
         {true, 0.25f, 0.25f}, {true, 0.0f, 0.0f}, {true, 2.0f, 0.0f}, {true, -1.0f, 0.0f},
+        {true, 0x1.fffffep0f, 0x1.fffffcp-1f}, {true, 2.75f, 0.75f}, {true, -1e-9f, 0.0f},
     };
     for (const auto& c : cases) {
         options.circular = c.circular;
@@ -122,11 +124,33 @@ TEST_F(Growth, NormalizeCases)
     }
 }
 
+// Circular normalising takes a shortcut for the values strokes meet; across the whole
+// float range it must give what fmod gives, NaN, infinities and signed zeros included.
+TEST_F(Growth, CircularNormalizeIsTheRemainderEverywhere)
+{
+    options.circular = true;
+    const auto sameBits = [](float a, float b) {
+        return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+    };
+    for (uint64_t bits = 0; bits <= 0xFFFFFFFFu; bits += 4093) {
+        const uint32_t pattern = static_cast<uint32_t>(bits);
+        float in;
+        std::memcpy(&in, &pattern, sizeof in);
+        float want = in;
+        if (want < 0.0f)
+            want = static_cast<float>(static_cast<double>(want) + 1.0);
+        want = static_cast<float>(std::fmod(static_cast<double>(want), 1.0));
+        float v = in;
+        cWorm::Normalize(v);
+        ASSERT_TRUE(sameBits(v, want)) << std::hexfloat << in << " gives " << v << ", not " << want;
+    }
+}
+
 TEST_F(Growth, LengthZeroLaysTheFirstCellThenDividesByZero)
 {
     cWorm w = MakeWorm(110, 110, 0, 0.75f);
     const uint32_t before = gRandomState;
-    EXPECT_THROW(w.Grow(), DivisionByZero);
+    EXPECT_THROW(w.Grow(kGenerationValues), DivisionByZero);
     EXPECT_EQ(w.Cell(55, 55), 1.0f);
     EXPECT_EQ(DrawsBetween(before, gRandomState), 2u);
     int above = 0;
@@ -139,7 +163,7 @@ TEST_F(Growth, LastValZeroLaysTheStartCellAlone)
 {
     cWorm w = MakeWorm(110, 110, 5, 0.0f);
     const uint32_t before = gRandomState;
-    EXPECT_EQ(w.Grow(), 1);
+    EXPECT_EQ(w.Grow(kGenerationValues), 1);
     EXPECT_EQ(DrawsBetween(before, gRandomState), 5u);
 }
 
@@ -148,16 +172,18 @@ TEST_F(Growth, CircularWithWholeLastValWrapsEveryChildToZero)
     options.circular = true;
     cWorm w = MakeWorm(110, 110, 5, 1.0f);
     const uint32_t before = gRandomState;
-    EXPECT_EQ(w.Grow(), 1);
+    EXPECT_EQ(w.Grow(kGenerationValues), 1);
     EXPECT_EQ(w.Cell(55, 55), 0.0f);   // 1.0 wraps to 0.0
     EXPECT_EQ(DrawsBetween(before, gRandomState), 5u);
 }
 
 // The fast walk against the literal recursive one, cell for cell and draw for draw. The
-// budget keeps the recursion of the literal model shallow; it also cuts long strokes.
+// limit keeps the recursion of the literal model shallow (one call per value, so an
+// endless tree's calls nest as deep as it lays values); it also cuts long strokes and
+// endless trees.
 TEST_F(Growth, MatchesTheLiteralModel)
 {
-    constexpr int64_t kBudget = 20000;
+    constexpr int64_t kLimit = 6000;
     const struct {
         int32_t size, maxLength;
         float rcRange;
@@ -171,6 +197,7 @@ TEST_F(Growth, MatchesTheLiteralModel)
         {110, 2147483647, 0.75f, false, false}, {110, -2147483647 - 1, 0.75f, true, false},
         {110, 2147483646, 0.7f, false, false}, {110, 5, 0.1f, false, false},
         {110, 5, 1e-40f, false, false}, {277, 5, 0.9f, false, false},
+        {110, 5, 1.0f, false, false}, {110, 1, 2.0f, true, false}, {110, 5, -0.5f, false, true},
     };
     for (const auto& c : cases) {
         options.boundaries = c.boundaries;
@@ -180,14 +207,36 @@ TEST_F(Growth, MatchesTheLiteralModel)
         const uint32_t start = gRandomState;
         for (int generation = 0; generation < 4; ++generation) {
             gRandomState = start + static_cast<uint32_t>(generation) * 7919u;
-            const int64_t fastVisits = fast.Grow(kBudget);
+            const int64_t fastVisits = fast.Grow(kLimit);
             const uint32_t fastState = gRandomState;
             gRandomState = start + static_cast<uint32_t>(generation) * 7919u;
-            const int64_t slowVisits = reference::Grow(slow, kBudget);
+            const int64_t slowVisits = reference::Grow(slow, kLimit);
             ASSERT_EQ(fastVisits, slowVisits) << c.size << " " << c.maxLength << " " << c.rcRange;
             ASSERT_EQ(fastState, gRandomState) << c.size << " " << c.maxLength << " " << c.rcRange;
             for (int64_t i = 0; i < fast.CellCount(); ++i)
                 ASSERT_EQ(fast.cells[i], slow.cells[i]) << "cell " << i << " of case " << c.size << " " << c.maxLength;
+        }
+    }
+}
+
+// A cut at every value of a tree (on its first cell, inside straight runs, on branching
+// cells, between the children of one branching) ends it where the literal model ends it,
+// with the same draws.
+TEST_F(Growth, CutsAnywhereMatchTheLiteralModel)
+{
+    for (const float rcRange : {0.75f, 1.0f}) {
+        const uint32_t start = gRandomState;
+        for (int64_t limit = 0; limit <= 400; ++limit) {
+            cWorm fast = MakeWorm(40, 40, 3, rcRange);
+            cWorm slow = MakeWorm(40, 40, 3, rcRange);
+            gRandomState = start;
+            const int64_t fastVisits = fast.Grow(limit);
+            const uint32_t fastState = gRandomState;
+            gRandomState = start;
+            ASSERT_EQ(fastVisits, reference::Grow(slow, limit)) << rcRange << " limit " << limit;
+            ASSERT_EQ(fastState, gRandomState) << rcRange << " limit " << limit;
+            for (int64_t i = 0; i < fast.CellCount(); ++i)
+                ASSERT_EQ(fast.cells[i], slow.cells[i]) << rcRange << " limit " << limit;
         }
     }
 }
@@ -198,63 +247,38 @@ TEST_F(Growth, StrokeFromOutsideNormalisesItsValue)
         float value;
         int32_t depth;
         bool circular;
-    } cases[] = {{2.0f, 1, false}, {1.05f, 1, true}, {1.5f, 2, true}, {0.5f, 3, false}, {0.05f, 1, false}};
+    } cases[] = {{2.0f, 1, false}, {1.05f, 1, true}, {1.5f, 2, true}, {0.5f, 3, false}, {0.05f, 1, false},
+                 {-3.75f, 1, true}, {1.02f, 5, true}};
     for (const auto& c : cases) {
         options.circular = c.circular;
         cWorm fast = MakeWorm(20, 20, 5, 0.75f);
         cWorm slow = MakeWorm(20, 20, 5, 0.75f);
         const uint32_t start = gRandomState;
-        const int64_t visits = fast.Stroke(c.value, 3, 4, c.depth, 1, 0);
+        const int64_t visits = fast.Stroke(c.value, 3, 4, c.depth, 1, 0, kGenerationValues);
         const uint32_t fastState = gRandomState;
         gRandomState = start;
-        int64_t slowVisits = 0;
-        bool stopped = false;
-        reference::Stroke(slow, c.value, 3, 4, c.depth, 1, 0, slowVisits, kMaxVisitsPerTree, stopped);
-        EXPECT_EQ(visits, slowVisits) << c.value;
+        reference::Tree tree{kGenerationValues};
+        reference::Stroke(slow, c.value, 3, 4, c.depth, 1, 0, tree);
+        EXPECT_EQ(visits, tree.visits) << c.value;
         EXPECT_EQ(fastState, gRandomState) << c.value;
         for (int64_t i = 0; i < fast.CellCount(); ++i)
             ASSERT_EQ(fast.cells[i], slow.cells[i]) << c.value;
     }
 }
 
-TEST_F(Growth, EndlessTreesStopAtTheBudgetAtTheSameDraw)
+// Length 2147483647: after the first branchings each living child runs straight for about
+// 2^31 steps round the torus, so the limit cuts such a run, and every value laid on it
+// beyond the first limit costs one draw, its step's.
+TEST_F(Growth, LongStraightStrokesStopAtTheLimit)
 {
-    for (bool circular : {false, true}) {
-        options.circular = circular;
-        // Circular on needs a multiplier that does not wrap every child to 0.
-        const float rcRange = circular ? 1.25f : 1.0f;
-        cWorm fast = MakeWorm(110, 110, 5, rcRange);
-        cWorm slow = MakeWorm(110, 110, 5, rcRange);
-        const uint32_t start = gRandomState;
-        const int64_t visits = fast.Grow(30000);
-        const uint32_t fastState = gRandomState;
-        gRandomState = start;
-        EXPECT_EQ(reference::Grow(slow, 30000), visits);
-        EXPECT_EQ(gRandomState, fastState);
-        if (!circular) {
-            EXPECT_EQ(visits, 30000);
-        }
-        for (int64_t i = 0; i < fast.CellCount(); ++i)
-            ASSERT_EQ(fast.cells[i], slow.cells[i]);
-    }
-}
-
-TEST_F(Growth, EndlessTreesStopAtTheBound)
-{
-    cWorm a = MakeWorm(110, 110, 5, 2.0f);
-    cWorm b = MakeWorm(110, 110, 5, 2.0f);
     const uint32_t start = gRandomState;
-    EXPECT_EQ(a.Grow(), kMaxVisitsPerTree);
-    const uint32_t end = gRandomState;
-    gRandomState = start;
-    EXPECT_EQ(b.Grow(), kMaxVisitsPerTree);
-    EXPECT_EQ(gRandomState, end);
-}
-
-TEST_F(Growth, LongStraightStrokesStopAtTheBound)
-{
-    // Length 2147483647: after the start cell's branching the children run straight for
-    // about 2^31 steps, wrapping round the torus.
-    cWorm w = MakeWorm(110, 110, 2147483647, 1.0f);
-    EXPECT_LE(w.Grow(), kMaxVisitsPerTree);
+    uint64_t draws[2];
+    for (int64_t k : {0, 1}) {
+        const int64_t limit = 1'000'000 * (k + 1);
+        cWorm w = MakeWorm(110, 110, 2147483647, 1.0f);
+        gRandomState = start;
+        EXPECT_EQ(w.Grow(limit), limit);
+        draws[k] = DrawsBetween(start, gRandomState);
+    }
+    EXPECT_EQ(draws[1] - draws[0], 1'000'000u);
 }

@@ -1,13 +1,19 @@
 #pragma once
 // Stroke growth written as plainly as it can be: recursive, one draw at a time, the
-// options read at every step. The fast walk must match it cell for cell and draw for draw.
+// options read at every step, and the generation's growth bound as its rule says. The
+// fast walk must match it cell for cell and draw for draw.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "platform/arith.h"
+#include "simulation/growth_budget.h"
 #include "simulation/live_options.h"
 #include "simulation/random_source.h"
 #include "simulation/worm.h"
+#include "simulation/worm_dance.h"
 
 namespace reference {
 
@@ -37,54 +43,87 @@ inline void AdjustCell(const cWorm& w, int32_t& r, int32_t& c)
     }
 }
 
-// Returns the values laid; stops laying (and drawing) once `budget` values are laid.
-inline void Stroke(cWorm& w, float value, int32_t r, int32_t c, int32_t depth, int dr, int dc,
-                   int64_t& visits, int64_t budget, bool& stopped)
+// One value laid: the cell, what it holds afterwards, and the random state right after.
+struct Lay {
+    int64_t index;
+    float cell;
+    uint32_t stateAfter;
+};
+
+// A tree's course: the values laid so far, the most it may lay, and whether it was cut.
+struct Tree {
+    int64_t limit;
+    int64_t visits = 0;
+    bool stopped = false;
+    std::vector<Lay>* lays = nullptr;   // every value laid, when given
+};
+
+inline void Stroke(cWorm& w, float value, int32_t r, int32_t c, int32_t depth, int dr, int dc, Tree& tree)
 {
-    if (stopped || !(static_cast<double>(value) >= 0.1))
+    if (tree.stopped || !(static_cast<double>(value) >= 0.1))
         return;
-    if (visits == budget) {
-        stopped = true;
+    if (tree.visits == tree.limit) {
+        tree.stopped = true;
         return;
     }
     float cell = static_cast<float>(static_cast<double>(w.cells[w.CellIndex(r, c)]) + static_cast<double>(value));
     Normalize(cell);
     w.cells.Set(r, c, cell);
-    ++visits;
+    ++tree.visits;
+    if (tree.lays)
+        tree.lays->push_back({w.CellIndex(r, c), cell, gRandomState});
     if (IntMod(depth, w.maxLength) != 0) {
         int32_t nr = r + dr, nc = c + dc;
         AdjustCell(w, nr, nc);
         NextRandom();
         float v = value;
         Normalize(v);
-        Stroke(w, v, nr, nc, WrapAdd(depth, 1), dr, dc, visits, budget, stopped);
+        Stroke(w, v, nr, nc, WrapAdd(depth, 1), dr, dc, tree);
         return;
     }
     for (int i = -1; i <= 1; ++i) {
         for (int j = -1; j <= 1; ++j) {
             if (i == 0 && j == 0) continue;
             if (std::abs(j - dc) + std::abs(i - dr) > 1) continue;
-            if (stopped) return;
+            if (tree.stopped) return;
             int32_t nr = r + i, nc = c + j;
             AdjustCell(w, nr, nc);
             const int n = NextRandom();
             const float t = static_cast<float>((n % 2) * static_cast<double>(w.rcRange));
             float v = static_cast<float>(static_cast<double>(value) * static_cast<double>(t));
             Normalize(v);
-            Stroke(w, v, nr, nc, WrapAdd(depth, 1), i, j, visits, budget, stopped);
+            Stroke(w, v, nr, nc, WrapAdd(depth, 1), i, j, tree);
         }
     }
 }
 
-inline int64_t Grow(cWorm& w, int64_t budget = kMaxVisitsPerTree)
+// Returns the values laid; stops laying (and drawing) where a value would be laid beyond
+// `limit`.
+inline int64_t Grow(cWorm& w, int64_t limit, std::vector<Lay>* lays = nullptr)
 {
     const int p = NextRandom();
     const int q = NextRandom();
-    int64_t visits = 0;
-    bool stopped = false;
-    Stroke(w, w.startValue, w.startRow, w.startCol, w.maxLength, 2 * (p % 2) - 1, 2 * (q % 2) - 1,
-           visits, budget, stopped);
-    return visits;
+    Tree tree{limit};
+    tree.lays = lays;
+    Stroke(w, w.startValue, w.startRow, w.startCol, w.maxLength, 2 * (p % 2) - 1, 2 * (q % 2) - 1, tree);
+    return tree.visits;
+}
+
+// The trees of one generation under the growth bound: in index order, each may lay the
+// budget left less kTreeFloor for every tree still to come, at least kTreeFloor, and never
+// more than is left. Returns the values each tree laid. (Headings steer nothing and are
+// left out.)
+inline std::vector<int64_t> Generation(cWormDance& dance, int64_t budget)
+{
+    std::vector<int64_t> laid;
+    int64_t left = budget;
+    for (int32_t k = 0; k < dance.nWorms; ++k) {
+        const int64_t later = dance.nWorms - k - 1;
+        const int64_t limit = std::min(left, std::max(left - later * kTreeFloor, kTreeFloor));
+        laid.push_back(Grow(dance.worms[k], limit));
+        left -= laid.back();
+    }
+    return laid;
 }
 
 } // namespace reference

@@ -5,16 +5,6 @@
 
 #include "simulation/cell_grid.h"
 
-// The most values one stroke tree lays. With "* lastVal" of 1 and more a tree need never
-// die out; this bound ends it, at the same visit in every run, the walk making no further
-// draw. It lies far above what trees of ordinary parameters reach (at "* lastVal" 0.9 and
-// Length 5 the largest trees lay under 200,000 values), and low enough that an endless
-// tree costs a few milliseconds and a generation of 64 of them well under a second.
-constexpr int64_t kMaxVisitsPerTree = int64_t{1} << 20;
-
-// The value a stroke must reach to be laid at all.
-constexpr double kStrokeThreshold = 0.1;
-
 class cWorm {
 public:
     CellGrid cells;                   // height rows of width intensities, and their region
@@ -38,16 +28,17 @@ public:
     int64_t CellCount() const { return int64_t{width} * height; }
 
     // Lays this generation's stroke tree from the start cell in a random diagonal
-    // direction. Returns the number of values laid; the tree ends once `budget` are laid.
-    int64_t Grow(int64_t budget = kMaxVisitsPerTree);
+    // direction. Returns the number of values laid; the tree is cut where a value would be
+    // laid beyond `limit` (GrowthBudget gives each tree of a generation its limit).
+    int64_t Grow(int64_t limit);
     // Visits cell (r, c) with `value` and continues the stroke (its whole subtree, depth
     // first). dr and dc are each -1, 0 or +1. Returns the number of values laid; the walk
-    // ends, making no further draw, when a value would be laid beyond `budget`.
-    int64_t Stroke(float value, int32_t r, int32_t c, int32_t depth, int32_t dr, int32_t dc,
-                   int64_t budget = kMaxVisitsPerTree);
+    // ends, making no further draw, where a value would be laid beyond `limit`.
+    int64_t Stroke(float value, int32_t r, int32_t c, int32_t depth, int32_t dr, int32_t dc, int64_t limit);
     // Brings a position that stepped off the grid back onto it ("Boundaries": clamp,
-    // otherwise wrap).
+    // otherwise wrap), reading the option at every call.
     void AdjustCell(int32_t& r, int32_t& c) const;
-    // Brings a value back into range ("Circular": wrap into 0 .. 1, otherwise clamp).
+    // Brings a value back into range ("Circular": wrap into 0 .. 1, otherwise clamp),
+    // reading the option at every call.
     static void Normalize(float& v);
 };

@@ -21,8 +21,11 @@ public:
     // A side of 0 raises DivisionByZero.
     cWormDance(int32_t nWorms, PictureSize& image, int32_t side);
 
-    // Every worm, in index order, turns its heading and grows one stroke tree.
+    // Every worm, in index order, turns its heading and grows one stroke tree, the trees
+    // together laying at most GenerationBudget(Length) values, or `budget` (see
+    // GrowthBudget).
     void NextGeneration();
+    void NextGeneration(int64_t budget);
     // Divides every cell by the live fade factor.
     void Fade();
 };

@@ -1,0 +1,270 @@
+// A stroke call visits a cell, then either steps straight on (one unused draw) or branches
+// into the arriving direction and its two neighbours (one draw each, each child's whole
+// subtree laid before the next child's draw). The walk lays a stroke's straight run in one
+// loop, keeps one frame per branching whose children are not all taken (the last child
+// replaces its parent's frame), and counts the unused draws, applying them in one jump
+// before the next draw whose value is used.
+
+#include "stroke_walk.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <vector>
+
+#include "platform/arith.h"
+#include "platform/errors.h"
+#include "simulation/branching.h"
+#include "simulation/random_source.h"
+#include "stroke_rules.h"
+
+namespace {
+
+constexpr int64_t kMaxDepth = std::numeric_limits<int32_t>::max();
+
+// A branching whose children are not all taken yet. Every child of one branching gets
+// either 0, which dies at once, or the same value: the branching's value times
+// "* lastVal", normalised; so that value is worked out once.
+struct Frame {
+    int32_t depth;
+    int32_t r;
+    int32_t c;
+    float childValue;
+    uint8_t dir;
+    uint8_t next;    // index of the next child to take
+};
+
+// Kept from one tree to the next, so that growing allocates only while a tree is larger
+// than any before. Trees grow on the user-interface thread only.
+std::vector<Frame>& FrameStack()
+{
+    static std::vector<Frame> frames;
+    return frames;
+}
+
+// Makes room for more frames. Growing is the one step of the walk that can fail (memory
+// exhausted), so the random state with every draw the walk has made (`drawn`) is written
+// back first: whatever ends the walk, its draws stay made. The room grows fourfold, which
+// copies less and touches fewer fresh pages than doubling while an endless tree's frames
+// grow to millions.
+[[gnu::noinline, gnu::cold]] void GrowFrames(std::vector<Frame>& frames, uint32_t drawn)
+{
+    gRandomState = drawn;
+    frames.reserve(std::max<std::size_t>(1024, 4 * frames.capacity()));
+}
+
+// Jumps of 0 .. kJumpTable draws, ready for the common gaps between used draws.
+constexpr int kJumpTable = 64;
+constexpr std::array<RandomJump, kJumpTable + 1> kJumps = [] {
+    std::array<RandomJump, kJumpTable + 1> jumps{};
+    for (int k = 1; k <= kJumpTable; ++k)
+        jumps[k] = jumps[k - 1].Then({kRandomMultiplier, kRandomIncrement});
+    return jumps;
+}();
+
+uint32_t Advance(uint32_t state, uint64_t draws)
+{
+    return draws <= kJumpTable ? kJumps[draws].Apply(state) : RandomJump::Steps(draws).Apply(state);
+}
+
+// Straight steps from depth d until the depth, counting on as a 32-bit signed counter
+// that wraps, is a multiple of m (not 0): the cell where the stroke branches.
+int64_t StepsToBranch(int32_t d, int32_t m)
+{
+    const int64_t magnitude = m < 0 ? -int64_t{m} : int64_t{m};
+    const auto toMultiple = [magnitude](int64_t x) {
+        int64_t rem = x % magnitude;
+        if (rem < 0)
+            rem += magnitude;
+        return rem == 0 ? 0 : magnitude - rem;
+    };
+    const int64_t steps = toMultiple(d);
+    if (d + steps <= kMaxDepth)
+        return steps;
+    return (kMaxDepth - d + 1) + toMultiple(std::numeric_limits<int32_t>::min());
+}
+
+// The walk of one tree with the options fixed. The random state and the count of draws
+// not yet applied to it live in the walk while it runs; they are written back when the
+// walk ends and before its frames grow.
+template <bool kClamp, bool kCircular>
+class StrokeWalk {
+public:
+    StrokeWalk(const StrokeGrid& grid, int64_t limit, uint32_t randomState)
+        : cells_(grid.cells), width_(grid.width), height_(grid.height), maxLength_(grid.maxLength),
+          magnitude_(grid.maxLength < 0 ? -int64_t{grid.maxLength} : int64_t{grid.maxLength}),
+          rcRange_(grid.rcRange), limit_(limit > 0 ? limit : 0), left_(limit_), state_(randomState),
+          frames_(FrameStack())
+    {
+        frames_.clear();
+    }
+
+    // The stroke calls of the tree in their order: each one's straight run and branching
+    // cell, then the next child that lives, until none is left or the limit is reached.
+    void Run(const StrokeCall& start)
+    {
+        if (!Alive(start.value))
+            return;
+        Stroke stroke{start.value, start.r, start.c, start.depth, start.dr, start.dc,
+                      StepsToBranch(start.depth, maxLength_)};
+        if (!LayFirstStep(stroke))
+            return;
+        while (LayStroke(stroke) && NextLivingChild(stroke)) {
+        }
+    }
+
+    int64_t Laid() const { return limit_ - left_; }
+    uint32_t RandomState() const { return Advance(state_, unused_); }
+
+private:
+    // A stroke call whose value is alive, and the straight steps before its branching cell.
+    struct Stroke {
+        float value;
+        int32_t r;
+        int32_t c;
+        int32_t depth;
+        int32_t dr;
+        int32_t dc;
+        int64_t straight;
+    };
+
+    // The first call's value comes from outside: its first cell takes it as it is, and the
+    // straight steps after it take it normalised, so it may die there. (A child's value is
+    // normalised already and stays as it is.) False when the tree ends here.
+    bool LayFirstStep(Stroke& s)
+    {
+        if (s.straight == 0)
+            return true;
+        if (!LayStraightRun(s, 1))
+            return false;
+        --s.straight;
+        s.value = NormalizedValue<kCircular>(s.value);
+        return Alive(s.value);
+    }
+
+    // The straight run, then the branching cell. False when the limit cuts the tree.
+    bool LayStroke(Stroke& s)
+    {
+        if ((s.straight > 0 && !LayStraightRun(s, s.straight)) || left_ == 0)
+            return false;
+        Lay(s.r, s.c, s.value);
+        --left_;
+        OpenBranching(s);
+        return true;
+    }
+
+    // Lays `steps` cells, each followed by a step on and its unused draw. False when the
+    // limit cuts the run.
+    bool LayStraightRun(Stroke& s, int64_t steps)
+    {
+        const int64_t run = steps < left_ ? steps : left_;
+        for (int64_t i = 0; i < run; ++i) {
+            Lay(s.r, s.c, s.value);
+            s.r = PositionOnGrid<kClamp>(s.r + s.dr, height_);
+            s.c = PositionOnGrid<kClamp>(s.c + s.dc, width_);
+        }
+        left_ -= run;
+        unused_ += static_cast<uint64_t>(run);
+        s.depth = static_cast<int32_t>(static_cast<uint32_t>(s.depth) + static_cast<uint32_t>(run));
+        return run == steps;
+    }
+
+    // A frame for the children of the branching cell just laid, unless all of them die at
+    // once; then only their draws remain.
+    void OpenBranching(const Stroke& s)
+    {
+        const int dir = DirectionIndex(s.dr, s.dc);
+        const float childValue = NormalizedValue<kCircular>(s.value * rcRange_);
+        if (Alive(childValue)) {
+            if (frames_.size() == frames_.capacity())
+                GrowFrames(frames_, RandomState());
+            frames_.push_back({s.depth, s.r, s.c, childValue, static_cast<uint8_t>(dir), 0});
+        } else {
+            unused_ += static_cast<uint64_t>(kChildren[dir].count);
+        }
+    }
+
+    // Takes up the next child of the innermost open branching, drawing for each child in
+    // turn: an odd draw gives the child the branching's value, an even one gives it 0 and
+    // it dies at once. False when no branching is left open.
+    bool NextLivingChild(Stroke& s)
+    {
+        while (!frames_.empty()) {
+            Frame& open = frames_.back();
+            const Frame branching = open;
+            const Children& children = kChildren[branching.dir];
+            if (++open.next == children.count)
+                frames_.pop_back();
+            if (DrawIsOdd()) {
+                const Direction child = children.dirs[branching.next];
+                s = {branching.childValue,
+                     PositionOnGrid<kClamp>(branching.r + child.dr, height_),
+                     PositionOnGrid<kClamp>(branching.c + child.dc, width_),
+                     WrapAdd(branching.depth, 1),
+                     child.dr,
+                     child.dc,
+                     ChildStraightSteps(branching.depth)};
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // A child of a branching at depth d starts at d + 1 and branches at d + |Length|,
+    // unless the counter wraps on the way; then the general rule decides.
+    int64_t ChildStraightSteps(int32_t d) const
+    {
+        return d + magnitude_ <= kMaxDepth ? magnitude_ - 1 : StepsToBranch(WrapAdd(d, 1), maxLength_);
+    }
+
+    void Lay(int32_t r, int32_t c, float value)
+    {
+        float& cell = cells_[static_cast<std::ptrdiff_t>(r) * width_ + c];
+        cell = NormalizedValue<kCircular>(cell + value);
+    }
+
+    bool DrawIsOdd()
+    {
+        state_ = Advance(state_, unused_ + 1);
+        unused_ = 0;
+        return (RandomDraw(state_) & 1) != 0;
+    }
+
+    float* const cells_;
+    const int32_t width_;
+    const int32_t height_;
+    const int32_t maxLength_;
+    const int64_t magnitude_;
+    const float rcRange_;
+    const int64_t limit_;
+    int64_t left_;            // values the limit still allows
+    uint32_t state_;          // the random state after the last used draw
+    uint64_t unused_ = 0;     // draws made since then whose values nobody uses
+    std::vector<Frame>& frames_;
+};
+
+template <bool kClamp, bool kCircular>
+int64_t Walk(const StrokeGrid& grid, const StrokeCall& start, int64_t limit)
+{
+    StrokeWalk<kClamp, kCircular> walk(grid, limit, gRandomState);
+    walk.Run(start);
+    gRandomState = walk.RandomState();
+    return walk.Laid();
+}
+
+} // namespace
+
+int64_t WalkStroke(const StrokeGrid& grid, const StrokeCall& start, StrokeOptions options, int64_t limit)
+{
+    if (grid.maxLength == 0) {
+        // The first cell is laid; the branching test then divides by zero.
+        if (!Alive(start.value) || limit <= 0)
+            return 0;
+        float& cell = grid.cells[static_cast<std::ptrdiff_t>(start.r) * grid.width + start.c];
+        cell = options.circular ? NormalizedValue<true>(cell + start.value) : NormalizedValue<false>(cell + start.value);
+        throw DivisionByZero();
+    }
+    if (options.boundaries)
+        return options.circular ? Walk<true, true>(grid, start, limit) : Walk<true, false>(grid, start, limit);
+    return options.circular ? Walk<false, true>(grid, start, limit) : Walk<false, false>(grid, start, limit);
+}

@@ -1,0 +1,36 @@
+#pragma once
+// The walk that lays one stroke tree: every stroke call of the tree, depth first, without
+// recursion, with exactly the cells, values and draws of the calls it stands for.
+
+#include <cstdint>
+
+// What the walk writes into and the worm's parameters it grows with.
+struct StrokeGrid {
+    float* cells;        // width * height values, row-major
+    int32_t width;
+    int32_t height;
+    int32_t maxLength;
+    float rcRange;
+};
+
+// The live options as the tree's first step reads them.
+struct StrokeOptions {
+    bool boundaries;
+    bool circular;
+};
+
+// The first stroke call of the walk.
+struct StrokeCall {
+    float value;
+    int32_t r;
+    int32_t c;
+    int32_t depth;
+    int32_t dr;          // -1, 0 or +1
+    int32_t dc;          // -1, 0 or +1
+};
+
+// Lays the stroke `start` and its whole subtree. Returns the number of values laid; the
+// walk ends, making no further draw, where a value would be laid beyond `limit`. The
+// random source is left after every draw made, also when the walk ends in an error
+// (memory exhausted, or the division by zero of a Length of 0).
+int64_t WalkStroke(const StrokeGrid& grid, const StrokeCall& start, StrokeOptions options, int64_t limit);
