@@ -35,14 +35,6 @@ bool RegionHolds(const CellGrid& cells)
     return (std::bit_cast<uint32_t>(cells.Outside()) & 0x7FFFFFFFu) == 0u;
 }
 
-cWorm MakeWorm(int32_t width, int32_t height, int32_t maxLength, float rcRange)
-{
-    cWorm w;
-    w.Init(width, height, maxLength, rcRange);
-    w.Seed();
-    return w;
-}
-
 } // namespace
 
 using CellRegion = FreshStart;

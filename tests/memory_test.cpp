@@ -219,7 +219,9 @@ TEST(MemoryBudget, DanceBytesCoverWhatBuildingAllocates)
         const auto dance = BuildDance(DanceFields{std::to_string(c.nWorms), std::to_string(c.side), "5", "0.75"}, surface);
         const uint64_t taken = inUse() - before;
         const uint64_t counted = DanceBytes(c.nWorms, c.side, 553, 553);
-        EXPECT_LE(taken, counted) << c.nWorms << " worms at Pixel size " << c.side;
+        // Other tests of the same process may leave the allocator holding a few small
+        // blocks of its own that a large request then pays for: 1 KiB of them is allowed.
+        EXPECT_LE(taken, counted + 1024) << c.nWorms << " worms at Pixel size " << c.side;
         EXPECT_LE(counted, taken + taken / 100 + 16384) << c.nWorms << " worms at Pixel size " << c.side;
     }
     InstallOptions(nullptr);

@@ -22,14 +22,6 @@ uint64_t DrawsBetween(uint32_t from, uint32_t to)
     return UINT64_MAX;
 }
 
-cWorm MakeWorm(int32_t width, int32_t height, int32_t maxLength, float rcRange)
-{
-    cWorm w;
-    w.Init(width, height, maxLength, rcRange);
-    w.Seed();
-    return w;
-}
-
 } // namespace
 
 using Growth = FreshStart;
