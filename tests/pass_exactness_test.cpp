@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -154,8 +156,17 @@ protected:
         }
     }
 
+    // Slow builds (ThreadSanitizer's) run a share of the dances: WORMDANCE_TEST_DANCE_SHARE=N
+    // runs one in N.
+    static int DanceShare()
+    {
+        const char* share = std::getenv("WORMDANCE_TEST_DANCE_SHARE");
+        return share != nullptr ? std::max(1, std::atoi(share)) : 1;
+    }
+
     void RunDances(int dances, uint32_t seed)
     {
+        dances = std::max(1, dances / DanceShare());
         random_.seed(seed);
         auto fastSurface = std::make_unique<MemorySurface>();
         auto plainSurface = std::make_unique<MemorySurface>();
