@@ -322,6 +322,10 @@ void FormTest::captionsFitTheirControls()
     int needed = 0;
     if (auto* label = qobject_cast<QLabel*>(control)) {
         needed = label->fontMetrics().horizontalAdvance(label->text());
+        // The stand-in's metrics are the designed face's to a few pixels; a wider face
+        // (the system's sans serif runs 5 to 8 pixels wider) would not be.
+        QVERIFY2(qAbs(control->width() - designedWidth) <= 4,
+                 qPrintable(QString("%1 px wide, designed %2").arg(control->width()).arg(designedWidth)));
     } else {
         auto* box = qobject_cast<QCheckBox*>(control);
         QVERIFY(box);
