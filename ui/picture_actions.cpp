@@ -55,8 +55,8 @@ PictureActions::PictureActions(TImage* image, QWidget* window)
     }
     image->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    connect(save, &QAction::triggered, this, [this] { ErrorDisplay::Guard([this] { Save(); }); });
-    connect(copy, &QAction::triggered, this, [this] { ErrorDisplay::Guard([this] { Copy(); }); });
+    connect(save, &QAction::triggered, this, [this] { ErrorDisplay::Guard([this] { Save(); }, window_); });
+    connect(copy, &QAction::triggered, this, [this] { ErrorDisplay::Guard([this] { Copy(); }, window_); });
     // Until the first paint there is no picture to save.
     connect(image, &TImage::Painted, this, &PictureActions::Enable, Qt::SingleShotConnection);
 }
