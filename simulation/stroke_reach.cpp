@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "stroke_rules.h"
+#include "simulation/stroke_rules.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
-// The rules a stroke applies at every step, written once for the walk and for
-// cWorm::AdjustCell and cWorm::Normalize: a position brought back onto the grid, a value
-// brought back into range, and the value below which a stroke ends. The option each rule
-// depends on is a template argument, so that the walk reads it once per tree.
+// The rules a stroke applies at every step, written once for the walk and the reach: a
+// position brought back onto the grid, a value brought back into range, and the value
+// below which a stroke ends. The option each rule depends on is a template argument, so
+// that the walk reads it once per tree.
 
 #include <cmath>
 #include <cstdint>
