@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <vector>
 
 #include "platform/arith.h"
@@ -19,8 +18,6 @@
 #include "simulation/stroke_rules.h"
 
 namespace {
-
-constexpr int64_t kMaxDepth = std::numeric_limits<int32_t>::max();
 
 // Makes room for more frames. Growing is the one step of the walk that can fail (memory
 // exhausted), so the random state with every draw the walk has made (`drawn`) is written
@@ -45,23 +42,6 @@ constexpr std::array<RandomJump, kJumpTable + 1> kJumps = [] {
 uint32_t Advance(uint32_t state, uint64_t draws)
 {
     return draws <= kJumpTable ? kJumps[draws].Apply(state) : RandomJump::Steps(draws).Apply(state);
-}
-
-// Straight steps from depth d until the depth, counting on as a 32-bit signed counter
-// that wraps, is a multiple of m (not 0): the cell where the stroke branches.
-int64_t StepsToBranch(int32_t d, int32_t m)
-{
-    const int64_t magnitude = m < 0 ? -int64_t{m} : int64_t{m};
-    const auto toMultiple = [magnitude](int64_t x) {
-        int64_t rem = x % magnitude;
-        if (rem < 0)
-            rem += magnitude;
-        return rem == 0 ? 0 : magnitude - rem;
-    };
-    const int64_t steps = toMultiple(d);
-    if (d + steps <= kMaxDepth)
-        return steps;
-    return (kMaxDepth - d + 1) + toMultiple(std::numeric_limits<int32_t>::min());
 }
 
 // The walk of one tree with the options fixed. The random state and the count of draws
@@ -154,7 +134,7 @@ private:
     void OpenBranching(const Stroke& s)
     {
         const int dir = DirectionIndex(s.dr, s.dc);
-        const float childValue = NormalizedValue<kCircular>(s.value * rcRange_);
+        const float childValue = ChildValue<kCircular>(s.value, rcRange_);
         if (Alive(childValue)) {
             if (frames_.size() == frames_.capacity())
                 GrowFrames(frames_, random_, RandomState());

@@ -15,10 +15,8 @@ constexpr double kTwoPi = 6.283185307179586;
 
 } // namespace
 
-void cWorm::Init(RandomSource& random, int32_t width_, int32_t height_, int32_t maxLength_, float rcRange_)
+void cWorm::Init(RandomSource& random, int32_t width, int32_t height, int32_t maxLength_, float rcRange_)
 {
-    width = width_;
-    height = height_;
     maxLength = maxLength_;
     rcRange = rcRange_;
     startRow = IntDiv(height, 2);

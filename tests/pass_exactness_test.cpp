@@ -39,8 +39,8 @@ std::string Raised(Step&& step)
 // outside the region would show here.
 void ExpectRegionHolds(const cWorm& w, const std::string& where)
 {
-    for (int32_t r = 0; r < w.height; ++r) {
-        for (int32_t c = 0; c < w.width; ++c) {
+    for (int32_t r = 0; r < w.height(); ++r) {
+        for (int32_t c = 0; c < w.width(); ++c) {
             if (!w.cells.InRegion(r, c)) {
                 ASSERT_EQ(std::bit_cast<uint32_t>(w.cells.Row(r)[c]) & 0x7FFFFFFFu, 0u)
                     << where << ": cell " << r << "," << c << " outside the region";

@@ -18,8 +18,8 @@ namespace {
 // The walk's rules with the option given as it is read at a tree's start.
 void AdjustCell(const cWorm& w, bool boundaries, int32_t& r, int32_t& c)
 {
-    r = boundaries ? PositionOnGrid<true>(r, w.height) : PositionOnGrid<false>(r, w.height);
-    c = boundaries ? PositionOnGrid<true>(c, w.width) : PositionOnGrid<false>(c, w.width);
+    r = boundaries ? PositionOnGrid<true>(r, w.height()) : PositionOnGrid<false>(r, w.height());
+    c = boundaries ? PositionOnGrid<true>(c, w.width()) : PositionOnGrid<false>(c, w.width());
 }
 
 float Normalized(float v, bool circular)

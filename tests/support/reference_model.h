@@ -38,14 +38,14 @@ inline void AdjustCell(const Context& at, const cWorm& w, int32_t& r, int32_t& c
 {
     if (at.options.Boundaries()) {
         if (r < 0) r = 0;
-        if (r >= w.height) r = w.height - 1;
+        if (r >= w.height()) r = w.height() - 1;
         if (c < 0) c = 0;
-        if (c >= w.width) c = w.width - 1;
+        if (c >= w.width()) c = w.width() - 1;
     } else {
-        if (r < 0) r += w.height;
-        r = r % w.height;
-        if (c < 0) c += w.width;
-        c = c % w.width;
+        if (r < 0) r += w.height();
+        r = r % w.height();
+        if (c < 0) c += w.width();
+        c = c % w.width();
     }
 }
 

@@ -26,8 +26,8 @@ inline void Fade(cWormDance& dance, const LiveOptions& options)
         return;
     for (int32_t k = 0; k < dance.nWorms; ++k) {
         cWorm& w = dance.worms[k];
-        for (int32_t r = 0; r < w.height; ++r)
-            for (int32_t c = 0; c < w.width; ++c)
+        for (int32_t r = 0; r < w.height(); ++r)
+            for (int32_t c = 0; c < w.width(); ++c)
                 w.cells.Set(r, c, StoreSingle(static_cast<double>(w.Cell(r, c)) / static_cast<double>(f)));
     }
 }

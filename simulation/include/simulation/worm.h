@@ -8,25 +8,27 @@
 
 class cWorm {
 public:
-    CellGrid cells;                   // height rows of width intensities, and their region
+    CellGrid cells;                   // height() rows of width() intensities, and their region
     float heading = 0.0f;             // an angle; the heading rule turns it every generation
     float rcRange = 0.0f;             // multiplier a stroke receives at each branching
     float startValue = 0.0f;          // value every stroke tree starts with
-    int32_t width = 0;                // cells per row
-    int32_t height = 0;               // number of rows
     int32_t startRow = 0;
     int32_t startCol = 0;
     int32_t maxLength = 0;            // steps from one branching of a stroke to the next
 
-    // Stores the parameters, allocates the grid (contents undefined until Seed) and draws
-    // the heading.
+    // Stores the parameters, allocates the grid (every cell +0.0, the region empty) and
+    // draws the heading.
     void Init(RandomSource& random, int32_t width, int32_t height, int32_t maxLength, float rcRange);
     // Sets every cell, one draw each; the region is then empty.
     void Seed(RandomSource& random);
 
-    int32_t CellIndex(int32_t r, int32_t c) const { return r * width + c; }
+    // The grid's size, which the grid keeps.
+    int32_t width() const { return cells.Cols(); }    // cells per row
+    int32_t height() const { return cells.Rows(); }   // number of rows
+
+    int32_t CellIndex(int32_t r, int32_t c) const { return r * width() + c; }
     float Cell(int32_t r, int32_t c) const { return cells.At(r, c); }
-    int64_t CellCount() const { return int64_t{width} * height; }
+    int64_t CellCount() const { return int64_t{width()} * height(); }
 
     // Lays this generation's stroke tree from the start cell in a random diagonal
     // direction. Returns the number of values laid; the tree is cut where a value would be
