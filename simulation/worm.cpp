@@ -22,7 +22,7 @@ void cWorm::Init(RandomSource& random, int32_t width, int32_t height, int32_t ma
     startRow = IntDiv(height, 2);
     startCol = IntDiv(width, 2);
     cells.Allocate(height, width);
-    const int n = random.Next();
+    const int n = random.NextRandom();
     heading = static_cast<float>(static_cast<double>(n % 10) * kTwoPi * 0.1);
     startValue = 1.0f;
 }
@@ -32,17 +32,17 @@ void cWorm::Seed(RandomSource& random)
     const int64_t count = CellCount();
     if constexpr (kSeedAmplitude == 0.0) {
         cells.Clear();
-        random.Skip(static_cast<uint64_t>(count));
+        random.SkipRandom(static_cast<uint64_t>(count));
     } else {
         for (int64_t i = 0; i < count; ++i)
-            cells.Set(i, static_cast<float>(static_cast<double>(random.Next() % 100) * kSeedAmplitude * 0.01));
+            cells.Set(i, static_cast<float>(static_cast<double>(random.NextRandom() % 100) * kSeedAmplitude * 0.01));
     }
 }
 
 int64_t cWorm::Grow(const GrowthPass& pass, int64_t limit)
 {
-    const int p = pass.random.Next();
-    const int q = pass.random.Next();
+    const int p = pass.random.NextRandom();
+    const int q = pass.random.NextRandom();
     const int32_t dr = 2 * (p % 2) - 1;
     const int32_t dc = 2 * (q % 2) - 1;
     return Stroke(pass, startValue, startRow, startCol, maxLength, dr, dc, limit);

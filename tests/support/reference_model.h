@@ -81,7 +81,7 @@ inline void Stroke(const Context& at, cWorm& w, float value, int32_t r, int32_t 
     if (IntMod(depth, w.maxLength) != 0) {
         int32_t nr = r + dr, nc = c + dc;
         AdjustCell(at, w, nr, nc);
-        at.random.Next();
+        at.random.NextRandom();
         float v = value;
         Normalize(at, v);
         Stroke(at, w, v, nr, nc, WrapAdd(depth, 1), dr, dc, tree);
@@ -94,7 +94,7 @@ inline void Stroke(const Context& at, cWorm& w, float value, int32_t r, int32_t 
             if (tree.stopped) return;
             int32_t nr = r + i, nc = c + j;
             AdjustCell(at, w, nr, nc);
-            const int n = at.random.Next();
+            const int n = at.random.NextRandom();
             const float t = static_cast<float>((n % 2) * static_cast<double>(w.rcRange));
             float v = static_cast<float>(static_cast<double>(value) * static_cast<double>(t));
             Normalize(at, v);
@@ -107,8 +107,8 @@ inline void Stroke(const Context& at, cWorm& w, float value, int32_t r, int32_t 
 // `limit`.
 inline int64_t Grow(const Context& at, cWorm& w, int64_t limit, std::vector<Lay>* lays = nullptr)
 {
-    const int p = at.random.Next();
-    const int q = at.random.Next();
+    const int p = at.random.NextRandom();
+    const int q = at.random.NextRandom();
     Tree tree{limit};
     tree.lays = lays;
     Stroke(at, w, w.startValue, w.startRow, w.startCol, w.maxLength, 2 * (p % 2) - 1, 2 * (q % 2) - 1, tree);

@@ -54,13 +54,13 @@ public:
     }
 
     // Advances the state and returns a draw in 0 .. 32767.
-    int Next()
+    int NextRandom()
     {
         state_ = RandomStep(state_);
         return RandomDraw(state_);
     }
     // Advances the state by `count` draws whose values nobody uses.
-    void Skip(uint64_t count) { state_ = RandomJump::Steps(count).Apply(state_); }
+    void SkipRandom(uint64_t count) { state_ = RandomJump::Steps(count).Apply(state_); }
 
     constexpr uint32_t State() const { return state_; }
     friend constexpr bool operator==(RandomSource, RandomSource) = default;
