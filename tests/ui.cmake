@@ -33,3 +33,6 @@ set_tests_properties(ui_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 
 # Saving and copying the picture: its actions, the file, the clipboard and the save dialog.
 wormdance_ui_test(wd_ui_save_tests ui_save_test.cpp)
+
+# The window's steps on their own thread: what they read, what waits, closing.
+wormdance_ui_test(wd_ui_steps_tests ui_steps_test.cpp)
