@@ -19,6 +19,7 @@
 #include "fakes.h"
 #include "picture/dance_run.h"
 #include "platform/errors.h"
+#include "platform/version.h"
 #include "simulation/dance_setup.h"
 #include "small_tmpfs.h"
 #include "tools/render_job.h"

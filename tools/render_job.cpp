@@ -21,6 +21,7 @@
 #include "platform/convert.h"
 #include "platform/error_message.h"
 #include "platform/errors.h"
+#include "platform/version.h"
 #include "platform/worker_threads.h"
 #include "simulation/defaults.h"
 #include "tools/frame_pipeline.h"
