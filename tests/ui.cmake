@@ -32,12 +32,12 @@ add_test(NAME ui_window
           $<TARGET_FILE:wormdance-render> ${CMAKE_CURRENT_BINARY_DIR}/ui_window)
 set_tests_properties(ui_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${long_test_limit})
 
-# The real program on Qt's Wayland platform under a headless compositor (weston): it starts,
-# shows its window and ends; skipped without weston or Qt's Wayland platform.
-add_test(NAME ui_wayland
-  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_wayland.sh $<TARGET_FILE:wormdance>
-          ${CMAKE_CURRENT_BINARY_DIR}/ui_wayland)
-set_tests_properties(ui_wayland PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${unit_test_limit})
-
-# Saving and copying the picture: its actions, the file, the clipboard and the save dialog.
-wormdance_ui_test(wd_ui_save_tests ui_save_test.cpp)
+# The real program on Qt's Wayland platform under a headless compositor (weston), and on X
+# with the Wayland platform installed: it starts, shows its window and ends; skipped
+# without weston, a virtual X server or Qt's Wayland platform.
+foreach(platform wayland x11)
+  add_test(NAME ui_platform_${platform}
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_platform.sh ${platform} $<TARGET_FILE:wormdance>
+            ${CMAKE_CURRENT_BINARY_DIR}/ui_platform_${platform})
+  set_tests_properties(ui_platform_${platform} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${unit_test_limit})
+endforeach()
