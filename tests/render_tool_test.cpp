@@ -27,6 +27,7 @@
 #include "ordinary_user.h"
 #include "picture/dance_run.h"
 #include "platform/errors.h"
+#include "platform/version.h"
 #include "simulation/dance_setup.h"
 #include "small_tmpfs.h"
 #include "tools/render_command_line.h"

@@ -5,6 +5,8 @@
 #include <QProcessEnvironment>
 #include <QtTest>
 
+#include "platform/version.h"
+
 class CommandLineTest : public QObject {
     Q_OBJECT
 

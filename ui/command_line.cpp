@@ -7,6 +7,8 @@
 
 #include <cstdio>
 
+#include "platform/version.h"
+
 namespace {
 
 const QString kName = QStringLiteral("wormdance");
