@@ -4,6 +4,7 @@
 // wormdance-render writes.
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QFontInfo>
@@ -424,7 +425,9 @@ void FormTest::linesRestartsThePeriodOnlyForANewInterval_data()
     QTest::newRow("changed") << "20001" << true;
 }
 
-// A 20 s period, 1 s into it, when Lines is pressed again.
+// A 20 s period, 1 s into it, when Lines is pressed again: unchanged, under 19 s remain;
+// restarted, the whole period but for the time the second Lines took (load only
+// lengthens both waits, which the bounds allow).
 void FormTest::linesRestartsThePeriodOnlyForANewInterval()
 {
     QFETCH(QString, interval);
@@ -433,10 +436,14 @@ void FormTest::linesRestartsThePeriodOnlyForANewInterval()
     ClickLines();
     QTest::qWait(1000);
     form->eInterval->setText(interval);
+    QElapsedTimer clock;
+    clock.start();
     ClickLines();
     QVERIFY(form->chaosTimer->Enabled());
     const qint64 remaining = form->chaosTimer->RemainingTime();
-    QVERIFY2(restarts ? remaining > 19500 : remaining <= 19000, qPrintable(QString::number(remaining)));
+    const qint64 took = clock.elapsed();
+    QVERIFY2(restarts ? remaining >= 20000 - took - 1 : remaining <= 19000,
+             qPrintable(QString("%1 ms left, %2 ms taken").arg(remaining).arg(took)));
 }
 
 void FormTest::intervalZeroPaintsOnceAndNeverTicks()
