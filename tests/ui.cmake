@@ -7,7 +7,8 @@ function(wormdance_ui_test name)
   target_link_libraries(${name} PRIVATE wd_ui wd_test_support wd_warnings Qt6::Test)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  # Seconds where they need a few; a generous limit, as a loaded machine is slow.
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 180)
 endfunction()
 
 wormdance_ui_test(wd_ui_timer_tests ui_timer_test.cpp)
@@ -29,7 +30,7 @@ add_dependencies(wd_ui_command_line_tests wormdance)
 add_test(NAME ui_window
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_window.sh $<TARGET_FILE:wormdance>
           $<TARGET_FILE:wormdance-render> ${CMAKE_CURRENT_BINARY_DIR}/ui_window)
-set_tests_properties(ui_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+set_tests_properties(ui_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 
 # Saving and copying the picture: its actions, the file, the clipboard and the save dialog.
 wormdance_ui_test(wd_ui_save_tests ui_save_test.cpp)

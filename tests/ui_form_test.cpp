@@ -112,6 +112,7 @@ private slots:
     void cleanup();
 
     void startsWithNoDanceAndTheTimerStopped();
+    void opensWholeOnASmallScreenAndShrinksNoFurther();
     void layout_data();
     void layout();
     void captionsFitTheirControls_data();
@@ -218,6 +219,20 @@ void FormTest::startsWithNoDanceAndTheTimerStopped()
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Button1));
+}
+
+// The offscreen screen (800 x 600) is too small for the window at its designed place
+// (44, 91), so it opens in the available area's top-left corner; tests/ui_window.sh sees
+// it at its designed place on a larger screen. Every control stays in reach: the window
+// shrinks no smaller than its designed client area.
+void FormTest::opensWholeOnASmallScreenAndShrinksNoFurther()
+{
+    const QRect available = form->screen()->availableGeometry();
+    QVERIFY2(available.width() < 44 + 926, qPrintable(QString::number(available.width())));
+    QCOMPARE(form->frameGeometry().topLeft(), available.topLeft());
+    QCOMPARE(form->minimumSize(), QSize(918, 588));
+    form->resize(300, 200);
+    QCOMPARE(form->size(), QSize(918, 588));
 }
 
 void FormTest::layout_data()
