@@ -82,8 +82,9 @@ TEST_F(Session, LinesStepsAndTheirErrorsInOrder)
         EXPECT_EQ(Raised(session, c.fields, options), c.message) << c.message;
         ASSERT_TRUE(session.HasDance());
         EXPECT_EQ(session.Dance() != old, c.built) << c.message;
-        if (c.built)
+        if (c.built) {
             EXPECT_EQ(session.Dance()->nWorms, 1) << c.message;
+        }
         EXPECT_EQ(surface.changes - paints, c.paints) << c.message;
         EXPECT_EQ(session.Timer(), c.timer) << c.message;
     }

@@ -30,6 +30,7 @@
 #include "ui/tick_error_filter.h"
 #include "ui/waiting_steps.h"
 
+class BlockedClose;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -138,4 +139,6 @@ private:
     // Which errors of Lines and the ticks the error box shows: a failing tick's once, not
     // at every tick.
     TickErrorFilter tickErrors_;
+    // Closing the window through the window manager while an error box is open.
+    std::unique_ptr<BlockedClose> blockedClose_;
 };
