@@ -203,7 +203,8 @@ void TForm1::StartLines(LinesPress press)
         };
         Image1->StepStarts();
         running_ = StepKind::Lines;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        // Busy, yet answering: the arrow with a watch beside it.
+        QApplication::setOverrideCursor(Qt::BusyCursor);
         busyCursor_ = true;
         steps_->Start(std::move(step));
     } catch (...) {
