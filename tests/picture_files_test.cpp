@@ -1,5 +1,5 @@
-// The picture's file formats: the PNG of the renderer and the window, the renderer's quick
-// frame PNG and its animated WebP. Each gives back exactly the pixels it was given, and
+// The picture's file formats: the PNG of the renderer (its picture and frames) and the
+// window, and the renderer's animated WebP. Each gives back exactly the pixels it was given, and
 // none starts a thread.
 
 #include <gtest/gtest.h>
@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QImage>
 
-#include "picture_qt/frame_png.h"
 #include "picture_qt/png_file.h"
 #include "picture_qt/webp_animation.h"
 #include "platform/errors.h"
@@ -69,10 +68,6 @@ TEST(PictureFiles, PngsHoldThePicturesPixels)
     ExpectRgbPng(png, "picture");
     ExpectSamePixels(QImage::fromData(png), picture, "picture");
 
-    const QByteArray frame = EncodeFramePng(picture);
-    ExpectRgbPng(frame, "frame");
-    ExpectSamePixels(QImage::fromData(frame), picture, "frame");
-
     // Any other bitmap format is written as its opaque RGB.
     for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGB888, QImage::Format_RGB16}) {
         const QImage other = InFormat(picture, format);
@@ -122,7 +117,6 @@ TEST(PictureFiles, EncodingStartsNoThread)
     const qsizetype before = ThreadsOfThisProcess();
     EncodeRgbPng(picture);
     EncodeRgbPng(withAlpha);
-    EncodeFramePng(picture);
     WebpAnimation animation(553, 553, 50);
     animation.Add(picture);
     animation.Finish();

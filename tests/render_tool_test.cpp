@@ -139,6 +139,22 @@ FixedOptions Options(const char* fade, bool white = false, bool boundaries = fal
     return o;
 }
 
+// The SHA-256 of a picture's decoded pixels, three bytes (red, green, blue) for each, row
+// by row: the picture itself, whatever the PNG encoder's settings make of its bytes.
+QByteArray PixelDigest(const QString& path)
+{
+    const QImage image(path);
+    QByteArray rgb;
+    rgb.reserve(qsizetype(image.width()) * image.height() * 3);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            rgb.append(char(qRed(pixel))).append(char(qGreen(pixel))).append(char(qBlue(pixel)));
+        }
+    }
+    return QCryptographicHash::hash(rgb, QCryptographicHash::Sha256).toHex();
+}
+
 } // namespace
 
 TEST(RenderTool, PngIsTheLibrarysPicture)
@@ -185,8 +201,9 @@ TEST(RenderTool, PngIsTheLibrarysPicture)
     }
 }
 
-// Fixed pictures: the SHA-256 of the PNG the renderer writes for each argument list. They
-// change only when a picture is meant to change; no tree in them reaches the growth bound.
+// Fixed pictures: the pixel digest of the PNG the renderer writes for each argument list.
+// They change only when a picture is meant to change; no tree in them reaches the growth
+// bound.
 TEST(RenderTool, GoldenPictures)
 {
     struct Golden {
@@ -194,17 +211,17 @@ TEST(RenderTool, GoldenPictures)
         const char* sha256;
     };
     const Golden cases[] = {
-        {{"--ticks", "3"}, "2f8b539362aa5f60ff1d17845c697816d9c90420cef976a69bd79310c4d97b55"},
+        {{"--ticks", "3"}, "50306b6b7ee879ba8a721619ae8b14f414042d39ee3d8fa7fdb5c356999c8c2c"},
         {{"--pixel-size", "1", "--worms", "16", "--ticks", "20"},
-         "0f94189fcda0b78c20b9021e0f56dadf0abbbd156eae2a9f9ca36e8859f7e53d"},
+         "a3b7a1458543e9139365fb9b651f08f750adffeaab9ee67d1d2dd40aa2150455"},
         {{"--circular", "--white", "--last-val", "0.8", "--fade", "0.9", "--ticks", "10"},
-         "ae287e4f6a39c58ef7dc049a3096e2da26e2e1d1de120d9c8c21c7f3bbb4ee17"},
+         "85bfc308dd56df4bfe4236f8c2c4adaa538d5eb471c50822e7cf6ee520aeaf77"},
         {{"--boundaries", "--length", "-3", "--fade", "-1", "--worms", "3", "--ticks", "7"},
-         "6dfa29896db59c3c7d0d4a40db513d8f8bf093860401d94ea889d8b0b744ec06"},
+         "a9d8ac24bcb3da4155539c32728ee894ffaafa151c8896eb1bd60df1daf65e68"},
         {{"--pixel-size", "3", "--length", "8", "--last-val", "0.85", "--worms", "2", "--wormhate", "--ticks", "5"},
-         "3b3666ab97ed61a1f5094dc77d8478e7d8147d98df1a740bb25428493d274e02"},
+         "14cb94ebe179c14869759619d33d52bd9da592c3db6e67a49559b5630a822ffe"},
         {{"--worms", "$3", "--pixel-size", "2", "--length", "1", "--last-val", "0.6", "--fade", "1", "--ticks", "4"},
-         "bb8e34db860d0bb2fb46a834810f0c7739ef603f44598cab8dee206009008aeb"},
+         "9bdd74bcd870cdf7291e4b6f7231c57f44cc4b6a0dad85ced452d1844e3241b9"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -212,8 +229,8 @@ TEST(RenderTool, GoldenPictures)
         const QString path = dir.filePath(QStringLiteral("golden.png"));
         const ToolRun run = RunTool(g.arguments + QStringList{path});
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-        const QByteArray digest = QCryptographicHash::hash(ReadFile(path), QCryptographicHash::Sha256).toHex();
-        EXPECT_EQ(digest.toStdString(), g.sha256) << g.arguments.join(' ').toStdString();
+        ExpectRgbPng553(path);
+        EXPECT_EQ(PixelDigest(path).toStdString(), g.sha256) << g.arguments.join(' ').toStdString();
     }
 }
 

@@ -14,7 +14,6 @@
 
 #include "picture/dance_run.h"
 #include "picture_qt/file_writer.h"
-#include "picture_qt/frame_png.h"
 #include "picture_qt/image_surface.h"
 #include "picture_qt/png_file.h"
 #include "picture_qt/webp_animation.h"
@@ -289,7 +288,7 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         threads,
         [framesWanted](Frame& frame) {
             if (framesWanted)
-                frame.encoded = EncodeFramePng(frame.picture);
+                frame.encoded = EncodeRgbPng(frame.picture);
         },
         [&job, &animation, framesWanted](Frame& frame) {
             if (framesWanted) {
