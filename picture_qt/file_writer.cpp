@@ -6,6 +6,7 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -187,44 +188,87 @@ void FlushFolder(const std::string& folder)
     close(descriptor);
 }
 
-int Replace(const Target& target, QByteArrayView bytes)
+// Discards a staged file that will not be put in place.
+void Discard(StagedFile& staged)
 {
-    std::string temporary;
-    const int descriptor = MakeTemporary(target, temporary);
-    if (descriptor < 0)
+    if (staged.descriptor >= 0)
+        close(staged.descriptor);
+    staged.descriptor = -1;
+    unlink(staged.temporary.c_str());
+}
+
+// The data in a temporary beside the target, with the old file's permissions, not yet
+// flushed. On failure nothing is left behind. Returns 0 or an errno.
+int Stage(const Target& target, QByteArrayView bytes, StagedFile& staged)
+{
+    staged.target = target.path;
+    staged.descriptor = MakeTemporary(target, staged.temporary);
+    if (staged.descriptor < 0)
         return errno;
-    int error = WriteAll(descriptor, bytes);
+    int error = WriteAll(staged.descriptor, bytes);
     if (error == 0 && target.exists)
-        error = KeepPermissions(descriptor, target.status);
-    if (error == 0 && fsync(descriptor) != 0)
-        error = errno;
-    const int closed = Close(descriptor);
+        error = KeepPermissions(staged.descriptor, target.status);
+    if (error != 0)
+        Discard(staged);
+    return error;
+}
+
+// Flushes the temporary to the disk and only then renames it over its target. On failure
+// the temporary is gone. Returns 0 or an errno.
+int Install(StagedFile& staged)
+{
+    int error = fsync(staged.descriptor) == 0 ? 0 : errno;
+    const int closed = Close(staged.descriptor);
+    staged.descriptor = -1;
     if (error == 0)
         error = closed;
-    if (error == 0 && rename(temporary.c_str(), target.path.c_str()) != 0)
+    if (error == 0 && rename(staged.temporary.c_str(), staged.target.c_str()) != 0)
         error = errno;
-    if (error != 0) {
-        unlink(temporary.c_str());
-        return error;
-    }
-    FlushFolder(Folder(target.path));
-    return 0;
+    if (error != 0)
+        unlink(staged.temporary.c_str());
+    return error;
+}
+
+int Replace(const Target& target, QByteArrayView bytes)
+{
+    StagedFile staged;
+    int error = Stage(target, bytes, staged);
+    if (error == 0)
+        error = Install(staged);
+    if (error == 0)
+        FlushFolder(Folder(target.path));
+    return error;
+}
+
+// Where `path` leads. Returns 0, an errno, or -1 for a folder.
+constexpr int kIsFolder = -1;
+int Find(const QString& path, Target& target)
+{
+    if (path.isEmpty())
+        return ENOENT;
+    const int error = Resolve(QFile::encodeName(path).toStdString(), target);
+    if (error == 0 && target.exists && S_ISDIR(target.status.st_mode))
+        return kIsFolder;
+    return error;
+}
+
+// Worded as the window has always put it.
+QString Problem(int error)
+{
+    if (error == kIsFolder)
+        return QStringLiteral("Filename refers to a directory");
+    return error == 0 ? QString() : Reason(error);
 }
 
 } // namespace
 
 QString WriteWholeFile(const QString& path, QByteArrayView bytes)
 {
-    if (path.isEmpty())
-        return Reason(ENOENT);
     Target target;
-    int error = Resolve(QFile::encodeName(path).toStdString(), target);
-    // Worded as the window has always put it.
-    if (error == 0 && target.exists && S_ISDIR(target.status.st_mode))
-        return QStringLiteral("Filename refers to a directory");
+    int error = Find(path, target);
     if (error == 0)
         error = target.way == Target::Way::InPlace ? WriteInPlace(target, bytes) : Replace(target, bytes);
-    return error == 0 ? QString() : Reason(error);
+    return Problem(error);
 }
 
 QString WriteToDescriptor(int descriptor, QByteArrayView bytes)
@@ -233,4 +277,51 @@ QString WriteToDescriptor(int descriptor, QByteArrayView bytes)
     if (error == 0)
         error = FlushIfFile(descriptor);
     return error == 0 ? QString() : Reason(error);
+}
+
+FileBatch::~FileBatch()
+{
+    for (StagedFile& staged : staged_)
+        Discard(staged);
+}
+
+QString FileBatch::Add(const QString& path, QByteArrayView bytes)
+{
+    Target target;
+    int error = Find(path, target);
+    if (error == 0 && target.way == Target::Way::InPlace)
+        error = WriteInPlace(target, bytes);
+    if (error == 0 && target.way == Target::Way::Replace) {
+        StagedFile staged;
+        staged.name = path;
+        error = Stage(target, bytes, staged);
+        if (error == 0)
+            staged_.push_back(std::move(staged));
+    }
+    return Problem(error);
+}
+
+FileBatch::Failure FileBatch::Commit()
+{
+    // Every file's writing starts before the first is waited for, so that one flush of the
+    // file system's journal can take them all.
+    for (const StagedFile& staged : staged_)
+        sync_file_range(staged.descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+    Failure failure;
+    std::vector<std::string> folders;
+    std::size_t k = 0;
+    for (; k < staged_.size() && failure.reason.isEmpty(); ++k) {
+        const int error = Install(staged_[k]);
+        if (error != 0)
+            failure = {staged_[k].name, Reason(error)};
+        else if (const std::string folder = Folder(staged_[k].target);
+                 std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    for (; k < staged_.size(); ++k)
+        Discard(staged_[k]);
+    staged_.clear();
+    for (const std::string& folder : folders)
+        FlushFolder(folder);
+    return failure;
 }

@@ -55,9 +55,11 @@ struct Pixels {
 
 // Tuned on the pictures of a dance (tried: each filter alone and all of them, levels 1 to
 // 6): "up" suits both the squares of large pixels and the strokes of Pixel size 1, and
-// levels beyond 2 gain a few percent for more time.
+// levels beyond 2 gain a few percent for more time. A smaller hash table than zlib's
+// usual one (memory level 6, not 8) is about a tenth faster for a file a few percent larger.
 constexpr int kFilter = PNG_FILTER_UP;
 constexpr int kLevel = 2;
+constexpr int kMemoryLevel = 6;
 
 // Only plain data lives across setjmp here, as a long jump requires. Returns false when
 // libpng gave up.
@@ -83,6 +85,7 @@ bool Encode(const Pixels& picture, Encoding& encoding)
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, kFilter);
     png_set_compression_level(png, kLevel);
+    png_set_compression_mem_level(png, kMemoryLevel);
     png_write_info(png, info);
     // 0xffRRGGBB in a 32-bit word: the unused byte is dropped, and the channels are
     // reordered where memory holds them blue first.

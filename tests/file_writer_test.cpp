@@ -173,6 +173,58 @@ TEST_F(FileWriterTest, FailuresSayWhyAndLeaveNothing)
     EXPECT_TRUE(S_ISCHR(Status(QStringLiteral("/dev/full")).st_mode));
 }
 
+// A batch's files appear under their names only once committed, flushed; before that they
+// wait in hidden temporaries, and those of a batch never committed are removed.
+TEST_F(FileWriterTest, BatchesPutTheirFilesInPlaceOnlyWhenCommitted)
+{
+    const QString old = Path(QStringLiteral("frame-1.png"));
+    Put(old, "an earlier run's frame");
+    ASSERT_EQ(chmod(QFile::encodeName(old).constData(), 0604), 0);
+    const QStringList names{QStringLiteral("frame-0.png"), QStringLiteral("frame-1.png"), QStringLiteral("frame-2.png")};
+    {
+        FileBatch batch;
+        for (int k = 0; k < names.size(); ++k) {
+            const QString problem = batch.Add(Path(names[k]), Payload(20000, static_cast<char>(k)));
+            ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+        }
+        EXPECT_EQ(batch.Waiting(), 3u);
+        EXPECT_EQ(Entries().size(), 4);   // the old frame and three temporaries
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("frame-1.png")});
+        EXPECT_EQ(ReadFile(old), QByteArray("an earlier run's frame"));
+
+        const FileBatch::Failure failure = batch.Commit();
+        EXPECT_TRUE(failure.reason.isEmpty()) << failure.name.toStdString() << ": " << failure.reason.toStdString();
+        EXPECT_EQ(batch.Waiting(), 0u);
+        EXPECT_EQ(Entries(), names);
+        for (int k = 0; k < names.size(); ++k)
+            EXPECT_EQ(ReadFile(Path(names[k])), Payload(20000, static_cast<char>(k))) << names[k].toStdString();
+        EXPECT_EQ(Status(old).st_mode & 07777, 0604u);
+
+        // Added but never committed.
+        ASSERT_TRUE(batch.Add(Path(QStringLiteral("frame-3.png")), Payload(100, 9)).isEmpty());
+        ASSERT_TRUE(batch.Add(old, Payload(100, 9)).isEmpty());
+    }
+    EXPECT_EQ(Entries(), names);
+    EXPECT_EQ(ReadFile(old), Payload(20000, 1));
+    EXPECT_EQ(FileBatch().Commit().reason, QString());   // nothing to do
+}
+
+// Failures name their file; nothing of it is left, and the files added before it stay.
+TEST_F(FileWriterTest, BatchFailuresSayWhyAndLeaveNothing)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    FileBatch batch;
+    ASSERT_TRUE(batch.Add(Path(QStringLiteral("first.png")), Payload(1000, 1)).isEmpty());
+    EXPECT_EQ(batch.Add(Path(QStringLiteral("folder")), Payload(1000, 2)).toStdString(), "Filename refers to a directory");
+    EXPECT_EQ(batch.Add(Path(QStringLiteral("no/such/out.png")), Payload(1000, 3)).toStdString(),
+              "No such file or directory");
+    EXPECT_EQ(batch.Add(QStringLiteral("/dev/full"), Payload(1000, 4)).toStdString(), "No space left on device");
+    EXPECT_TRUE(batch.Add(QStringLiteral("/dev/null"), Payload(1000, 5)).isEmpty());   // in place, at once
+    EXPECT_EQ(batch.Waiting(), 1u);
+    EXPECT_TRUE(batch.Commit().reason.isEmpty());
+    EXPECT_EQ(Entries(), (QStringList{QStringLiteral("first.png"), QStringLiteral("folder")}));
+}
+
 TEST(FileWriter, FullDiskLeavesTheOldFileAsItWas)
 {
     const SmallTmpfs disk;
@@ -184,8 +236,12 @@ TEST(FileWriter, FullDiskLeavesTheOldFileAsItWas)
     ASSERT_TRUE(disk.Fill());
 
     const QString fresh = disk.Path(QStringLiteral("fresh.png"));
-    for (const QString& path : {old, fresh})
+    for (const QString& path : {old, fresh}) {
         EXPECT_EQ(WriteWholeFile(path, Payload(100000, 6)).toStdString(), "No space left on device") << path.toStdString();
+        FileBatch batch;
+        EXPECT_EQ(batch.Add(path, Payload(100000, 6)).toStdString(), "No space left on device") << path.toStdString();
+        EXPECT_EQ(batch.Waiting(), 0u);
+    }
     EXPECT_EQ(ReadFile(old), Payload(6000, 5));
     EXPECT_EQ(Status(old).st_mode & 07777, 0600u);
     EXPECT_EQ(disk.Entries(), QStringList{QStringLiteral("old.png")});

@@ -639,3 +639,26 @@ TEST_F(RenderJobRun, ProgressCountsFramesWritten)
     EXPECT_EQ(reported, 10u);
     EXPECT_EQ(QDir(job.framesDir).entryList(QDir::Files).size(), 10);
 }
+
+// Frames wait to be flushed in batches; a run that fails still leaves every frame written
+// before the failure under its name, and no temporary.
+TEST_F(RenderJobRun, AFailedRunKeepsTheFramesWrittenBeforeIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RenderJob job;
+    job.ticks = 60;
+    job.framesDir = dir.filePath(QStringLiteral("frames"));
+    uint64_t written = 0;
+    EXPECT_THROW(RunRenderJob(job,
+                              [&written](uint64_t done, uint64_t) {
+                                  written = done;
+                                  if (done >= 21)
+                                      throw AppError("stopped");
+                              }),
+                 AppError);
+    const QStringList names = QDir(job.framesDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_GE(static_cast<uint64_t>(names.size()), written);
+    for (int k = 0; k < names.size(); ++k)
+        EXPECT_EQ(QDir(job.framesDir).filePath(names[k]), FramePath(job.framesDir, static_cast<uint64_t>(k)));
+}

@@ -22,6 +22,7 @@
 #include "platform/errors.h"
 #include "platform/worker_threads.h"
 #include "simulation/defaults.h"
+#include "tools/frame_files.h"
 #include "tools/frame_pipeline.h"
 #include "tools/progress_bar.h"
 
@@ -277,6 +278,9 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         return surface.Image();
     }
 
+    std::optional<FrameFiles> frames;
+    if (framesWanted)
+        frames.emplace(job.framesDir);
     std::optional<WebpAnimation> animation;
     if (!job.animation.isEmpty())
         animation.emplace(surface.Width(), surface.Height(), FrameMilliseconds(interval));
@@ -290,12 +294,9 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
             if (framesWanted)
                 frame.encoded = EncodeRgbPng(frame.picture);
         },
-        [&job, &animation, framesWanted](Frame& frame) {
-            if (framesWanted) {
-                if (frame.index == 0 && !QDir().mkpath(job.framesDir))
-                    throw AppError(Text(QStringLiteral("Cannot make the folder '%1'").arg(job.framesDir)));
-                WriteOutput(FramePath(job.framesDir, frame.index), frame.encoded);
-            }
+        [&frames, &animation](Frame& frame) {
+            if (frames)
+                frames->Write(frame.index, frame.encoded);
             if (animation)
                 animation->Add(frame.picture);
         },
@@ -316,6 +317,8 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         throw;
     }
     pipeline.Finish();
+    if (frames)
+        frames->Finish();
     if (animation)
         WriteOutput(job.animation, animation->Finish());
     return surface.Image();

@@ -11,6 +11,9 @@
 // - Anything else that exists (a FIFO, a character device, /dev/stdout) is opened and
 //   written in place, never replaced.
 
+#include <string>
+#include <vector>
+
 #include <QByteArrayView>
 #include <QString>
 
@@ -21,3 +24,45 @@ QString WriteWholeFile(const QString& path, QByteArrayView bytes);
 // Writes all of `bytes` to an open descriptor, such as standard output. Returns why it
 // could not, or an empty text.
 QString WriteToDescriptor(int descriptor, QByteArrayView bytes);
+
+
+// A file written, not yet flushed nor in place (file_writer.cpp).
+struct StagedFile {
+    QString name;            // as given
+    std::string target;      // the file it replaces, after any symbolic links
+    std::string temporary;   // beside the target
+    int descriptor = -1;
+};
+
+// Files written as WriteWholeFile writes them, but flushed to the disk together, which
+// costs far less than a flush for each: a run's frames. Add writes a file to its temporary
+// at once (anything written in place, such as a FIFO, is done there and then); Commit
+// flushes the temporaries, and only once a file's data is on the disk is it renamed over
+// its name, then each folder is flushed once. So no file is ever half written under its
+// name, and once Commit has returned without a failure every file added is on the disk
+// under its name. Not for use from several threads at once.
+class FileBatch {
+public:
+    struct Failure {
+        QString name;     // the file that could not be written
+        QString reason;   // why; empty when nothing failed
+    };
+
+    FileBatch() = default;
+    // Files not committed are discarded: their temporaries are removed.
+    ~FileBatch();
+    FileBatch(const FileBatch&) = delete;
+    FileBatch& operator=(const FileBatch&) = delete;
+
+    // Returns why `path` could not be written, or an empty text; nothing of it is left
+    // behind then.
+    QString Add(const QString& path, QByteArrayView bytes);
+    // Puts the files added since the last Commit in place, in the order they were added.
+    // On a failure the files before it are in place, and it and those after it are
+    // discarded (an old file under their names stays as it was).
+    Failure Commit();
+    std::size_t Waiting() const { return staged_.size(); }
+
+private:
+    std::vector<StagedFile> staged_;
+};
