@@ -11,12 +11,14 @@
 
 namespace {
 
-// Tuned on a 100-tick run at the defaults: method 1 at quality 25 makes a file of about
-// 300 KB in about half a second, near the size of the slowest settings at a fifth of their
-// time. No key frames are inserted, as each one is encoded twice (as a key frame and as a
-// change); a looping animation plays from its start anyway.
-constexpr int kMethod = 1;
-constexpr float kQuality = 25.0f;
+// Tuned on a 100-tick run at the defaults: method 0 at quality 0 is the fastest lossless
+// setting, about 560 KB in about two thirds of the time of method 1 at quality 25 (about
+// 320 KB); higher methods and qualities cost more time for less size. No key frames are
+// inserted, as each one is encoded twice (as a key frame and as a change); a looping
+// animation plays from its start anyway. The encoder's own threads (thread_level) gained
+// nothing measurable at these settings, and a writer of files starts no thread.
+constexpr int kMethod = 0;
+constexpr float kQuality = 0.0f;
 
 [[noreturn]] void Fail(WebPAnimEncoder* encoder, int pictureError)
 {
