@@ -115,3 +115,8 @@ QByteArray EncodeRgb32Png(const uint32_t* pixels, int width, int height, std::pt
     }
     return bytes;
 }
+
+QByteArray EncodeRgbPng(const PixelPicture& picture)
+{
+    return EncodeRgb32Png(picture.pixels.data(), picture.width, picture.height, picture.width);
+}

@@ -55,7 +55,7 @@ WebpAnimation::~WebpAnimation()
     WebPAnimEncoderDelete(encoder_);
 }
 
-void WebpAnimation::Add(const QImage& picture)
+void WebpAnimation::Add(const PixelPicture& picture)
 {
     if (shownFor_ > INT_MAX - frameMilliseconds_)
         throw AppError("WebP: an animation can last at most 2147483647 ms");
@@ -73,12 +73,12 @@ void WebpAnimation::Add(const QImage& picture)
     if (!WebPPictureInit(&frame))
         throw AppError("WebP: the library is not the version built against");
     frame.use_argb = 1;
-    frame.width = picture.width();
-    frame.height = picture.height();
-    // RGB32's 0xffRRGGBB words are WebP's ARGB as they are; the encoder copies what it
-    // keeps and writes nothing here.
-    frame.argb = const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(picture.constBits()));
-    frame.argb_stride = static_cast<int>(picture.bytesPerLine() / 4);
+    frame.width = picture.width;
+    frame.height = picture.height;
+    // 0xffRRGGBB words are WebP's ARGB as they are; the encoder copies what it keeps and
+    // writes nothing here.
+    frame.argb = const_cast<uint32_t*>(picture.pixels.data());
+    frame.argb_stride = picture.width;
     if (!WebPAnimEncoderAdd(encoder_, &frame, static_cast<int>(shownFor_), &config))
         Fail(encoder_, frame.error_code);
     shownFor_ += frameMilliseconds_;

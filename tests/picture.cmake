@@ -22,8 +22,9 @@ add_executable(wd_render_tool_tests
   frame_pipeline_test.cpp
   progress_bar_test.cpp
 )
-target_link_libraries(wd_render_tool_tests PRIVATE wd_render_tool wd_test_support PkgConfig::libwebpdemux wd_warnings
-                      GTest::gtest_main)
+# Qt's GUI library only to read the pictures back; the renderer itself goes without it.
+target_link_libraries(wd_render_tool_tests PRIVATE wd_render_tool wd_test_support PkgConfig::libwebpdemux Qt6::Gui
+                      wd_warnings GTest::gtest_main)
 target_compile_definitions(wd_render_tool_tests PRIVATE WORMDANCE_RENDER_PATH="$<TARGET_FILE:wormdance-render>"
                            WORMDANCE_VERSION="${PROJECT_VERSION}")
 add_dependencies(wd_render_tool_tests wormdance-render)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QImage>
 
+#include "picture_qt/png_encoding.h"
 #include "picture_qt/png_file.h"
 #include "picture_qt/webp_animation.h"
 #include "platform/errors.h"
@@ -34,6 +35,16 @@ QImage InFormat(const QImage& picture, QImage::Format format)
         for (int x = 0; x < picture.width(); ++x)
             other.setPixel(x, y, picture.pixel(x, y));
     return other;
+}
+
+// The picture as the renderer holds it.
+PixelPicture Pixels(const QImage& picture)
+{
+    PixelPicture pixels{picture.width(), picture.height(), {}};
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            pixels.pixels.push_back(picture.pixel(x, y));
+    return pixels;
 }
 
 // pixel() gives 0xAARRGGBB whatever the format.
@@ -67,6 +78,7 @@ TEST(PictureFiles, PngsHoldThePicturesPixels)
     const QByteArray png = EncodeRgbPng(picture);
     ExpectRgbPng(png, "picture");
     ExpectSamePixels(QImage::fromData(png), picture, "picture");
+    ExpectSamePixels(QImage::fromData(EncodeRgbPng(Pixels(picture))), picture, "picture in plain memory");
 
     // Any other bitmap format is written as its opaque RGB.
     for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGB888, QImage::Format_RGB16}) {
@@ -86,7 +98,7 @@ TEST(PictureFiles, AnimationFramesDecodeToTheirPicturesExactly)
 
     WebpAnimation animation(101, 37, 70);
     for (const QImage& picture : pictures)
-        animation.Add(picture);
+        animation.Add(Pixels(picture));
     const DecodedAnimation decoded = DecodeAnimation(animation.Finish());
     ASSERT_TRUE(decoded.valid);
     EXPECT_EQ(decoded.width, 101);
@@ -102,7 +114,7 @@ TEST(PictureFiles, AnimationFramesDecodeToTheirPicturesExactly)
 TEST(PictureFiles, AnAnimationLastsNoLongerThanWebPCanTime)
 {
     WebpAnimation animation(3, 3, WebpAnimation::kLongestFrame);
-    const QImage picture = Picture(3, 3, 1);
+    const PixelPicture picture = Pixels(Picture(3, 3, 1));
     for (int k = 0; k < 128; ++k)
         animation.Add(picture);
     EXPECT_THROW(animation.Add(picture), AppError);   // 129 frames of 2^24 - 1 ms end past 2^31 - 1 ms
@@ -118,7 +130,7 @@ TEST(PictureFiles, EncodingStartsNoThread)
     EncodeRgbPng(picture);
     EncodeRgbPng(withAlpha);
     WebpAnimation animation(553, 553, 50);
-    animation.Add(picture);
+    animation.Add(Pixels(picture));
     animation.Finish();
     EXPECT_EQ(ThreadsOfThisProcess(), before);
 }

@@ -477,6 +477,17 @@ TEST(RenderTool, UnusableArgumentsExitTwoWithAUsageLine)
     }
 }
 
+// The renderer needs no display, and starts in a fraction of the time without Qt's GUI
+// library: the program does not ask for it (a library named in the file's dynamic section
+// is loaded at start).
+TEST(RenderTool, NeedsNoGuiLibrary)
+{
+    const QByteArray program = ReadFile(QStringLiteral(WORMDANCE_RENDER_PATH));
+    ASSERT_FALSE(program.isEmpty());
+    EXPECT_TRUE(program.contains("libQt6Core.so"));
+    EXPECT_FALSE(program.contains("libQt6Gui.so"));
+}
+
 TEST(RenderTool, HelpListsTheInterface)
 {
     const ToolRun run = RunTool({"--help"});
@@ -606,13 +617,13 @@ TEST_F(RenderJobRun, RestoresTheLiveOptions)
     job.options.white = true;
     job.ticks = 2;
     uint64_t reported = 0;
-    const QImage picture = RunRenderJob(job, [&reported](uint64_t done, uint64_t total) {
+    const PixelPicture picture = RunRenderJob(job, [&reported](uint64_t done, uint64_t total) {
         EXPECT_EQ(done, reported + 1);
         EXPECT_EQ(total, 2u);
         reported = done;
     });
     EXPECT_EQ(reported, 2u);
-    EXPECT_EQ(picture.pixel(275, 275), QColor(255, 255, 255).rgb());   // grey ramp, start cell at 1.0
+    EXPECT_EQ(picture.Pixel(275, 275), QColor(255, 255, 255).rgb());   // grey ramp, start cell at 1.0
     EXPECT_EQ(&CurrentOptions(), &options);
 
     job.fields.maxLength = "0";

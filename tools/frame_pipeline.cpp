@@ -56,7 +56,7 @@ void FramePipeline::WaitForProgress(std::unique_lock<std::mutex>& lock)
     lock.lock();
 }
 
-void FramePipeline::Push(const QImage& picture)
+void FramePipeline::Push(const PixelPicture& picture)
 {
     if (workers_.empty()) {
         Frame frame{pushed_++, picture, {}};
@@ -69,9 +69,7 @@ void FramePipeline::Push(const QImage& picture)
 
     // The dance paints its next picture into the same image: the worker gets pixels of
     // its own.
-    QImage copy = picture.copy();
-    if (copy.isNull() && !picture.isNull())
-        throw std::bad_alloc();
+    PixelPicture copy = picture;
     std::unique_lock lock(mutex_);
     while (!failure_ && pushed_ - nextToDeliver_ >= mostInFlight_)
         WaitForProgress(lock);

@@ -13,9 +13,9 @@
 #include <QFileInfo>
 
 #include "picture/dance_run.h"
+#include "picture/pixel_surface.h"
 #include "picture_qt/file_writer.h"
-#include "picture_qt/image_surface.h"
-#include "picture_qt/png_file.h"
+#include "picture_qt/png_encoding.h"
 #include "picture_qt/webp_animation.h"
 #include "platform/convert.h"
 #include "platform/error_message.h"
@@ -257,12 +257,12 @@ QString FramePath(const QString& folder, uint64_t index)
     return QDir(folder).filePath(QStringLiteral("frame-%1.png").arg(index, 5, 10, QLatin1Char('0')));
 }
 
-QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
+PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
 {
     FixedOptions options = job.options;
     const InstalledOptions installed(options);
 
-    ImageSurface surface;   // outlives the dance, which refers to it
+    PixelSurface surface;   // outlives the dance, which refers to it
     const std::unique_ptr<cWormDance> dance = BuildDance(job.fields, surface);
     FirstGeneration(*dance, surface);
     const int32_t interval = StrToInt(job.interval);
@@ -275,7 +275,7 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
             if (progress)
                 progress(done, job.ticks);
         }
-        return surface.Image();
+        return surface.Picture();
     }
 
     std::optional<FrameFiles> frames;
@@ -306,10 +306,10 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         });
 
     try {
-        pipeline.Push(surface.Image());
+        pipeline.Push(surface.Picture());
         for (uint64_t done = 0; done < job.ticks; ++done) {
             Tick(*dance, surface);
-            pipeline.Push(surface.Image());
+            pipeline.Push(surface.Picture());
         }
     } catch (...) {
         // The frames painted before the failure are written first, and fail first.
@@ -321,7 +321,7 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         frames->Finish();
     if (animation)
         WriteOutput(job.animation, animation->Finish());
-    return surface.Image();
+    return surface.Picture();
 }
 
 int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err)
@@ -346,7 +346,7 @@ int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err)
     const bool countsFrames = !job.framesDir.isEmpty() || !job.animation.isEmpty();
     ProgressBar bar(err, isatty(fileno(err)) != 0, countsFrames ? "frames" : "ticks");
     try {
-        const QImage picture = RunRenderJob(job, [&bar](uint64_t done, uint64_t total) { bar.Update(done, total); });
+        const PixelPicture picture = RunRenderJob(job, [&bar](uint64_t done, uint64_t total) { bar.Update(done, total); });
         bar.Finish();
         if (!job.output.isEmpty())
             WriteOutput(job.output, EncodeRgbPng(picture));

@@ -10,7 +10,10 @@
 
 #include <QByteArray>
 
+#include "picture/pixel_surface.h"
+
 // `width` x `height` pixels of 0xffRRGGBB, row y at pixels + y * stride, as 8-bit RGB PNG
 // data (colour type 2). Starts no thread; safe to call from several threads at once.
 // Raises std::bad_alloc when memory runs out, AppError when libpng fails otherwise.
 QByteArray EncodeRgb32Png(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride);
+QByteArray EncodeRgbPng(const PixelPicture& picture);

@@ -6,7 +6,8 @@
 #include <cstdint>
 
 #include <QByteArray>
-#include <QImage>
+
+#include "picture/pixel_surface.h"
 
 struct WebPAnimEncoder;
 
@@ -22,10 +23,10 @@ public:
     WebpAnimation(const WebpAnimation&) = delete;
     WebpAnimation& operator=(const WebpAnimation&) = delete;
 
-    // Appends an RGB32 picture of the animation's size. Raises std::bad_alloc when memory
+    // Appends a picture of the animation's size. Raises std::bad_alloc when memory
     // runs out, AppError when the encoder fails otherwise or the animation would last
     // longer than WebP can time.
-    void Add(const QImage& picture);
+    void Add(const PixelPicture& picture);
     // The whole file. Nothing can be added after it.
     QByteArray Finish();
 

@@ -15,11 +15,12 @@
 #include <vector>
 
 #include <QByteArray>
-#include <QImage>
+
+#include "picture/pixel_surface.h"
 
 struct Frame {
     uint64_t index = 0;
-    QImage picture;       // a copy of its own, not shared with the dance's surface
+    PixelPicture picture; // a copy of its own, not shared with the dance's surface
     QByteArray encoded;   // what `encode` made of it
 };
 
@@ -39,7 +40,7 @@ public:
 
     // Hands over a picture as the next frame (copied here). Waits while a few frames per
     // worker are in flight. Raises the failure of an earlier frame.
-    void Push(const QImage& picture);
+    void Push(const PixelPicture& picture);
     // Waits until every frame pushed is delivered, then stops the workers. Raises the
     // first failure.
     void Finish();
