@@ -45,7 +45,7 @@ TEST(FramePipeline, DeliversEveryFrameInOrderWithAnyNumberOfThreads)
             threads,
             [](Frame& frame) {
                 UnevenWork(frame.index);
-                frame.encoded = QByteArray::number(static_cast<qulonglong>(NumberOf(frame.picture)));
+                frame.encoded = QByteArray::number(static_cast<qulonglong>(NumberOf(*frame.picture)));
             },
             [&record](Frame& frame) {
                 const std::lock_guard lock(record.mutex);

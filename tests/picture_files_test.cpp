@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QImage>
+#include <QPoint>
 
 #include "picture_qt/png_encoding.h"
 #include "picture_qt/png_file.h"
@@ -89,16 +90,30 @@ TEST(PictureFiles, PngsHoldThePicturesPixels)
     }
 }
 
+// A frame holds what changed since the frame before; whatever that is, each decodes to
+// exactly its picture.
 TEST(PictureFiles, AnimationFramesDecodeToTheirPicturesExactly)
 {
-    std::vector<QImage> pictures;
-    for (uint32_t k = 0; k < 4; ++k)
-        pictures.push_back(Picture(101, 37, k * 0x10101u));
-    pictures.push_back(pictures[1]);   // a frame like an earlier one, not like the last
+    std::vector<QImage> pictures{Picture(101, 37, 0)};
+    const auto changed = [&pictures](std::initializer_list<QPoint> points) {
+        QImage picture = pictures.back().copy();
+        for (const QPoint point : points)
+            picture.setPixel(point, ~picture.pixel(point) | 0xFF000000u);
+        pictures.push_back(picture);
+    };
+    changed({{37, 5}, {51, 21}});    // a part at odd coordinates
+    changed({});                     // nothing
+    changed({{100, 36}});            // the last pixel alone
+    changed({{0, 0}});               // the first alone
+    pictures.push_back(Picture(101, 37, 0x10101u));   // everything
+    pictures.push_back(pictures[0]);   // like an earlier one, not like the last
 
     WebpAnimation animation(101, 37, 70);
-    for (const QImage& picture : pictures)
-        animation.Add(Pixels(picture));
+    std::vector<PixelPicture> frames;
+    for (const QImage& picture : pictures) {
+        frames.push_back(Pixels(picture));
+        animation.Add(EncodeWebpFrame(frames.back(), frames.size() > 1 ? &frames[frames.size() - 2] : nullptr));
+    }
     const DecodedAnimation decoded = DecodeAnimation(animation.Finish());
     ASSERT_TRUE(decoded.valid);
     EXPECT_EQ(decoded.width, 101);
@@ -114,10 +129,10 @@ TEST(PictureFiles, AnimationFramesDecodeToTheirPicturesExactly)
 TEST(PictureFiles, AnAnimationLastsNoLongerThanWebPCanTime)
 {
     WebpAnimation animation(3, 3, WebpAnimation::kLongestFrame);
-    const PixelPicture picture = Pixels(Picture(3, 3, 1));
+    const WebpFrame frame = EncodeWebpFrame(Pixels(Picture(3, 3, 1)), nullptr);
     for (int k = 0; k < 128; ++k)
-        animation.Add(picture);
-    EXPECT_THROW(animation.Add(picture), AppError);   // 129 frames of 2^24 - 1 ms end past 2^31 - 1 ms
+        animation.Add(frame);
+    EXPECT_THROW(animation.Add(frame), AppError);   // 129 frames of 2^24 - 1 ms end past 2^31 - 1 ms
 }
 
 TEST(PictureFiles, EncodingStartsNoThread)
@@ -129,8 +144,10 @@ TEST(PictureFiles, EncodingStartsNoThread)
     const qsizetype before = ThreadsOfThisProcess();
     EncodeRgbPng(picture);
     EncodeRgbPng(withAlpha);
+    const PixelPicture pixels = Pixels(picture);
     WebpAnimation animation(553, 553, 50);
-    animation.Add(Pixels(picture));
+    animation.Add(EncodeWebpFrame(pixels, nullptr));
+    animation.Add(EncodeWebpFrame(pixels, &pixels));
     animation.Finish();
     EXPECT_EQ(ThreadsOfThisProcess(), before);
 }

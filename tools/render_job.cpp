@@ -285,20 +285,19 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     if (!job.animation.isEmpty())
         animation.emplace(surface.Width(), surface.Height(), FrameMilliseconds(interval));
     const uint64_t frameCount = job.ticks + 1;
-    // The animation takes its frames one at a time: beside the dance, one worker is all it
-    // can use (two are asked for, as one means none).
-    const int threads = framesWanted ? WorkerThreadCount() : std::min(WorkerThreadCount(), 2);
     FramePipeline pipeline(
-        threads,
-        [framesWanted](Frame& frame) {
+        WorkerThreadCount(),
+        [framesWanted, &animation](Frame& frame) {
             if (framesWanted)
-                frame.encoded = EncodeRgbPng(frame.picture);
+                frame.encoded = EncodeRgbPng(*frame.picture);
+            if (animation)
+                frame.animated = EncodeWebpFrame(*frame.picture, frame.previous.get());
         },
         [&frames, &animation](Frame& frame) {
             if (frames)
                 frames->Write(frame.index, frame.encoded);
             if (animation)
-                animation->Add(frame.picture);
+                animation->Add(frame.animated);
         },
         [&progress, frameCount](uint64_t delivered) {
             if (progress)

@@ -10,6 +10,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -17,11 +18,16 @@
 #include <QByteArray>
 
 #include "picture/pixel_surface.h"
+#include "picture_qt/webp_animation.h"
 
 struct Frame {
     uint64_t index = 0;
-    PixelPicture picture; // a copy of its own, not shared with the dance's surface
+    // A copy of its own, not shared with the dance's surface, and the frame before's
+    // (none for the first), for what is encoded as a change.
+    std::shared_ptr<const PixelPicture> picture;
+    std::shared_ptr<const PixelPicture> previous;
     QByteArray encoded;   // what `encode` made of it
+    WebpFrame animated;   // the same, as a frame of an animation
 };
 
 class FramePipeline {
@@ -60,6 +66,7 @@ private:
     Progress progress_;
     std::vector<std::thread> workers_;
     std::size_t mostInFlight_ = 1;
+    std::shared_ptr<const PixelPicture> last_;   // on the pushing thread only
 
     std::mutex mutex_;
     std::condition_variable work_;        // a frame is queued, or the workers are to stop
