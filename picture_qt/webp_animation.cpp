@@ -98,7 +98,9 @@ WebpFrame EncodeWebpFrame(const PixelPicture& picture, const PixelPicture* previ
     frame.height = part.height;
     // 0xffRRGGBB words are WebP's ARGB as they are; with `exact` the encoder writes
     // nothing here.
-    frame.argb = const_cast<uint32_t*>(picture.pixels.data() + static_cast<std::size_t>(part.y) * picture.width + part.x);
+    const std::size_t corner = static_cast<std::size_t>(part.y) * static_cast<std::size_t>(picture.width)
+                               + static_cast<std::size_t>(part.x);
+    frame.argb = const_cast<uint32_t*>(picture.pixels.data() + corner);
     frame.argb_stride = picture.width;
     WebPMemoryWriter writer;
     WebPMemoryWriterInit(&writer);
@@ -150,7 +152,8 @@ void WebpAnimation::Add(const WebpFrame& frame)
     if (shownFor_ > INT_MAX - frameMilliseconds_)
         throw AppError("WebP: an animation can last at most 2147483647 ms");
     WebPMuxFrameInfo info{};
-    info.bitstream = {reinterpret_cast<const uint8_t*>(frame.image.constData()), static_cast<size_t>(frame.image.size())};
+    info.bitstream = {reinterpret_cast<const uint8_t*>(frame.image.constData()),
+                      static_cast<std::size_t>(frame.image.size())};
     info.x_offset = frame.x;
     info.y_offset = frame.y;
     info.duration = frameMilliseconds_;

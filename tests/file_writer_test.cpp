@@ -180,7 +180,8 @@ TEST_F(FileWriterTest, BatchesPutTheirFilesInPlaceOnlyWhenCommitted)
     const QString old = Path(QStringLiteral("frame-1.png"));
     Put(old, "an earlier run's frame");
     ASSERT_EQ(chmod(QFile::encodeName(old).constData(), 0604), 0);
-    const QStringList names{QStringLiteral("frame-0.png"), QStringLiteral("frame-1.png"), QStringLiteral("frame-2.png")};
+    const QStringList names{QStringLiteral("frame-0.png"), QStringLiteral("frame-1.png"),
+                            QStringLiteral("frame-2.png")};
     {
         FileBatch batch;
         for (int k = 0; k < names.size(); ++k) {
@@ -215,7 +216,8 @@ TEST_F(FileWriterTest, BatchFailuresSayWhyAndLeaveNothing)
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
     FileBatch batch;
     ASSERT_TRUE(batch.Add(Path(QStringLiteral("first.png")), Payload(1000, 1)).isEmpty());
-    EXPECT_EQ(batch.Add(Path(QStringLiteral("folder")), Payload(1000, 2)).toStdString(), "Filename refers to a directory");
+    EXPECT_EQ(batch.Add(Path(QStringLiteral("folder")), Payload(1000, 2)).toStdString(),
+              "Filename refers to a directory");
     EXPECT_EQ(batch.Add(Path(QStringLiteral("no/such/out.png")), Payload(1000, 3)).toStdString(),
               "No such file or directory");
     EXPECT_EQ(batch.Add(QStringLiteral("/dev/full"), Payload(1000, 4)).toStdString(), "No space left on device");

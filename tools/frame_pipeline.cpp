@@ -1,6 +1,6 @@
 #include "tools/frame_pipeline.h"
 
-#include <new>
+#include <memory>
 #include <system_error>
 #include <utility>
 

@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -345,7 +344,8 @@ int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err)
     const bool countsFrames = !job.framesDir.isEmpty() || !job.animation.isEmpty();
     ProgressBar bar(err, isatty(fileno(err)) != 0, countsFrames ? "frames" : "ticks");
     try {
-        const PixelPicture picture = RunRenderJob(job, [&bar](uint64_t done, uint64_t total) { bar.Update(done, total); });
+        const PixelPicture picture =
+            RunRenderJob(job, [&bar](uint64_t done, uint64_t total) { bar.Update(done, total); });
         bar.Finish();
         if (!job.output.isEmpty())
             WriteOutput(job.output, EncodeRgbPng(picture));
