@@ -293,7 +293,8 @@ QString FileBatch::Add(const QString& path, QByteArrayView bytes)
         error = WriteInPlace(target, bytes);
     if (error == 0 && target.way == Target::Way::Replace) {
         // Room first: once the temporary exists, keeping it must not fail.
-        staged_.reserve(staged_.size() + 1);
+        if (staged_.size() == staged_.capacity())
+            staged_.reserve(2 * staged_.size() + 1);
         StagedFile staged;
         staged.name = path;
         error = Stage(target, bytes, staged);
