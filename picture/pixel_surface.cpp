@@ -10,6 +10,7 @@ Bitmap PixelSurface::Canvas()
         picture_.pixels.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0xFFFFFFFFu);
         picture_.width = width_;
         picture_.height = height_;
+        ++drawnElsewhere_;
     }
-    return {picture_.pixels.data(), picture_.width, picture_.height, picture_.width};
+    return {picture_.pixels.data(), picture_.width, picture_.height, picture_.width, drawnElsewhere_};
 }

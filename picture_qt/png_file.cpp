@@ -3,9 +3,11 @@
 #include <cstring>
 #include <new>
 
-#include "picture_qt/file_writer.h"
+#include <QFile>
+
 #include "picture_qt/png_encoding.h"
 #include "platform/errors.h"
+#include "platform/file_writer.h"
 
 namespace {
 
@@ -46,5 +48,5 @@ QString WriteRgbPng(const QImage& picture, const QString& path)
     } catch (const AppError& e) {
         return QString::fromStdString(e.Message());
     }
-    return WriteWholeFile(path, bytes);
+    return QString::fromStdString(WriteWholeFile(QFile::encodeName(path).toStdString(), bytes));
 }

@@ -1,6 +1,8 @@
 #include "tools/frame_files.h"
 
-#include <QDir>
+#include <string>
+
+#include <QFile>
 
 #include "platform/errors.h"
 #include "tools/render_job.h"
@@ -10,9 +12,9 @@ namespace {
 // 15 KB each) waits in temporaries, so a crash leaves at most this many of them behind.
 constexpr std::size_t kFramesPerFlush = 16;
 
-[[noreturn]] void CannotWrite(const QString& name, const QString& reason)
+[[noreturn]] void CannotWrite(const QString& name, const std::string& reason)
 {
-    throw AppError(QStringLiteral("Cannot write '%1': %2").arg(name, reason).toStdString());
+    throw AppError(QStringLiteral("Cannot write '%1': ").arg(name).toStdString() + reason);
 }
 } // namespace
 
@@ -23,11 +25,14 @@ FrameFiles::~FrameFiles()
 
 void FrameFiles::Write(uint64_t index, const QByteArray& png)
 {
-    if (index == 0 && !QDir().mkpath(folder_))
-        throw AppError(QStringLiteral("Cannot make the folder '%1'").arg(folder_).toStdString());
+    if (index == 0) {
+        const std::string problem = MakeFolders(QFile::encodeName(folder_).toStdString());
+        if (!problem.empty())
+            throw AppError(QStringLiteral("Cannot make the folder '%1': ").arg(folder_).toStdString() + problem);
+    }
     const QString name = FramePath(folder_, index);
-    const QString problem = batch_.Add(name, png);
-    if (!problem.isEmpty())
+    const std::string problem = batch_.Add(QFile::encodeName(name).toStdString(), png);
+    if (!problem.empty())
         CannotWrite(name, problem);
     if (batch_.Waiting() >= kFramesPerFlush)
         Finish();
@@ -36,6 +41,6 @@ void FrameFiles::Write(uint64_t index, const QByteArray& png)
 void FrameFiles::Finish()
 {
     const FileBatch::Failure failure = batch_.Commit();
-    if (!failure.reason.isEmpty())
-        CannotWrite(failure.name, failure.reason);
+    if (!failure.reason.empty())
+        CannotWrite(QFile::decodeName(failure.name.c_str()), failure.reason);
 }

@@ -19,6 +19,7 @@ struct PixelPicture {
     {
         return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
     }
+    friend bool operator==(const PixelPicture&, const PixelPicture&) = default;
 };
 
 class PixelSurface : public PictureSurface {
@@ -28,7 +29,7 @@ public:
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     // Makes the picture, white, on the first call (raising std::bad_alloc when it cannot);
-    // later calls paint over the same picture.
+    // later calls paint over the same picture. Nothing but painting draws on it after.
     Bitmap Canvas() override;
     void Changed() override {}
 
@@ -38,4 +39,5 @@ private:
     int width_;
     int height_;
     PixelPicture picture_;
+    uint64_t drawnElsewhere_ = 0;   // the pictures made so far
 };

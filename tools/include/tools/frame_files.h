@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "picture_qt/file_writer.h"
+#include "platform/file_writer.h"
 
 class FrameFiles {
 public:
