@@ -203,10 +203,10 @@ void TForm1::StartLines(LinesPress press)
         };
         Image1->StepStarts();
         running_ = StepKind::Lines;
+        steps_->Start(std::move(step));
         // Busy, yet answering: the arrow with a watch beside it.
         QApplication::setOverrideCursor(Qt::BusyCursor);
         busyCursor_ = true;
-        steps_->Start(std::move(step));
     } catch (...) {
         EndLines(std::current_exception());
     }
