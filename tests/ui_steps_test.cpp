@@ -54,6 +54,8 @@ private slots:
     void linesPressedDuringATickFollowsIt_data();
     void linesPressedDuringATickFollowsIt();
     void ticksDuringATickWaitAsOne();
+    void waitingStepsRunInTheOrderTheyCame_data();
+    void waitingStepsRunInTheOrderTheyCame();
     void closingDuringATickDoesNotWaitForIt();
 
 private:
@@ -226,6 +228,45 @@ void StepsTest::ticksDuringATickWaitAsOne()
     library.Tick();
     library.Tick();
     QCOMPARE(form->Image1->Picture(), library.Picture());
+}
+
+void StepsTest::waitingStepsRunInTheOrderTheyCame_data()
+{
+    QTest::addColumn<QStringList>("arrivals");   // "tick", or "lines N" (N worms)
+    QTest::addColumn<QStringList>("ended");      // after the held tick's end
+    QTest::addColumn<int>("worms");              // of the dance at the end
+    QTest::newRow("Lines, then a tick") << QStringList{"lines 3", "tick"} << QStringList{"lines", "tick"} << 3;
+    QTest::newRow("a tick, then Lines") << QStringList{"tick", "lines 3"} << QStringList{"tick", "lines"} << 3;
+    QTest::newRow("ticks wait as one") << QStringList{"tick", "tick", "tick"} << QStringList{"tick"} << 1;
+    QTest::newRow("the latest press, in the first one's place")
+        << QStringList{"lines 3", "tick", "lines 4", "tick"} << QStringList{"lines", "tick"} << 4;
+}
+
+// Ticks and presses that come while a tick is held; the timer's setting stays as it is
+// (Interval 0), so no waiting tick is dropped.
+void StepsTest::waitingStepsRunInTheOrderTheyCame()
+{
+    QFETCH(QStringList, arrivals);
+    QFETCH(QStringList, ended);
+    QFETCH(int, worms);
+    LinesThenHoldSteps();
+    HeldTick();
+    QStringList order;
+    connect(form.get(), &TForm1::TickEnded, this, [&] { order.append("tick"); });
+    connect(form.get(), &TForm1::LinesEnded, this, [&] { order.append("lines"); });
+    for (const QString& arrival : arrivals) {
+        if (arrival == "tick") {
+            form->chaosTimerTimer();
+        } else {
+            form->eNWorms->setText(arrival.mid(6));
+            form->Button1Click();
+        }
+    }
+    gate->Open();
+    form->Settle();
+    QCOMPARE(order, QStringList{"tick"} + ended);
+    QCOMPARE(form->wormDance()->nWorms, worms);
+    QCOMPARE(BoxText(), QString());
 }
 
 // Closing hides the window at once, the held tick still running; the window, kept here,
