@@ -38,12 +38,12 @@ uint64_t DanceMemoryBudget()
 uint64_t DanceBytes(int32_t nWorms, int32_t side, int width, int height)
 {
     const uint64_t n = static_cast<uint64_t>(std::max(nWorms, 0));
-    uint64_t cells = 0;
+    int64_t cells = 0;
     if (side > 0)
-        cells = static_cast<uint64_t>(width / side) * static_cast<uint64_t>(height / side);
+        cells = int64_t{width / side} * int64_t{height / side};
     // An array of objects with destructors carries its length in front of it.
     const uint64_t wormArray = HeapBytes(sizeof(std::size_t) + n * sizeof(cWorm));
-    return HeapBytes(sizeof(cWormDance)) + wormArray + n * HeapBytes(cells * sizeof(float));
+    return HeapBytes(sizeof(cWormDance)) + wormArray + n * CellGrid::BytesFor(cells);
 }
 
 uint64_t PictureBytes(int width, int height)

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -204,14 +205,16 @@ TEST(MemoryBudget, DanceBytesCoverWhatBuildingAllocates)
         GTEST_SKIP() << "the sanitizer's allocator has overheads of its own";
     FixedOptions options;
     InstallOptions(&options);
+    // The heap's blocks in use and whatever is mapped beside the heap: the large grids are
+    // mappings of their own.
     const auto inUse = [] {
         const struct mallinfo2 info = mallinfo2();
-        return static_cast<uint64_t>(info.uordblks + info.hblkhd);
+        return static_cast<uint64_t>(info.uordblks) + MappedBytes() - static_cast<uint64_t>(info.arena);
     };
     const struct {
         int32_t nWorms;
         int32_t side;
-    } cases[] = {{0, 5}, {1, 5}, {200000, 553}, {20000, 50}, {1000, 5}, {20, 1}};
+    } cases[] = {{0, 5}, {1, 5}, {200000, 553}, {20000, 50}, {1000, 5}, {300, 3}, {20, 1}};
     MemorySurface surface;
     BuildDance(DanceFields{"1", "5", "5", "0.75"}, surface);   // settles one-time allocations
     for (const auto& c : cases) {
@@ -258,4 +261,35 @@ TEST_F(AddressSpaceLimit, RefusesWhatDoesNotFitAndPaintsWhatDoes)
     EXPECT_EQ(refusal, "Not enough memory for 60 worms of 553 \u00d7 553 cells");
     EXPECT_EQ(stateAfterRefusal, kStartupRandomState);
     EXPECT_TRUE(painted);
+}
+
+// Lines after Lines: each new dance's grids are fresh zero pages, of which only those its
+// trees reach become resident, so memory stays where the first dance left it. Grids handed
+// back by the allocator would be zeroed whole, every page made resident.
+using RepeatedLines = FreshStart;
+
+TEST_F(RepeatedLines, KeepResidentMemoryFlat)
+{
+    constexpr int kPresses = 20;
+    const DanceFields fields{"100", "1", "5", "0.75"};
+    MemorySurface surface;
+    const uint64_t start = ResidentBytes();
+    std::unique_ptr<cWormDance> dance;
+    uint64_t afterFirst = 0;
+    for (int press = 0; press < kPresses; ++press) {
+        // As Lines does it: the old dance lives on until the new one is built.
+        std::unique_ptr<cWormDance> next = BuildDance(fields, surface);
+        FirstGeneration(*next, surface);
+        dance = std::move(next);
+        if (press == 0)
+            afterFirst = ResidentBytes();
+    }
+    const uint64_t afterLast = ResidentBytes();
+    const uint64_t dances = DanceBytes(100, 1, 553, 553);
+    // The first dance touches a tenth of its grids or so; zeroing whole grids would add
+    // them all, twice over at the worst.
+    ASSERT_LT(afterFirst - start, dances / 2);
+    EXPECT_LT(afterLast - start, (afterFirst - start) * 11 / 10 + 4 * kMiB)
+        << "resident after the first Lines " << (afterFirst - start) / kMiB << " MiB, after " << kPresses << ": "
+        << (afterLast - start) / kMiB << " MiB";
 }
