@@ -3,6 +3,7 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <string>
@@ -32,6 +33,18 @@ constexpr float kQuality = 25.0f;
 }
 
 } // namespace
+
+uint64_t WebpAnimation::Bytes(int width, int height, uint64_t frames)
+{
+    // Measured on pictures of 553 x 553 at Pixel size 1: the encoder peaks at about 6.5
+    // pictures' worth (three canvases, a frame's candidates and the lossless coder's
+    // tables); a frame takes 2 to 5 KB of file at most, with every cell fading.
+    constexpr uint64_t kPictures = 8;
+    constexpr uint64_t kFileBytesPerFrame = 16 << 10;
+    constexpr uint64_t kFileCopies = 3;
+    const uint64_t picture = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0)) * 4;
+    return kPictures * picture + kFileCopies * kFileBytesPerFrame * frames;
+}
 
 WebpAnimation::WebpAnimation(int width, int height, int frameMilliseconds)
     : encoder_(nullptr), frameMilliseconds_(frameMilliseconds)

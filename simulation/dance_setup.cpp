@@ -7,6 +7,8 @@
 #include "platform/arith.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
+#include "platform/thread_memory.h"
+#include "platform/worker_threads.h"
 
 namespace {
 
@@ -53,7 +55,9 @@ uint64_t PictureBytes(int width, int height)
     // rest is for the stack's growth and an error box, which must still be shown.
     constexpr uint64_t kWorkingRoom = uint64_t{8} << 20;
     const uint64_t pixels = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
-    return 2 * HeapBytes(pixels * sizeof(uint32_t)) + kWorkingRoom;
+    // The row pool's workers start at the first large pass, once the dance is built.
+    const uint64_t rowPool = static_cast<uint64_t>(WorkerThreadCount() - 1) * ThreadBytes();
+    return 2 * HeapBytes(pixels * sizeof(uint32_t)) + kWorkingRoom + rowPool;
 }
 
 void CheckDanceRange(int32_t nWorms, int32_t side, int width, int height)
@@ -71,14 +75,15 @@ bool DanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t bud
     return DanceBytes(nWorms, side, width, height) + PictureBytes(width, height) <= budget;
 }
 
-void CheckDanceFits(int32_t nWorms, int32_t side, int width, int height)
+void CheckDanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t runBytes)
 {
-    if (DanceFits(nWorms, side, width, height, DanceMemoryBudget()))
+    const uint64_t budget = DanceMemoryBudget();
+    if (runBytes <= budget && DanceFits(nWorms, side, width, height, budget - runBytes))
         return;
     throw ParameterError(MemoryMessage(nWorms, side, width, height));
 }
 
-std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& image)
+std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& image, uint64_t runBytes)
 {
     const int32_t nWorms = StrToInt(fields.nWorms);
     const int32_t side = StrToInt(fields.side);
@@ -88,7 +93,7 @@ std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& i
     const int width = image.Width();
     const int height = image.Height();
     CheckDanceRange(nWorms, side, width, height);
-    CheckDanceFits(nWorms, side, width, height);
+    CheckDanceFits(nWorms, side, width, height, runBytes);
 
     try {
         auto dance = std::make_unique<cWormDance>(nWorms, image, side);

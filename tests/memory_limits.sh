@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Memory refusals come before any crash, hang or kill. Runs wormdance-render at every worm
-# count from 150 to 260 at Pixel size 1 under `ulimit -v 300000`: each run must exit 0
-# with its picture, or 1 with a message and no picture; never a signal or a hang. With the
+# count from 150 to 260 at Pixel size 1 under `ulimit -v 300000`, and from 100 to 200 with
+# --frames and with --animation (three ticks, so that frames are in flight together): each
+# run must exit 0 with its pictures, or 1 with the refusal "Not enough memory ..." before
+# anything is written; never "Out of memory." part-way, a signal or a hang. With the
 # window given (and a virtual X server to hand), its first Lines under `ulimit -v 1000000`
-# must show a box at 636 worms and the picture at 400, and the program must live on.
+# must show a box at 800 worms and the picture at 400, and the program must live on.
 #
 #   tests/memory_limits.sh WORMDANCE-RENDER WORK-DIR [WORMDANCE]
 #   tests/memory_limits.sh --cgroup WORMDANCE-RENDER WORK-DIR
@@ -138,9 +140,9 @@ window_check() {
         return
     fi
     local answer
-    answer=$(window_lines 1000000 636)
-    echo "window, ulimit -v 1000000, 636 worms: $answer"
-    [[ $answer == box ]] || fail "636 worms under ulimit -v 1000000 showed no box"
+    answer=$(window_lines 1000000 800)
+    echo "window, ulimit -v 1000000, 800 worms: $answer"
+    [[ $answer == box ]] || fail "800 worms under ulimit -v 1000000 showed no box"
     answer=$(window_lines 1000000 400)
     echo "window, ulimit -v 1000000, 400 worms: $answer"
     [[ $answer == picture ]] || fail "400 worms under ulimit -v 1000000 showed no picture"
@@ -172,25 +174,38 @@ esac
 
 export -f render judge fail
 export renderer work
-painted=0
-refused=0
-first_refused=
-# shellcheck disable=SC2016 # the inner shell expands them
-seq 150 260 | xargs -P 4 -I{} bash -c 'echo "$1" "$(render "$1" 300000 --pixel-size 1 --worms "$1" "$work/out-$1.png")"' \
-    sweep {} >"$work/sweep.txt"
-while read -r worms status; do
-    outcome=$(judge "$worms" "$status" "$work/out-$worms.png")
-    case $outcome in
-    painted) painted=$((painted + 1)) ;;
-    refused)
-        refused=$((refused + 1))
-        if [[ -z "$first_refused" ]] || ((worms < first_refused)); then first_refused=$worms; fi
-        ;;
-    esac
-    rm -f "$work/out-$worms.png"
-done <"$work/sweep.txt"
-echo "ulimit -v 300000, 150 to 260 worms at Pixel size 1: $painted painted, $refused refused (from $first_refused worms)"
-((painted > 0 && refused > 0)) || fail "the sweep never crossed the budget's edge"
+
+# Every worm count from FIRST to LAST under ulimit -v 300000, four at a time. OUTPUT names
+# what a painted run must leave, with %d for the worm count; the other arguments follow the
+# worm count. Every refusal must be the budget's, made before the run starts.
+sweep() {   # NAME FIRST LAST OUTPUT RENDER-ARGUMENTS... (%d for the worm count)
+    local name=$1 first=$2 last=$3 output=$4
+    shift 4
+    local painted=0 refused=0 first_refused= worms status outcome message
+    # shellcheck disable=SC2016 # the inner shell expands them
+    seq "$first" "$last" | xargs -P 4 -I{} bash -c 'worms=$1; shift; echo "$worms" "$(render "'"$name"'-$worms" 300000 --pixel-size 1 --worms "$worms" "${@//%d/$worms}")"' \
+        sweep {} "$@" >"$work/sweep-$name.txt"
+    while read -r worms status; do
+        outcome=$(judge "$name-$worms" "$status" "${output//%d/$worms}")
+        case $outcome in
+        painted) painted=$((painted + 1)) ;;
+        refused)
+            message=$(tail -n 1 "$work/err-$name-$worms.txt")
+            [[ $message == "Not enough memory for $worms worms of 553 × 553 cells." ]] \
+                || fail "$name, $worms worms: refused with '$message', not the budget's refusal"
+            refused=$((refused + 1))
+            if [[ -z "$first_refused" ]] || ((worms < first_refused)); then first_refused=$worms; fi
+            ;;
+        esac
+    done <"$work/sweep-$name.txt"
+    echo "ulimit -v 300000, $name, $first to $last worms at Pixel size 1: $painted painted, $refused refused (from $first_refused worms)"
+    ((painted > 0 && refused > 0)) || fail "$name: the sweep never crossed the budget's edge"
+    rm -rf "$work"/out-"$name"-*
+}
+
+sweep picture 150 260 "$work/out-picture-%d.png" "$work/out-picture-%d.png"
+sweep frames 100 200 "$work/out-frames-%d/frame-00003.png" --ticks 3 --frames "$work/out-frames-%d"
+sweep animation 100 200 "$work/out-animation-%d.webp" --ticks 3 --animation "$work/out-animation-%d.webp"
 
 [[ -z "$program" ]] || window_check
 echo "PASSED"

@@ -19,6 +19,8 @@
 #include "picture/dance_run.h"
 #include "platform/errors.h"
 #include "platform/memory_limits.h"
+#include "platform/thread_memory.h"
+#include "platform/worker_threads.h"
 #include "simulation/dance_setup.h"
 
 namespace fs = std::filesystem;
@@ -242,8 +244,11 @@ TEST_F(AddressSpaceLimit, RefusesWhatDoesNotFitAndPaintsWhatDoes)
     std::string refusal;
     uint32_t stateAfterRefusal = 0;
     bool painted = false;
+    // The row pool's threads, which start once the dance is built, are counted with the
+    // picture: their stacks come on top of the 64 MiB.
+    const uint64_t threads = static_cast<uint64_t>(WorkerThreadCount() - 1) * ThreadBytes();
     {
-        const ScopedAddressSpaceLimit limit(64 * kMiB);
+        const ScopedAddressSpaceLimit limit(64 * kMiB + threads);
         budget = DanceMemoryBudget();
         MemorySurface surface;
         try {
@@ -256,8 +261,8 @@ TEST_F(AddressSpaceLimit, RefusesWhatDoesNotFitAndPaintsWhatDoes)
         FirstGeneration(*dance, surface);
         painted = surface.changes == 1;
     }
-    EXPECT_LE(*budget, 64 * kMiB);
-    EXPECT_GE(*budget, 56 * kMiB);
+    EXPECT_LE(*budget, 64 * kMiB + threads);
+    EXPECT_GE(*budget, 56 * kMiB + threads);
     EXPECT_EQ(refusal, "Not enough memory for 60 worms of 553 \u00d7 553 cells");
     EXPECT_EQ(stateAfterRefusal, kStartupRandomState);
     EXPECT_TRUE(painted);

@@ -25,6 +25,7 @@
 #include "simulation/defaults.h"
 #include "tools/frame_pipeline.h"
 #include "tools/progress_bar.h"
+#include "tools/run_memory.h"
 
 namespace {
 
@@ -263,7 +264,7 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     const InstalledOptions installed(options);
 
     ImageSurface surface;   // outlives the dance, which refers to it
-    const std::unique_ptr<cWormDance> dance = BuildDance(job.fields, surface);
+    const std::unique_ptr<cWormDance> dance = BuildDance(job.fields, surface, RunBytes(job, surface.Width(), surface.Height()));
     FirstGeneration(*dance, surface);
     const int32_t interval = StrToInt(job.interval);
 
@@ -282,11 +283,8 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     if (!job.animation.isEmpty())
         animation.emplace(surface.Width(), surface.Height(), FrameMilliseconds(interval));
     const uint64_t frameCount = job.ticks + 1;
-    // The animation takes its frames one at a time: beside the dance, one worker is all it
-    // can use (two are asked for, as one means none).
-    const int threads = framesWanted ? WorkerThreadCount() : std::min(WorkerThreadCount(), 2);
     FramePipeline pipeline(
-        threads,
+        PipelineThreads(job),
         [framesWanted](Frame& frame) {
             if (framesWanted)
                 frame.encoded = EncodeFramePng(frame.picture);

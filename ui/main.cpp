@@ -9,12 +9,14 @@
 #include <optional>
 
 #include "platform/error_message.h"
+#include "platform/thread_memory.h"
 #include "ui/Unit1.h"
 #include "ui/command_line.h"
 #include "ui/error_display.h"
 
 int main(int argc, char* argv[])
 {
+    KeepThreadsSmall();
     try {
         if (const std::optional<int> status = CommandLine::AnswerBeforeStart(argc, argv))
             return *status;

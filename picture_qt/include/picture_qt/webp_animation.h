@@ -29,6 +29,11 @@ public:
     // The whole file. Nothing can be added after it.
     QByteArray Finish();
 
+    // The most an animation of `frames` frames of this size takes while it is built and
+    // finished: the encoder's canvases and its work on a frame, and the file, which it
+    // holds in pieces, then whole, then copied out.
+    static uint64_t Bytes(int width, int height, uint64_t frames);
+
 private:
     WebPAnimEncoder* encoder_;
     int frameMilliseconds_;
