@@ -51,9 +51,10 @@ uint64_t DanceBytes(int32_t nWorms, int32_t side, int width, int height)
 uint64_t PictureBytes(int width, int height)
 {
     // Room for what else runs while the dance lives: the PNG encoder takes about 1 MiB,
-    // painting's scratch a few KiB, the stroke walk's frames little for ordinary trees; the
-    // rest is for the stack's growth and an error box, which must still be shown.
-    constexpr uint64_t kWorkingRoom = uint64_t{8} << 20;
+    // painting's scratch a few KiB, the stroke walk's frames little for ordinary trees, the
+    // window's save dialog with its file-system thread about 6 MiB; the rest is for the
+    // stack's growth and an error box, which must still be shown.
+    constexpr uint64_t kWorkingRoom = uint64_t{16} << 20;
     const uint64_t pixels = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
     // The row pool's workers start at the first large pass, once the dance is built.
     const uint64_t rowPool = static_cast<uint64_t>(WorkerThreadCount() - 1) * ThreadBytes();

@@ -187,7 +187,8 @@ TEST(MemoryBudget, SmallestOfPhysicalShareCgroupRoomAndAddressSpaceRoom)
     EXPECT_EQ(DanceMemoryBudget(MemoryLimits{16 * kGiB, kGiB, 300 * kMiB}), 300 * kMiB);
     EXPECT_EQ(DanceMemoryBudget(MemoryLimits{2 * kGiB, kGiB, 900 * kMiB}), 512 * kMiB);
 
-    // A cgroup of 1 GiB read from its files: 1,000 worms at Pixel size 1 do not fit, 800 do.
+    // A cgroup of 1 GiB read from its files: 1,000 worms at Pixel size 1 do not fit, 750 do
+    // (beside the row pool's threads with this process's stacks, of 8 MiB).
     const FakeRoot root({{"proc/self/cgroup", "0::/wormdance\n"},
                          {"proc/self/mountinfo", kV2Mount},
                          {"sys/fs/cgroup/wormdance/memory.max", Bytes(kGiB)},
@@ -196,7 +197,7 @@ TEST(MemoryBudget, SmallestOfPhysicalShareCgroupRoomAndAddressSpaceRoom)
     const uint64_t budget = DanceMemoryBudget(ReadMemoryLimits(root.Path(), {}));
     EXPECT_EQ(budget, kGiB - 20 * kMiB);
     EXPECT_FALSE(DanceFits(1000, 1, 553, 553, budget));
-    EXPECT_TRUE(DanceFits(800, 1, 553, 553, budget));
+    EXPECT_TRUE(DanceFits(750, 1, 553, 553, budget));
 }
 
 // DanceBytes is what the allocator hands out for a dance, overheads included: never less,
@@ -245,10 +246,10 @@ TEST_F(AddressSpaceLimit, RefusesWhatDoesNotFitAndPaintsWhatDoes)
     uint32_t stateAfterRefusal = 0;
     bool painted = false;
     // The row pool's threads, which start once the dance is built, are counted with the
-    // picture: their stacks come on top of the 64 MiB.
+    // picture: their stacks come on top of the 80 MiB.
     const uint64_t threads = static_cast<uint64_t>(WorkerThreadCount() - 1) * ThreadBytes();
     {
-        const ScopedAddressSpaceLimit limit(64 * kMiB + threads);
+        const ScopedAddressSpaceLimit limit(80 * kMiB + threads);
         budget = DanceMemoryBudget();
         MemorySurface surface;
         try {
@@ -261,8 +262,8 @@ TEST_F(AddressSpaceLimit, RefusesWhatDoesNotFitAndPaintsWhatDoes)
         FirstGeneration(*dance, surface);
         painted = surface.changes == 1;
     }
-    EXPECT_LE(*budget, 64 * kMiB + threads);
-    EXPECT_GE(*budget, 56 * kMiB + threads);
+    EXPECT_LE(*budget, 80 * kMiB + threads);
+    EXPECT_GE(*budget, 72 * kMiB + threads);
     EXPECT_EQ(refusal, "Not enough memory for 60 worms of 553 \u00d7 553 cells");
     EXPECT_EQ(stateAfterRefusal, kStartupRandomState);
     EXPECT_TRUE(painted);

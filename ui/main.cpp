@@ -10,9 +10,11 @@
 
 #include "platform/error_message.h"
 #include "platform/thread_memory.h"
+#include "platform/worker_threads.h"
 #include "ui/Unit1.h"
 #include "ui/command_line.h"
 #include "ui/error_display.h"
+#include "ui/painting_threads.h"
 
 int main(int argc, char* argv[])
 {
@@ -21,6 +23,7 @@ int main(int argc, char* argv[])
         if (const std::optional<int> status = CommandLine::AnswerBeforeStart(argc, argv))
             return *status;
         QApplication application(argc, argv);
+        StartPaintingThreads(WorkerThreadCount());
         if (const std::optional<int> status = CommandLine::RefuseTheRest(application))
             return *status;
         // The taskbar's icon; the application's title stays the program file's name. The
