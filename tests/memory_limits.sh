@@ -5,7 +5,9 @@
 # run must exit 0 with its pictures, or 1 with the refusal "Not enough memory ..." before
 # anything is written; never "Out of memory." part-way, a signal or a hang. With the
 # window given (and a virtual X server to hand), its first Lines under `ulimit -v 1000000`
-# must show a box at 800 worms and the picture at 400, and the program must live on.
+# must show a box at 800 worms and the picture at 400, and the program must live on; near
+# the budget's edge under 1,000,000 and 600,000 KiB, Save, Copy, the context menu, resizing
+# and closing must work or show a box, never abort or hang.
 #
 #   tests/memory_limits.sh WORMDANCE-RENDER WORK-DIR [WORMDANCE]
 #   tests/memory_limits.sh --cgroup WORMDANCE-RENDER WORK-DIR
@@ -97,8 +99,12 @@ window_lines() {   # LIMIT-KB WORMS
     pid=$!
     window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1) \
         || fail "no window named Form1 appeared under ulimit -v $limit"
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    click() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
+    # The client area's place on the screen, framed by a window manager or not.
+    local info
+    info=$(xwininfo -id "$window")
+    X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    click() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click "${3:-1}"; }
     click 860 106   # Pixel size
     xdotool key --clearmodifiers ctrl+a type 1
     click 860 274   # N worms
@@ -125,27 +131,89 @@ window_lines() {   # LIMIT-KB WORMS
     if [[ $answer == picture ]] && xdotool search --onlyvisible --name '^wormdance$' >/dev/null 2>&1; then
         answer="picture and a box"
     fi
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
     [[ -n "$answer" ]] || fail "no box and no picture after Lines at $worms worms"
+    [[ -z "$actions" ]] || window_actions "$limit" "$worms"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
     echo "$answer"
 }
 
+# After Lines: Save (Ctrl+S, its dialog cancelled), Copy (Ctrl+C), the context menu,
+# resizing and closing must each work or show a box; the program must live on and end
+# when its window closes. Boxes are closed as they come.
+window_actions() {   # LIMIT-KB WORMS
+    local limit=$1 worms=$2 step
+    alive() {
+        sleep 1
+        kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; fail "the window died at '$1' ($worms worms, ulimit -v $limit): $(tail -n 3 "$work/window-$worms.txt")"; }
+        local box
+        for box in $(xdotool search --onlyvisible --name '^wormdance$' 2>/dev/null); do
+            xdotool windowactivate --sync "$box" key --clearmodifiers Escape 2>/dev/null || true
+        done
+    }
+    alive Lines
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    xdotool key --clearmodifiers ctrl+s
+    for step in $(seq 1 50); do
+        xdotool search --onlyvisible --name '^(Save picture|wormdance)$' >/dev/null 2>&1 && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    alive Save
+    xdotool key --clearmodifiers Escape
+    alive "Save cancelled"
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    xdotool key --clearmodifiers ctrl+c
+    alive Copy
+    click 276 276 3
+    sleep 0.5
+    xdotool key --clearmodifiers Escape
+    alive "the context menu"
+    xdotool windowsize "$window" 700 500
+    alive "a smaller window"
+    xdotool windowsize "$window" 1000 700
+    alive "a larger window"
+    wmctrl -c Form1
+    for step in $(seq 1 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "the window did not end when closed ($worms worms, ulimit -v $limit)"
+    fi
+    wait "$pid" || fail "the window ended with status $? when closed ($worms worms, ulimit -v $limit)"
+}
+
 window_check() {
-    for tool in xvfb-run xauth xdotool import convert; do
+    for tool in xvfb-run xauth xdotool xwininfo wmctrl openbox import convert; do
         command -v "$tool" >/dev/null || { echo "window: skipped, '$tool' is not installed"; return 0; }
     done
     if [[ -z "${DISPLAY:-}" ]]; then
         xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --window "$renderer" "$work" "$program"
         return
     fi
-    local answer
+    openbox >"$work/openbox.log" 2>&1 &
+    local wm=$! answer
+    for _ in $(seq 1 50); do
+        wmctrl -m >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    actions=
     answer=$(window_lines 1000000 800)
     echo "window, ulimit -v 1000000, 800 worms: $answer"
     [[ $answer == box ]] || fail "800 worms under ulimit -v 1000000 showed no box"
     answer=$(window_lines 1000000 400)
     echo "window, ulimit -v 1000000, 400 worms: $answer"
     [[ $answer == picture ]] || fail "400 worms under ulimit -v 1000000 showed no picture"
+    # Near the budget's edge, where the window's own needs (the save dialog and its
+    # threads, Qt's painting threads) must still find room.
+    actions=yes
+    for run in "1000000 380" "1000000 600" "1000000 680" "600000 360"; do
+        read -r limit worms <<<"$run"
+        answer=$(window_lines "$limit" "$worms")
+        echo "window, ulimit -v $limit, $worms worms: $answer; Save, Copy, the menu, resizing and closing work"
+    done
+    kill "$wm" 2>/dev/null || true
 }
 
 mode=sweep
