@@ -22,6 +22,7 @@
 #include "simulation/dance_setup.h"
 #include "small_tmpfs.h"
 #include "tools/render_job.h"
+#include "tools/run_memory.h"
 #include "webp_frames.h"
 
 namespace {
@@ -526,6 +527,40 @@ TEST(RenderArguments, TicksAndOutputMustBeUsable)
         EXPECT_EQ(parsed.job.ticks, c.ticks) << arguments;
         EXPECT_EQ(parsed.job.output, QStringLiteral("out.png"));
     }
+}
+
+// What a run's frames and animation take is refused with the dance: an animation longer
+// than memory can hold is refused before its first frame (its count must not wrap round to
+// a small one), and an animation's file grows with its frames.
+TEST(RenderMemory, AnimationsAndFramesAreCountedWithTheDance)
+{
+    RenderJob picture;
+    picture.output = QStringLiteral("out.png");
+    RenderJob frames = picture;
+    frames.framesDir = QStringLiteral("frames");
+    RenderJob animation = picture;
+    animation.animation = QStringLiteral("out.webp");
+    RenderJob longer = animation;
+    longer.ticks = 1000;
+    RenderJob endless = animation;
+    endless.ticks = UINT64_MAX;
+
+    EXPECT_EQ(RunBytes(picture, 553, 553), 0u);
+    EXPECT_GT(RunBytes(frames, 553, 553), 0u);
+    EXPECT_GT(RunBytes(animation, 553, 553), 553u * 553u * 4u);   // the encoder's canvases at least
+    EXPECT_GT(RunBytes(longer, 553, 553), RunBytes(animation, 553, 553));
+    EXPECT_EQ(RunBytes(endless, 553, 553), UINT64_MAX);
+
+    FixedOptions options;
+    InstallOptions(&options);
+    MemorySurface surface;
+    try {
+        BuildDance(endless.fields, surface, RunBytes(endless, surface.Width(), surface.Height()));
+        ADD_FAILURE() << "an endless animation was not refused";
+    } catch (const ParameterError& e) {
+        EXPECT_EQ(e.Message(), "Not enough memory for 1 worms of 110 \u00d7 110 cells");
+    }
+    InstallOptions(nullptr);
 }
 
 TEST(RenderArguments, OutputsAreNamedByTheirFormat)
