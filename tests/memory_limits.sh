@@ -138,9 +138,9 @@ window_lines() {   # LIMIT-KB WORMS
     echo "$answer"
 }
 
-# After Lines: Save (Ctrl+S, its dialog cancelled), Copy (Ctrl+C), the context menu,
-# resizing and closing must each work or show a box; the program must live on and end
-# when its window closes. Boxes are closed as they come.
+# After Lines: Save (Ctrl+S, a name typed into its dialog), Copy (Ctrl+C), the context
+# menu, resizing and closing must each work or show a box; the program must live on and
+# end when its window closes. Boxes are closed as they come.
 window_actions() {   # LIMIT-KB WORMS
     local limit=$1 worms=$2 step
     alive() {
@@ -159,9 +159,19 @@ window_actions() {   # LIMIT-KB WORMS
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.2
     done
+    local saved="$work/saved-$limit-$worms.png"
+    sleep 1
+    if xdotool search --onlyvisible --name '^Save picture$' >/dev/null 2>&1; then
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 10 "$saved"
+        xdotool key --clearmodifiers Return
+        sleep 2
+        if [[ ! -s "$saved" ]] && ! xdotool search --onlyvisible --name '^wormdance$' >/dev/null 2>&1; then
+            fail "Save wrote no picture and showed no box ($worms worms, ulimit -v $limit)"
+        fi
+        rm -f "$saved"
+    fi
     alive Save
-    xdotool key --clearmodifiers Escape
-    alive "Save cancelled"
     xdotool windowactivate --sync "$window" 2>/dev/null || true
     xdotool key --clearmodifiers ctrl+c
     alive Copy
@@ -208,7 +218,7 @@ window_check() {
     # Near the budget's edge, where the window's own needs (the save dialog and its
     # threads, Qt's painting threads) must still find room.
     actions=yes
-    for run in "1000000 380" "1000000 600" "1000000 680" "600000 360"; do
+    for run in "1000000 380" "1000000 600" "1000000 680" "600000 385" "2000000 1550"; do
         read -r limit worms <<<"$run"
         answer=$(window_lines "$limit" "$worms")
         echo "window, ulimit -v $limit, $worms worms: $answer; Save, Copy, the menu, resizing and closing work"
