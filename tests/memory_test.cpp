@@ -276,6 +276,8 @@ using RepeatedLines = FreshStart;
 
 TEST_F(RepeatedLines, KeepResidentMemoryFlat)
 {
+    if (!kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "the sanitizers' shadow memory is resident beside the grids";
     constexpr int kPresses = 20;
     const DanceFields fields{"100", "1", "5", "0.75"};
     MemorySurface surface;
