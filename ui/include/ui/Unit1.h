@@ -1,7 +1,7 @@
 #pragma once
 // The main window: the picture on the left, the column of parameter fields, the option
 // check boxes and the Lines button on the right, and the timer that drives the dance.
-// It supplies the live options the simulation reads while it works.
+// It supplies the live options the simulation reads, as they are when each step starts.
 //
 // Lines and the ticks run as steps of a thread of their own, so the window keeps
 // repainting, moving, resizing and closing however long a step takes. The user-interface
