@@ -33,3 +33,10 @@ set_tests_properties(ui_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
 
 # Saving and copying the picture: its actions, the file, the clipboard and the save dialog.
 wormdance_ui_test(wd_ui_save_tests ui_save_test.cpp)
+
+# The picture on the whole screen: F11 and back, the dance and the picture's keys there.
+wormdance_ui_test(wd_ui_full_screen_tests ui_full_screen_test.cpp)
+add_test(NAME ui_full_screen
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_full_screen.sh $<TARGET_FILE:wormdance>
+          $<TARGET_FILE:wormdance-render> ${CMAKE_CURRENT_BINARY_DIR}/ui_full_screen)
+set_tests_properties(ui_full_screen PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)

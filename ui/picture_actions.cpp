@@ -40,7 +40,7 @@ PictureActions::PictureActions(TImage* image, QWidget* window)
       save(new QAction(QStringLiteral("Save picture\u2026"), this)),
       copy(new QAction(QStringLiteral("Copy picture"), this)),
       image_(image),
-      window_(window),
+      over_(window),
       folder_(StartFolder())
 {
     save->setShortcut(QKeySequence::Save);
@@ -55,8 +55,8 @@ PictureActions::PictureActions(TImage* image, QWidget* window)
     }
     image->setContextMenuPolicy(Qt::ActionsContextMenu);
 
-    connect(save, &QAction::triggered, this, [this] { ErrorDisplay::Guard([this] { Save(); }, window_); });
-    connect(copy, &QAction::triggered, this, [this] { ErrorDisplay::Guard([this] { Copy(); }, window_); });
+    connect(save, &QAction::triggered, this, [this] { ErrorDisplay::Guard([this] { Save(); }, over_); });
+    connect(copy, &QAction::triggered, this, [this] { ErrorDisplay::Guard([this] { Copy(); }, over_); });
     // Until the first paint there is no picture to save.
     connect(image, &TImage::Painted, this, &PictureActions::Enable, Qt::SingleShotConnection);
 }
@@ -74,7 +74,7 @@ void PictureActions::Save()
     const QImage picture = image_->Picture();
     if (picture.isNull())
         return;
-    const QString path = chooseFile(window_, QDir(folder_).filePath(kDefaultName));
+    const QString path = chooseFile(over_, QDir(folder_).filePath(kDefaultName));
     if (path.isEmpty())
         return;
     WritePng(picture, path);
