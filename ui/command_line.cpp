@@ -7,6 +7,9 @@
 
 #include <cstdio>
 
+#include "saver/saver_options.h"
+#include "saver/saver_run.h"
+
 namespace {
 
 const QString kName = QStringLiteral("wormdance");
@@ -18,12 +21,16 @@ struct Parser {
         QCoreApplication::setApplicationVersion(QStringLiteral(WORMDANCE_VERSION));
         parser.setApplicationDescription(QStringLiteral(
             "Worms that grow, branch and fade: random stroke trees drawn in a window.\n"
-            "Set the fields, press Lines and watch. Qt's own options (-platform, -display,\n"
-            "-style ...) are taken as well."));
+            "Set the fields, press Lines and watch; F11 shows the picture on the whole screen.\n"
+            "Qt's own options (-platform, -display, -style ...) are taken as well.\n"
+            "\n"
+            "As a screensaver (--root, --window-id, or XSCREENSAVER_WINDOW set, as xscreensaver\n"
+            "starts its hacks) it draws the dance alone into that X window, at its size."));
         // "-platform" is one option, not -p -l -a ...; Qt's options are all of that form.
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         parser.addOption(help);
         parser.addOption(version);
+        saver.AddTo(parser);
     }
 
     // Prints what the command line asks for; the exit status if it asked for anything.
@@ -43,6 +50,7 @@ struct Parser {
     }
 
     QCommandLineParser parser;
+    const SaverOptions saver;
     const QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Print this help and exit.")};
     const QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
@@ -68,6 +76,8 @@ std::optional<int> CommandLine::RefuseTheRest(const QCoreApplication& applicatio
     QString problem;
     if (!parser.parser.parse(application.arguments()))
         problem = parser.parser.errorText();
+    else if (const QString given = parser.saver.DanceOptionGiven(parser.parser); !given.isEmpty())
+        problem = QStringLiteral("--%1 is an option of the screensaver (--root, --window-id).").arg(given);
     else if (const QStringList rest = parser.parser.positionalArguments(); !rest.isEmpty())
         problem = QStringLiteral("Unexpected argument '%1'.").arg(rest.first());
     if (problem.isEmpty())
@@ -75,4 +85,30 @@ std::optional<int> CommandLine::RefuseTheRest(const QCoreApplication& applicatio
     std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", qPrintable(kName), qPrintable(problem),
                  qPrintable(kName));
     return 1;
+}
+
+std::optional<int> CommandLine::RunSaverIfAsked(int argc, char** argv, const char* saverWindow)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    Parser parser;
+    // Unknown options may be Qt's, for the window; the screensaver takes none of them.
+    const bool parsed = parser.parser.parse(arguments);
+    if (!parser.saver.Wanted(parser.parser, saverWindow))
+        return std::nullopt;
+    QString problem;
+    std::optional<SaverSettings> settings;
+    if (!parsed)
+        problem = parser.parser.errorText();
+    else if (const QStringList rest = parser.parser.positionalArguments(); !rest.isEmpty())
+        problem = QStringLiteral("Unexpected argument '%1'.").arg(rest.first());
+    else
+        settings = parser.saver.Read(parser.parser, saverWindow, problem);
+    if (!settings) {
+        std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", qPrintable(kName), qPrintable(problem),
+                     qPrintable(kName));
+        return 2;
+    }
+    return RunSaver(*settings, stderr);
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdlib>
 #include <exception>
 #include <optional>
 
@@ -17,6 +18,8 @@ int main(int argc, char* argv[])
 {
     try {
         if (const std::optional<int> status = CommandLine::AnswerBeforeStart(argc, argv))
+            return *status;
+        if (const std::optional<int> status = CommandLine::RunSaverIfAsked(argc, argv, std::getenv("XSCREENSAVER_WINDOW")))
             return *status;
         QApplication application(argc, argv);
         if (const std::optional<int> status = CommandLine::RefuseTheRest(application))

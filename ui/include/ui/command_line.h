@@ -16,4 +16,9 @@ public:
     // Once the application has taken Qt's own options out: the exit status when anything
     // is left that the program does not take (the problem printed here), otherwise nothing.
     static std::optional<int> RefuseTheRest(const QCoreApplication& application);
+    // Before the application object exists, after the usage and the version: when the
+    // screensaver is asked for (--root, --window-id, or `saverWindow`, the value of
+    // XSCREENSAVER_WINDOW, not null), runs it and gives its exit status (2 for unusable
+    // options, printed here); otherwise nothing.
+    static std::optional<int> RunSaverIfAsked(int argc, char** argv, const char* saverWindow);
 };
