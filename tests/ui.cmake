@@ -40,3 +40,13 @@ add_test(NAME ui_full_screen
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_full_screen.sh $<TARGET_FILE:wormdance>
           $<TARGET_FILE:wormdance-render> ${CMAKE_CURRENT_BINARY_DIR}/ui_full_screen)
 set_tests_properties(ui_full_screen PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The screensaver in a virtual X server: its pictures, its window, its end.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(WORMDANCE_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
+add_executable(wd_x_test_window x_test_window.cpp)
+target_link_libraries(wd_x_test_window PRIVATE PkgConfig::WORMDANCE_TEST_XCB wd_warnings)
+add_test(NAME ui_saver
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_saver.sh $<TARGET_FILE:wormdance> $<TARGET_FILE:wormdance-render>
+          $<TARGET_FILE:wd_x_test_window> ${CMAKE_CURRENT_BINARY_DIR}/ui_saver)
+set_tests_properties(ui_saver PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)

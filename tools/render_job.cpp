@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "picture/covering_surface.h"
 #include "picture/dance_run.h"
 #include "picture_qt/file_writer.h"
 #include "picture_qt/frame_png.h"
@@ -23,6 +24,7 @@
 #include "platform/errors.h"
 #include "platform/worker_threads.h"
 #include "simulation/defaults.h"
+#include "simulation/random_source.h"
 #include "tools/frame_pipeline.h"
 #include "tools/progress_bar.h"
 
@@ -48,6 +50,15 @@ struct Options {
     QCommandLineOption fade = FieldOption("fade", "Fade factor", kDefaults.fadeFactor);
     QCommandLineOption interval = FieldOption("interval", "Interval", kDefaults.interval,
                                               ": milliseconds each frame of an animation shows");
+    QCommandLineOption size{QStringLiteral("size"),
+                            QStringLiteral("the picture's width and height in pixels, up to %1x%2 (default %3x%3)")
+                                .arg(kLargestWidth).arg(kLargestHeight).arg(kDefaults.pictureEdge),
+                            QStringLiteral("WxH"),
+                            QStringLiteral("%1x%1").arg(kDefaults.pictureEdge)};
+    QCommandLineOption seed{QStringLiteral("seed"),
+                            QStringLiteral("seed the random source with N, as the program seeds 1 at start "
+                                           "(default: the program's own start, seed 1)"),
+                            QStringLiteral("N")};
     QCommandLineOption ticks{QStringLiteral("ticks"), QStringLiteral("timer ticks after the Lines press (default 0)"),
                              QStringLiteral("N"), QStringLiteral("0")};
     QCommandLineOption white{QStringLiteral("white"), QStringLiteral("the White check box: grey instead of green")};
@@ -73,9 +84,10 @@ struct Options {
     {
         parser.setApplicationDescription(
             QStringLiteral("Paints a worm dance as the window does after Lines and N timer ticks, from a fresh\n"
-                           "start, and writes the %1 x %1 picture as OUTPUT.png.").arg(kDefaults.pictureEdge));
-        for (const auto* o : {&worms, &pixelSize, &length, &lastVal, &fade, &interval, &ticks, &white, &boundaries,
-                              &circular, &wormhate, &frames, &animation, &help, &version})
+                           "start, and writes the picture (%1 x %1 unless --size says otherwise) as OUTPUT.png.")
+                .arg(kDefaults.pictureEdge));
+        for (const auto* o : {&worms, &pixelSize, &length, &lastVal, &fade, &interval, &ticks, &size, &seed, &white,
+                              &boundaries, &circular, &wormhate, &frames, &animation, &help, &version})
             parser.addOption(*o);
         parser.addPositionalArgument(QStringLiteral("OUTPUT.png"),
                                      QStringLiteral("the last picture, as PNG; - for standard output; may be left "
@@ -107,6 +119,21 @@ bool ReadCount(const QString& text, uint64_t& count)
     bool ok = false;
     count = text.toULongLong(&ok);
     return ok;
+}
+
+// A size written WxH: two counts from 1 to the largest picture's, joined by "x".
+bool ReadSize(const QString& text, int& width, int& height)
+{
+    const QStringList parts = text.split(QLatin1Char('x'));
+    uint64_t w = 0;
+    uint64_t h = 0;
+    if (parts.size() != 2 || !ReadCount(parts[0], w) || !ReadCount(parts[1], h))
+        return false;
+    if (w < 1 || h < 1 || w > kLargestWidth || h > kLargestHeight)
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
 }
 
 // True when `name` is standard output, has no suffix, or has `suffix` (in any case).
@@ -238,6 +265,22 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments)
         parsed.problem = QStringLiteral("--ticks takes a whole number 0 or more, not '%1'.").arg(parser.value(o.ticks));
         return parsed;
     }
+    if (!ReadSize(parser.value(o.size), job.width, job.height)) {
+        parsed.problem = QStringLiteral("--size takes WIDTHxHEIGHT, each from 1 pixel up to %1x%2, not '%3'.")
+                             .arg(kLargestWidth)
+                             .arg(kLargestHeight)
+                             .arg(parser.value(o.size));
+        return parsed;
+    }
+    if (parser.isSet(o.seed)) {
+        uint64_t seed = 0;
+        if (!ReadCount(parser.value(o.seed), seed) || seed > UINT32_MAX) {
+            parsed.problem =
+                QStringLiteral("--seed takes a whole number from 0 to 4294967295, not '%1'.").arg(parser.value(o.seed));
+            return parsed;
+        }
+        job.seed = static_cast<uint32_t>(seed);
+    }
     job.fields.nWorms = Text(parser.value(o.worms));
     job.fields.side = Text(parser.value(o.pixelSize));
     job.fields.maxLength = Text(parser.value(o.length));
@@ -262,7 +305,10 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     FixedOptions options = job.options;
     const InstalledOptions installed(options);
 
-    ImageSurface surface;   // outlives the dance, which refers to it
+    if (job.seed)
+        SeedRandom(*job.seed);
+    ImageSurface picture(job.width, job.height);   // outlives the dance, which refers to it
+    CoveringSurface surface(picture);
     const std::unique_ptr<cWormDance> dance = BuildDance(job.fields, surface);
     FirstGeneration(*dance, surface);
     const int32_t interval = StrToInt(job.interval);
@@ -275,12 +321,12 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
             if (progress)
                 progress(done, job.ticks);
         }
-        return surface.Image();
+        return picture.Image();
     }
 
     std::optional<WebpAnimation> animation;
     if (!job.animation.isEmpty())
-        animation.emplace(surface.Width(), surface.Height(), FrameMilliseconds(interval));
+        animation.emplace(picture.Width(), picture.Height(), FrameMilliseconds(interval));
     const uint64_t frameCount = job.ticks + 1;
     // The animation takes its frames one at a time: beside the dance, one worker is all it
     // can use (two are asked for, as one means none).
@@ -306,10 +352,10 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         });
 
     try {
-        pipeline.Push(surface.Image());
+        pipeline.Push(picture.Image());
         for (uint64_t done = 0; done < job.ticks; ++done) {
             Tick(*dance, surface);
-            pipeline.Push(surface.Image());
+            pipeline.Push(picture.Image());
         }
     } catch (...) {
         // The frames painted before the failure are written first, and fail first.
@@ -319,7 +365,7 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     pipeline.Finish();
     if (animation)
         WriteOutput(job.animation, animation->Finish());
-    return surface.Image();
+    return picture.Image();
 }
 
 int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err)
