@@ -50,3 +50,8 @@ add_test(NAME ui_saver
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_saver.sh $<TARGET_FILE:wormdance> $<TARGET_FILE:wormdance-render>
           $<TARGET_FILE:wd_x_test_window> ${CMAKE_CURRENT_BINARY_DIR}/ui_saver)
 set_tests_properties(ui_saver PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
+
+# The screensaver under the real xscreensaver, run by an ordinary user; skipped unless root.
+add_test(NAME ui_xscreensaver
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/xscreensaver.sh $<TARGET_FILE:wormdance> ${CMAKE_CURRENT_BINARY_DIR}/ui_xscreensaver)
+set_tests_properties(ui_xscreensaver PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
