@@ -55,3 +55,8 @@ set_tests_properties(ui_saver PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 180)
 add_test(NAME ui_xscreensaver
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/xscreensaver.sh $<TARGET_FILE:wormdance> ${CMAKE_CURRENT_BINARY_DIR}/ui_xscreensaver)
 set_tests_properties(ui_xscreensaver PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120)
+
+# The screensaver's options.
+add_executable(wd_saver_options_tests saver_options_test.cpp)
+target_link_libraries(wd_saver_options_tests PRIVATE wd_saver wd_warnings GTest::gtest_main)
+gtest_discover_tests(wd_saver_options_tests)
