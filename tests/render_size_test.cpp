@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "tools/render_command_line.h"
 #include "tools/render_job.h"
 #include "webp_frames.h"
 

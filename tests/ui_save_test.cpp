@@ -14,11 +14,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 
 #include "simulation/random_source.h"
 #include "ui/Unit1.h"
+#include "ordinary_user.h"
 #include "ui_support.h"
 #include "ui/error_display.h"
 #include "ui/picture_actions.h"
@@ -86,6 +90,30 @@ private:
 };
 
 QWidget* Modal() { return QApplication::activeModalWidget(); }
+
+// While it lives, a process started as root acts as nobody (its effective user and group),
+// so that file permissions hold for it; back to root after.
+class SavingAsOrdinaryUser {
+public:
+    SavingAsOrdinaryUser()
+        : root_(StartedAsRoot()), became_(!root_ || (setegid(kNogroup) == 0 && seteuid(kNobody) == 0))
+    {
+    }
+    ~SavingAsOrdinaryUser()
+    {
+        if (root_) {
+            [[maybe_unused]] const int user = seteuid(0);
+            [[maybe_unused]] const int group = setegid(0);
+        }
+    }
+    SavingAsOrdinaryUser(const SavingAsOrdinaryUser&) = delete;
+    SavingAsOrdinaryUser& operator=(const SavingAsOrdinaryUser&) = delete;
+    bool Became() const { return became_; }
+
+private:
+    bool root_;
+    bool became_;
+};
 QWidget* Popup() { return QApplication::activePopupWidget(); }
 
 } // namespace
@@ -103,6 +131,7 @@ private slots:
     void saveKeepsThePictureOfTheMomentItWasAskedFor();
     void failedOrCancelledSaveWritesNothing_data();
     void failedOrCancelledSaveWritesNothing();
+    void saveRefusesAWriteProtectedFile();
     void copyPutsThePictureOnTheClipboard();
     void shortcuts_data();
     void shortcuts();
@@ -286,6 +315,38 @@ void SaveTest::failedOrCancelledSaveWritesNothing()
     QVERIFY(QDir(dir.filePath(QStringLiteral("taken"))).isEmpty());
     // The actions stay: the next try may go elsewhere.
     QVERIFY(Actions().save->isEnabled());
+}
+
+// As cp refuses it, a file the user may not write is not replaced once the replace question
+// is answered: the box says why, and the file stays. Root may write any file, so a test
+// started as root saves as nobody.
+void SaveTest::saveRefusesAWriteProtectedFile()
+{
+    const QString folder = dir.filePath(QStringLiteral("users"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("read-only.png"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the old picture");
+    }
+    QCOMPARE(chmod(QFile::encodeName(path).constData(), 0444), 0);
+    QCOMPARE(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    for (const QString& own : {folder, path})
+        QCOMPARE(chown(QFile::encodeName(own).constData(), OrdinaryUser(), OrdinaryGroup()), 0);
+    PaintOnce();
+    ChooseFile(path);
+    {
+        const SavingAsOrdinaryUser user;
+        QVERIFY(user.Became());
+        QTest::keyClick(form->Button1, Qt::Key_S, Qt::ControlModifier);
+    }
+    QCOMPARE(asked, 1);
+    QCOMPARE(VisibleBoxes(), 1);
+    QCOMPARE(BoxText(), QStringLiteral("Cannot save the picture to '%1': Permission denied.").arg(path));
+    QCOMPARE(Contents(path), QByteArray("the old picture"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("read-only.png")});
 }
 
 void SaveTest::copyPutsThePictureOnTheClipboard()
