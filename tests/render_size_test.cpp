@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -101,6 +103,27 @@ TEST(RenderSize, TheLargestPictureIsPainted)
     const QImage picture = RunRenderJob(Job(kLargestWidth, kLargestHeight));
     ASSERT_EQ(picture.size(), QSize(7680, 4320));
     EXPECT_EQ(picture.pixel(7680 / 5 / 2 * 5, 4320 / 5 / 2 * 5), kStartCell);
+}
+
+// The frames on their way to their files are copies of the picture, as many as the
+// workers that fit: the largest picture's frames under 1.5 GB of address space, where
+// eight workers' would not fit.
+TEST(RenderSize, FramesOfTheLargestPictureFitTheMemory)
+{
+    QTemporaryDir dir;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("WORMDANCE_THREADS"), QStringLiteral("8"));
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([] {
+        const rlimit space{1500000000, 1500000000};
+        setrlimit(RLIMIT_AS, &space);
+    });
+    process.start(QStringLiteral(WORMDANCE_RENDER_PATH),
+                  {"--size", "7680x4320", "--ticks", "8", "--frames", dir.filePath("frames")});
+    ASSERT_TRUE(process.waitForFinished(120000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    EXPECT_EQ(QImage(FramePath(dir.filePath("frames"), 8)).size(), QSize(7680, 4320));
 }
 
 TEST(RenderSize, SizesAndSeedsOutOfRangeAreRefused)

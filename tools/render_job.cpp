@@ -21,6 +21,7 @@
 #include "platform/error_message.h"
 #include "platform/errors.h"
 #include "platform/file_writer.h"
+#include "platform/memory_limits.h"
 #include "platform/worker_threads.h"
 #include "simulation/random_source.h"
 #include "tools/frame_pipeline.h"
@@ -120,6 +121,17 @@ void WarnOfLaterFrames(const std::string& program, const RenderJob& job, std::FI
                  program.c_str(), Text(job.framesDir).c_str(), Text(frameName(job.ticks)).c_str(), Text(found).c_str());
 }
 
+// Each worker keeps a few frames in flight, each a copy of the picture: 8 workers on the
+// largest picture would hold 2 GB. No more workers than half the dance's memory budget
+// holds frames for (all of them for pictures of ordinary sizes); one keeps no copy.
+int WorkersThatFit(int width, int height)
+{
+    constexpr uint64_t kFramesPerWorker = 3;   // in flight, and one being encoded
+    const uint64_t frame = HeapBytes(static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4);
+    const uint64_t fit = DanceMemoryBudget() / 2 / (kFramesPerWorker * std::max<uint64_t>(frame, 1));
+    return static_cast<int>(std::clamp<uint64_t>(fit, 1, 64));
+}
+
 } // namespace
 
 QString AnimationIntervalProblem(int32_t milliseconds)
@@ -166,7 +178,8 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     const uint64_t frameCount = job.ticks + 1;
     // The animation takes its frames one at a time: beside the dance, one worker is all it
     // can use (two are asked for, as one means none).
-    const int threads = framesWanted ? WorkerThreadCount() : std::min(WorkerThreadCount(), 2);
+    const int threads = std::min(framesWanted ? WorkerThreadCount() : std::min(WorkerThreadCount(), 2),
+                                 WorkersThatFit(picture.Width(), picture.Height()));
     FramePipeline pipeline(
         threads,
         [framesWanted](Frame& frame) {
