@@ -62,6 +62,7 @@ private slots:
     void theDanceRunsOnAndShowsOnTheFullScreen();
     void pictureKeysAndTheirDialogWorkOverTheFullScreen();
     void aTicksErrorBoxOpensOverTheFullScreen();
+    void closingTheWindowEndsTheFullScreen();
 
 private:
     FullScreenView* View() const { return form->fullScreen->view; }
@@ -213,6 +214,14 @@ void FullScreenTest::aTicksErrorBoxOpensOverTheFullScreen()
     QVERIFY(QTest::qWaitFor([] { return ErrorDisplay::OpenBox() != nullptr; }, 20000));
     QCOMPARE(ErrorDisplay::OpenBox()->parentWidget(), View());
     QCOMPARE(BoxText(), QStringLiteral("'abc' is not a valid floating point value."));
+}
+
+void FullScreenTest::closingTheWindowEndsTheFullScreen()
+{
+    QTest::keyClick(form->Button1, Qt::Key_F11);
+    QVERIFY(QTest::qWaitForWindowExposed(View()));
+    form->close();
+    QVERIFY(!View()->isVisible());
 }
 
 QTEST_MAIN(FullScreenTest)

@@ -1,6 +1,7 @@
 #include "ui/full_screen.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QKeySequence>
 #include <QScreen>
 #include <QWidget>
@@ -30,10 +31,23 @@ FullScreen::FullScreen(TImage* image, QWidget* window, PictureActions* actions)
     connect(toggle, &QAction::triggered, this, &FullScreen::Toggle);
     connect(image, &TImage::DoubleClicked, this, &FullScreen::Enter);
     connect(view, &FullScreenView::LeaveAsked, this, &FullScreen::Leave);
+    // The view goes with the window: were the window closed behind it, nothing would be
+    // left to return to.
+    window->installEventFilter(this);
     connect(image, &TImage::Painted, this, [this] {
         if (IsOn())
             ShowPicture();
     });
+}
+
+bool FullScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && event->type() == QEvent::Hide && IsOn()) {
+        view->hide();
+        view->SetPicture({});
+        actions_->OpenOver(window_);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 bool FullScreen::IsOn() const

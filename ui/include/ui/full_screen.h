@@ -32,6 +32,9 @@ public:
     FullScreenView* const view;   // owned by the window
     QAction* const toggle;        // F11 in the window
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ShowPicture();
 
