@@ -129,6 +129,18 @@ for how in decimal hex saver-window saver-root; do
     await_end "$PID"
 done
 
+# A window laid over it and taken away again: the uncovered picture is drawn again.
+start --window-id "$id" --interval 0
+await_shot "$id" "$work/window-expected.png" before-cover
+coproc COVER { "$x_window" 640 400; }
+pids+=("$COVER_PID")
+read -r -u "${COVER[0]}" _
+echo quit >&"${COVER[1]}"
+wait "$COVER_PID" || true
+await_shot "$id" "$work/window-expected.png" uncovered
+kill -TERM "$PID"
+await_end "$PID"
+
 # A window that changes size gets a new picture of its size: the first generation's start
 # cell (pale green, 1.0) at its new centre, cell (30, 50) at Pixel size 5.
 start --window-id "$id" --interval 0
