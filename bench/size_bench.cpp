@@ -10,9 +10,8 @@
 
 #include "memory_surface.h"
 #include "picture/covering_surface.h"
-#include "picture/dance_run.h"
+#include "picture/dance_session.h"
 #include "platform/row_pool.h"
-#include "simulation/dance_setup.h"
 #include "simulation/live_options.h"
 #include "simulation/random_source.h"
 
@@ -20,17 +19,17 @@ namespace {
 
 // A dance on a picture of the given size that has run 20 ticks.
 struct RunningDance {
-    RunningDance(int width, int height) : picture(width, height), surface(picture)
+    RunningDance(int width, int height) : picture(width, height), surface(picture), session(random, surface)
     {
-        gRandomState = kStartupRandomState;
-        dance = BuildDance(DanceFields{"16", "1", "5", "0.75"}, surface);
-        FirstGeneration(*dance, surface);
+        session.Lines({DanceFields{"16", "1", "5", "0.75"}, "50", false}, options);
         for (int i = 0; i < 20; ++i)
-            Tick(*dance, surface);
+            session.Tick(options);
     }
+    RandomSource random;
+    FixedOptions options;
     MemorySurface picture;
     CoveringSurface surface;
-    std::unique_ptr<cWormDance> dance;
+    DanceSession session;
 };
 
 void BM_TickOnPicture(benchmark::State& state)
@@ -38,7 +37,7 @@ void BM_TickOnPicture(benchmark::State& state)
     ResizeSharedRowPool(1);
     RunningDance run(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state)
-        Tick(*run.dance, run.surface);
+        run.session.Tick(run.options);
     state.SetLabel(std::to_string(state.range(0)) + " x " + std::to_string(state.range(1)));
 }
 BENCHMARK(BM_TickOnPicture)->Args({553, 553})->Args({3840, 2160})->Unit(benchmark::kMillisecond);

@@ -10,33 +10,29 @@
 #include <memory>
 
 #include "picture/covering_surface.h"
-#include "picture/dance_run.h"
+#include "picture/dance_session.h"
 #include "picture_qt/image_surface.h"
-#include "platform/convert.h"
 #include "platform/error_message.h"
 #include "platform/errors.h"
 #include "saver/x_window.h"
-#include "simulation/dance_setup.h"
 #include "simulation/random_source.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// One picture of the window's size and the dance on it.
+// One picture of the window's size and the session that dances on it.
 class SaverDance {
 public:
-    SaverDance(const SaverSettings& settings, QSize size)
-        : settings_(settings), picture_(size.width(), size.height()), covering_(picture_)
+    SaverDance(RandomSource& random, const SaverSettings& settings, QSize size)
+        : settings_(settings), picture_(size.width(), size.height()), covering_(picture_), session_(random, covering_)
     {
     }
 
     // A new dance from the fields, its first generation painted.
     void Lines()
     {
-        std::unique_ptr<cWormDance> dance = BuildDance(settings_.fields, covering_);
-        dance_ = std::move(dance);
-        FirstGeneration(*dance_, covering_);
+        session_.Lines({settings_.fields, settings_.interval, false}, settings_.options);
         ticks_ = 0;
     }
 
@@ -44,7 +40,7 @@ public:
     void Tick()
     {
         try {
-            ::Tick(*dance_, covering_);
+            session_.Tick(settings_.options);
             ++ticks_;
         } catch (...) {
             if (ticks_ == 0)
@@ -53,13 +49,14 @@ public:
         }
     }
 
+    uint32_t Interval() const { return session_.Timer().interval; }
     const QImage& Picture() const { return picture_.Image(); }
 
 private:
     const SaverSettings& settings_;
-    ImageSurface picture_;        // outlives the dance, which refers to it
+    ImageSurface picture_;        // outlives the session's dance, which refers to it
     CoveringSurface covering_;
-    std::unique_ptr<cWormDance> dance_;
+    DanceSession session_;
     uint64_t ticks_ = 0;          // since the dance began
 };
 
@@ -88,15 +85,14 @@ int RunSaver(const SaverSettings& settings, std::FILE* err)
 {
     EndOnTerm();
     try {
-        XWindow window(settings.window);
-        SeedRandom(settings.seed.value_or(kRandomSeed));
-        FixedOptions options = settings.options;
-        InstallOptions(&options);
+        XWindow window(settings.display, settings.window);
+        // The saver's one sequence, through every dance it starts.
+        RandomSource random = settings.seed ? RandomSource::Seeded(*settings.seed) : RandomSource();
 
-        auto dance = std::make_unique<SaverDance>(settings, window.Size());
+        auto dance = std::make_unique<SaverDance>(random, settings, window.Size());
         dance->Lines();
         window.Put(dance->Picture());
-        const auto interval = std::chrono::milliseconds(static_cast<uint32_t>(StrToInt(settings.interval)));
+        const auto interval = std::chrono::milliseconds(dance->Interval());
         const auto next = [&] { return interval.count() > 0 ? std::optional(Clock::now() + interval) : std::nullopt; };
         std::optional<Clock::time_point> deadline = next();
 
@@ -108,7 +104,7 @@ int RunSaver(const SaverSettings& settings, std::FILE* err)
                 return 0;
             if (events.resized) {
                 dance.reset();
-                dance = std::make_unique<SaverDance>(settings, window.Size());
+                dance = std::make_unique<SaverDance>(random, settings, window.Size());
                 dance->Lines();
                 window.Put(dance->Picture());
                 deadline = next();

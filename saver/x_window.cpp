@@ -56,15 +56,18 @@ constexpr uint8_t kBadDrawable = 9;
 
 } // namespace
 
-XWindow::XWindow(std::optional<uint32_t> window)
+XWindow::XWindow(const std::string& display, std::optional<uint32_t> window)
 {
+    const char* const environment = std::getenv("DISPLAY");
+    const std::string name = !display.empty() ? display : environment != nullptr ? environment : "";
     int screenNumber = 0;
-    connection_ = xcb_connect(nullptr, &screenNumber);
+    connection_ = xcb_connect(name.empty() ? nullptr : name.c_str(), &screenNumber);
     if (xcb_connection_has_error(connection_)) {
         xcb_disconnect(connection_);
         connection_ = nullptr;
-        const char* display = std::getenv("DISPLAY");
-        throw AppError(std::string("cannot open the display '") + (display ? display : "") + "'");
+        // Said as the window says it, each ending in a full stop of its own.
+        Check(!name.empty(), "there is no display (DISPLAY is not set).");
+        Check(false, "the X display '" + name + "' cannot be reached.");
     }
     const xcb_setup_t* setup = xcb_get_setup(connection_);
     if (window) {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "simulation/growth_pass.h"
+
 // What the walk writes into and the worm's parameters it grows with.
 struct StrokeGrid {
     float* cells;        // width * height values, row-major
@@ -32,5 +34,7 @@ struct StrokeCall {
 // Lays the stroke `start` and its whole subtree. Returns the number of values laid; the
 // walk ends, making no further draw, where a value would be laid beyond `limit`. The
 // random source is left after every draw made, also when the walk ends in an error
-// (memory exhausted, or the division by zero of a Length of 0).
-int64_t WalkStroke(const StrokeGrid& grid, const StrokeCall& start, StrokeOptions options, int64_t limit);
+// (memory exhausted, or the division by zero of a Length of 0). `frames` is the walk's
+// stack, emptied first and kept for the next tree.
+int64_t WalkStroke(const StrokeGrid& grid, const StrokeCall& start, StrokeOptions options, int64_t limit,
+                   RandomSource& random, StrokeFrames& frames);

@@ -5,7 +5,6 @@
 #include "simulation/fading.h"
 #include "simulation/growth_budget.h"
 #include "simulation/headings.h"
-#include "simulation/live_options.h"
 
 cWormDance::cWormDance(int32_t nWorms_, PictureSize& image_, int32_t side_)
     : image(image_),
@@ -17,17 +16,17 @@ cWormDance::cWormDance(int32_t nWorms_, PictureSize& image_, int32_t side_)
 {
 }
 
-void cWormDance::NextGeneration()
+void cWormDance::NextGeneration(const GrowthPass& pass)
 {
-    NextGeneration(nWorms > 0 ? GenerationBudget(worms[0].maxLength) : 0);
+    NextGeneration(pass, nWorms > 0 ? GenerationBudget(worms[0].maxLength) : 0);
 }
 
-void cWormDance::NextGeneration(int64_t budget)
+void cWormDance::NextGeneration(const GrowthPass& pass, int64_t budget)
 {
     if (nWorms <= 0)
         return;
     // Read once: nothing can change the option while the generation runs.
-    const bool wormhate = CurrentOptions().Wormhate();
+    const bool wormhate = pass.options.Wormhate();
 
     // All worms of a dance share their start cell, so every pair turns toward the same two
     // angles and each heading turns independently of the others: worm k turns k times
@@ -45,7 +44,7 @@ void cWormDance::NextGeneration(int64_t budget)
         for (int32_t k = 0; k < nWorms; ++k) {
             worms[k].heading = TurnHeadingRepeatedly(worms[k].heading, angles.forLater, k);
             turned = k + 1;
-            trees.Spend(worms[k].Grow(trees.NextTreeLimit()));
+            trees.Spend(worms[k].Grow(pass, trees.NextTreeLimit()));
         }
     } catch (...) {
         settle();
@@ -54,9 +53,9 @@ void cWormDance::NextGeneration(int64_t budget)
     settle();
 }
 
-void cWormDance::Fade()
+void cWormDance::Fade(const LiveOptions& options)
 {
-    const float f = StoreSingle(StrToFloat(CurrentOptions().FadeFactorText()));
+    const float f = StoreSingle(StrToFloat(options.FadeFactorText()));
     if (f == 0.0f)
         return;
     FadeWorms(worms.get(), nWorms, f);

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -175,7 +176,6 @@ private:
 
 void SaveTest::init()
 {
-    gRandomState = kStartupRandomState;
     form = std::make_unique<TForm1>();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -274,8 +274,8 @@ void SaveTest::saveKeepsThePictureOfTheMomentItWasAskedFor()
     const QImage shown = form->Image1->Picture().copy();
     const QString path = dir.filePath(QStringLiteral("moment.png"));
     Actions().chooseFile = [&](QWidget*, const QString&) {
-        const uint32_t before = gRandomState;
-        if (!QTest::qWaitFor([&] { return gRandomState != before; }, 10000))
+        const uint32_t before = form->random.State();
+        if (!QTest::qWaitFor([&] { return form->random.State() != before; }, 10000))
             return QString();
         return path;
     };
@@ -415,8 +415,8 @@ void SaveTest::contextMenuHoldsSaveThenCopy_data()
     QTest::newRow("after Lines") << true;
 }
 
-// A right click on the picture, the way the system delivers it, opens the menu; choosing
-// "Copy picture" there copies.
+// A right click on the picture, the way the system delivers it, opens the menu, in the
+// window's face; choosing "Copy picture" there copies.
 void SaveTest::contextMenuHoldsSaveThenCopy()
 {
     QFETCH(bool, painted);
@@ -424,7 +424,9 @@ void SaveTest::contextMenuHoldsSaveThenCopy()
         PaintOnce();
     QStringList texts;
     QList<bool> enabled;
+    QFont face;
     WhenOpen<QMenu> menu(Popup, [&](QMenu* open) {
+        face = open->font();
         for (QAction* action : open->actions()) {
             texts.append(action->text());
             enabled.append(action->isEnabled());
@@ -441,6 +443,9 @@ void SaveTest::contextMenuHoldsSaveThenCopy()
 
     QCOMPARE(texts, QStringList({QStringLiteral("Save picture\u2026"), QStringLiteral("Copy picture")}));
     QCOMPARE(enabled, QList<bool>({painted, painted}));
+    // In the window's face, as the captions are.
+    QCOMPARE(QFontInfo(face).family(), QFontInfo(form->font()).family());
+    QCOMPARE(QFontInfo(face).pixelSize(), QFontInfo(form->font()).pixelSize());
     if (painted)
         QCOMPARE(Rgb32(QGuiApplication::clipboard()->image()), Rgb32(form->Image1->Picture()));
     else

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "platform/convert.h"
+#include "platform/version.h"
 #include "simulation/defaults.h"
 
 namespace {

@@ -12,12 +12,11 @@
 #include <QFileInfo>
 
 #include "picture/covering_surface.h"
-#include "picture/dance_run.h"
+#include "picture/dance_session.h"
 #include "picture_qt/frame_png.h"
 #include "picture_qt/image_surface.h"
 #include "picture_qt/png_file.h"
 #include "picture_qt/webp_animation.h"
-#include "platform/convert.h"
 #include "platform/error_message.h"
 #include "platform/errors.h"
 #include "platform/file_writer.h"
@@ -33,18 +32,6 @@ namespace {
 const QString kStandardOutput = QStringLiteral("-");
 
 std::string Text(const QString& s) { return s.toStdString(); }
-
-// Installs the job's options for as long as it runs.
-class InstalledOptions {
-public:
-    explicit InstalledOptions(LiveOptions& options) : previous_(CurrentOptions()) { InstallOptions(&options); }
-    ~InstalledOptions() { InstallOptions(&previous_); }
-    InstalledOptions(const InstalledOptions&) = delete;
-    InstalledOptions& operator=(const InstalledOptions&) = delete;
-
-private:
-    LiveOptions& previous_;
-};
 
 // Writes a whole file, or the bytes to standard output for "-".
 void WriteOutput(const QString& name, const QByteArray& bytes)
@@ -150,21 +137,18 @@ QString FramePath(const QString& folder, uint64_t index)
 
 QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
 {
-    FixedOptions options = job.options;
-    const InstalledOptions installed(options);
-
-    if (job.seed)
-        SeedRandom(*job.seed);
-    ImageSurface picture(job.width, job.height);   // outlives the dance, which refers to it
+    // The run's one sequence, started as the program starts it, or from the job's seed.
+    RandomSource random = job.seed ? RandomSource::Seeded(*job.seed) : RandomSource();
+    ImageSurface picture(job.width, job.height);   // outlives the session's dance, which refers to it
     CoveringSurface surface(picture);
-    const std::unique_ptr<cWormDance> dance = BuildDance(job.fields, surface);
-    FirstGeneration(*dance, surface);
-    const int32_t interval = StrToInt(job.interval);
+    DanceSession session(random, surface);
+    session.Lines({job.fields, job.interval, false}, job.options);
+    const auto interval = static_cast<int32_t>(session.Timer().interval);
 
     const bool framesWanted = !job.framesDir.isEmpty();
     if (!framesWanted && job.animation.isEmpty()) {
         for (uint64_t done = 0; done < job.ticks;) {
-            Tick(*dance, surface);
+            session.Tick(job.options);
             ++done;
             if (progress)
                 progress(done, job.ticks);
@@ -203,7 +187,7 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     try {
         pipeline.Push(picture.Image());
         for (uint64_t done = 0; done < job.ticks; ++done) {
-            Tick(*dance, surface);
+            session.Tick(job.options);
             pipeline.Push(picture.Image());
         }
     } catch (...) {

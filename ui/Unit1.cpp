@@ -7,13 +7,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include <limits>
 
-#include "picture/dance_run.h"
 #include "platform/convert.h"
-#include "simulation/dance_setup.h"
 #include "simulation/defaults.h"
+#include "ui/blocked_close.h"
 #include "ui/error_display.h"
 #include "ui/full_screen.h"
 #include "ui/picture_actions.h"
@@ -42,10 +42,22 @@ public:
 // The window as designed, in pixels at 96 dpi; Qt scales it on denser screens. The
 // client area is the designed outer size (926 x 615) less the frame of the desktop it was
 // designed on: a 4-pixel sizeable border on each side and a 19-pixel caption.
-constexpr int kClientWidth = 926 - 2 * 4;
-constexpr int kClientHeight = 615 - 2 * 4 - 19;
+constexpr int kOuterWidth = 926;
+constexpr int kOuterHeight = 615;
+constexpr int kClientWidth = kOuterWidth - 2 * 4;
+constexpr int kClientHeight = kOuterHeight - 2 * 4 - 19;
 constexpr int kLeft = 44;
 constexpr int kTop = 91;
+
+// Where the window opens: its designed place when the whole window, frame and all (its
+// frame is not known before the window is on the screen, so the designed one), fits there
+// in the screen's available area; otherwise that area's top-left corner, so that as much
+// of it as the screen holds shows, its caption first.
+QPoint OpeningPlace(const QRect& available)
+{
+    const QRect designed(kLeft, kTop, kOuterWidth, kOuterHeight);
+    return available.contains(designed) ? designed.topLeft() : available.topLeft();
+}
 
 // The designed face's metrics: Liberation Sans has Arial's, the usual stand-in, and the
 // designed captions fit it to a pixel or two. Where it is missing, the system's sans serif.
@@ -136,53 +148,50 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     pictureActions = new PictureActions(Image1, this);
     fullScreen = new FullScreen(Image1, this, pictureActions);
 
+    // The controls keep their places, so a smaller window would only hide some of them.
+    setMinimumSize(kClientWidth, kClientHeight);
     resize(kClientWidth, kClientHeight);
-    move(kLeft, kTop);
+    if (const QScreen* opensOn = screen())
+        move(OpeningPlace(opensOn->availableGeometry()));
+
+    blockedClose_ = std::make_unique<BlockedClose>(this);
 
     FormCreate();
-    InstallOptions(this);
 }
 
-TForm1::~TForm1()
-{
-    if (&CurrentOptions() == this)
-        InstallOptions(nullptr);
-}
+TForm1::~TForm1() = default;
 
 void TForm1::FormCreate()
 {
     // The decimal separator would be set to "." here; the conversions read "." whatever
-    // the locale, so there is nothing to set.
-    wormDance.reset();
+    // the locale, so there is nothing to set. No dance yet.
+    session.emplace(random, *Image1);
 }
 
 void TForm1::Button1Click()
 {
-    DanceFields fields;
-    fields.nWorms = eNWorms->text().toStdString();
-    fields.side = eSide->text().toStdString();
-    fields.maxLength = eMaxLength->text().toStdString();
-    fields.rcRange = eRcRange->text().toStdString();
+    LinesFields fields;
+    fields.dance.nWorms = eNWorms->text().toStdString();
+    fields.dance.side = eSide->text().toStdString();
+    fields.dance.maxLength = eMaxLength->text().toStdString();
+    fields.dance.rcRange = eRcRange->text().toStdString();
+    fields.interval = eInterval->text().toStdString();
+    fields.single = CBSingle->isChecked();
     {
+        // A dance of very many worms takes seconds to build.
         const BusyCursor busy;
-        // The new dance is complete before the old one goes: a field that does not convert
-        // or a refused parameter leaves the old dance, and a running timer, as they were.
-        std::unique_ptr<cWormDance> dance = BuildDance(fields, *Image1);
-        wormDance = std::move(dance);
-
-        FirstGeneration(*wormDance, *Image1);
+        session->Lines(fields, *this);
     }
-
-    // Read only now, after the first picture: an unreadable Interval leaves the timer as
-    // it was. A negative one is a period of 2^32 plus its value.
-    chaosTimer->SetInterval(static_cast<uint32_t>(StrToInt(eInterval->text().toStdString())));
-    chaosTimer->SetEnabled(!CBSingle->isChecked());
+    // Reached only when Lines read the Interval: otherwise the timer stays as it was, and
+    // a running one, with no dance changed or a new one built, ticks on.
+    const TimerSetting& timer = session->Timer();
+    chaosTimer->SetInterval(timer.interval);
+    chaosTimer->SetEnabled(timer.enabled);
 }
 
 void TForm1::chaosTimerTimer()
 {
-    if (wormDance)
-        Tick(*wormDance, *Image1);
+    session->Tick(*this);
 }
 
 bool TForm1::Boundaries() const { return CBBoundaries->isChecked(); }

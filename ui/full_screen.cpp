@@ -23,7 +23,7 @@ FullScreen::FullScreen(TImage* image, QWidget* window, PictureActions* actions)
     view->setWindowFlag(Qt::Window);
     view->addAction(actions->save);
     view->addAction(actions->copy);
-    view->setContextMenuPolicy(Qt::ActionsContextMenu);
+    actions->AddMenuTo(view);
 
     toggle->setShortcut(QKeySequence(Qt::Key_F11));
     toggle->setShortcutContext(Qt::WindowShortcut);

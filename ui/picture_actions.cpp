@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeySequence>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -40,6 +41,7 @@ PictureActions::PictureActions(TImage* image, QWidget* window)
       save(new QAction(QStringLiteral("Save picture\u2026"), this)),
       copy(new QAction(QStringLiteral("Copy picture"), this)),
       image_(image),
+      window_(window),
       over_(window),
       folder_(StartFolder())
 {
@@ -53,12 +55,25 @@ PictureActions::PictureActions(TImage* image, QWidget* window)
         image->addAction(action);
         window->addAction(action);
     }
-    image->setContextMenuPolicy(Qt::ActionsContextMenu);
+    AddMenuTo(image);
 
     connect(save, &QAction::triggered, this, [this] { ErrorDisplay::Guard([this] { Save(); }, over_); });
     connect(copy, &QAction::triggered, this, [this] { ErrorDisplay::Guard([this] { Copy(); }, over_); });
     // Until the first paint there is no picture to save.
     connect(image, &TImage::Painted, this, &PictureActions::Enable, Qt::SingleShotConnection);
+}
+
+void PictureActions::AddMenuTo(QWidget* widget)
+{
+    // A menu is a window of its own, and windows take the application's face, not their
+    // parent's: this one is given the window's, as the captions beside it have.
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& at) {
+        QMenu menu(widget);
+        menu.setFont(window_->font());
+        menu.addActions({save, copy});
+        menu.exec(widget->mapToGlobal(at));
+    });
 }
 
 void PictureActions::Enable()

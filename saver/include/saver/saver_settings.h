@@ -14,6 +14,7 @@ struct SaverSettings {
     // The X window drawn in: --window-id's, else XSCREENSAVER_WINDOW's (xscreensaver's own,
     // the virtual root for --root); none for the screen's root window.
     std::optional<uint32_t> window;
+    std::string display;   // the X display (-display); empty for $DISPLAY's
     DanceFields fields;                          // N worms, Pixel size, Length, * lastVal, as typed
     FixedOptions options;                        // the check boxes and the Fade factor text
     std::string interval = kDefaults.interval;   // the Interval field, as typed

@@ -16,9 +16,9 @@ struct xcb_connection_t;
 
 class XWindow {
 public:
-    // Connects to the display ($DISPLAY) and takes the window, or the screen's root window
-    // when none is named. Raises AppError saying why when it cannot.
-    explicit XWindow(std::optional<uint32_t> window);
+    // Connects to the display (empty: $DISPLAY's) and takes the window, or the screen's
+    // root window when none is named. Raises AppError saying why when it cannot.
+    XWindow(const std::string& display, std::optional<uint32_t> window);
     ~XWindow();
     XWindow(const XWindow&) = delete;
     XWindow& operator=(const XWindow&) = delete;

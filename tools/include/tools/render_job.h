@@ -41,11 +41,11 @@ inline constexpr int kLargestHeight = 4320;
 // ticks asked for.
 using RenderProgress = std::function<void(uint64_t done, uint64_t total)>;
 
-// One Lines press with the job's fields, then its ticks, drawing from the random source
-// as it stands (a fresh process starts it as the program does) or seeded with the job's
-// seed. The Interval is read after the first picture, as the window reads it. Returns the
-// last picture painted (the job's size, RGB32; its grid the width and the height div the
-// Pixel size); OUTPUT is not written here.
+// One Lines press with the job's fields, then its ticks, drawing from a random sequence of
+// its own, started as the program starts it (so every run is a fresh start) or, with the
+// job's seed, seeded with that as the program seeds 1. The Interval is read after the first
+// picture, as the window reads it. Returns the last picture painted (the job's size, RGB32;
+// its grid the width and the height div the Pixel size); OUTPUT is not written here.
 // With a frames folder, every painted picture is written there as frame-00000.png,
 // frame-00001.png, ... (the folder is made when the first is written), on worker threads
 // (WorkerThreadCount()) while the dance goes on. With an animation, the run is written as

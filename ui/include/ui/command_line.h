@@ -1,7 +1,9 @@
 #pragma once
 // The program's command line: -h/--help prints the usage, -v/--version the version, and
-// neither opens a window. The options Qt itself takes (-platform, -display, -style ...)
-// work as in any Qt program; anything else is refused.
+// neither opens a window; --root, --window-id ID and the dance's options make it the
+// screensaver (saver/saver_options.h). The options Qt itself takes (-platform, -display, -style ...)
+// work as in any Qt program; anything else is a usage error. All of it is judged before
+// the display is opened, and a display that cannot be opened is told in one line.
 
 #include <optional>
 
@@ -9,16 +11,18 @@ class QCoreApplication;
 
 class CommandLine {
 public:
+    static constexpr int kUsageError = 2;
+    static constexpr int kNoWindow = 1;
+
     // Before the application object exists, so that it works without a display: the exit
-    // status when the command line asks only for the usage or the version (printed here),
-    // otherwise nothing. Qt's own options are not known yet, so nothing is refused here.
-    static std::optional<int> AnswerBeforeStart(int argc, char** argv);
-    // Once the application has taken Qt's own options out: the exit status when anything
-    // is left that the program does not take (the problem printed here), otherwise nothing.
+    // status when the program ends here (the usage or the version printed, the screensaver
+    // run, or the problem: an option neither it nor Qt takes, a screensaver's option
+    // without the screensaver, or no display to open the window on), otherwise nothing.
+    // The screensaver runs for --root or --window-id, or for `saverWindow` (the value of
+    // XSCREENSAVER_WINDOW, or null) when neither is given.
+    static std::optional<int> AnswerBeforeStart(int argc, char** argv, const char* saverWindow);
+    // Once the application has taken Qt's own options out: the usage error's status when
+    // anything is left that neither takes (an option Qt leaves to another platform, such
+    // as -display without X; the problem printed here), otherwise nothing.
     static std::optional<int> RefuseTheRest(const QCoreApplication& application);
-    // Before the application object exists, after the usage and the version: when the
-    // screensaver is asked for (--root, --window-id, or `saverWindow`, the value of
-    // XSCREENSAVER_WINDOW, not null), runs it and gives its exit status (2 for unusable
-    // options, printed here); otherwise nothing.
-    static std::optional<int> RunSaverIfAsked(int argc, char** argv, const char* saverWindow);
 };
