@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "address_space_limit.h"
 #include "tools/render_command_line.h"
 #include "tools/render_job.h"
 #include "webp_frames.h"
@@ -110,6 +111,8 @@ TEST(RenderSize, TheLargestPictureIsPainted)
 // eight workers' would not fit.
 TEST(RenderSize, FramesOfTheLargestPictureFitTheMemory)
 {
+    if (!kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
     QTemporaryDir dir;
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
