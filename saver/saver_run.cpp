@@ -11,7 +11,7 @@
 
 #include "picture/covering_surface.h"
 #include "picture/dance_session.h"
-#include "picture_qt/image_surface.h"
+#include "picture/pixel_surface.h"
 #include "platform/error_message.h"
 #include "platform/errors.h"
 #include "saver/x_window.h"
@@ -50,11 +50,11 @@ public:
     }
 
     uint32_t Interval() const { return session_.Timer().interval; }
-    const QImage& Picture() const { return picture_.Image(); }
+    const PixelPicture& Picture() const { return picture_.Picture(); }
 
 private:
     const SaverSettings& settings_;
-    ImageSurface picture_;        // outlives the session's dance, which refers to it
+    PixelSurface picture_;        // outlives the session's dance, which refers to it
     CoveringSurface covering_;
     DanceSession session_;
     uint64_t ticks_ = 0;          // since the dance began

@@ -174,34 +174,35 @@ XWindow::Events XWindow::Take()
     return events;
 }
 
-void XWindow::Put(const QImage& picture)
+void XWindow::Put(const PixelPicture& picture)
 {
-    const int width = std::min(picture.width(), size_.width());
-    const int height = std::min(picture.height(), size_.height());
+    const int width = std::min(picture.width, size_.width());
+    const int height = std::min(picture.height, size_.height());
     if (width <= 0 || height <= 0)
         return;
     const uint64_t rowBytes = static_cast<uint64_t>(width) * 4;
     // As many rows to a request as the server takes, less the request's own header.
     const int rowsPerRequest = static_cast<int>(std::clamp<uint64_t>((maxRequestBytes_ - 64) / rowBytes, 1, 32767));
-    // Rows go as they lie in the picture when they can: RGB32 is the server's pixel.
-    const bool asTheyLie = !swapBytes_ && static_cast<uint64_t>(picture.bytesPerLine()) == rowBytes;
+    // Rows go as they lie in the picture when they can: its pixels are the server's.
+    const bool asTheyLie = !swapBytes_ && picture.width == width;
     std::vector<uint32_t> band;
     for (int top = 0; top < height; top += rowsPerRequest) {
         const int rows = std::min(rowsPerRequest, height - top);
-        const uint8_t* data = picture.constScanLine(top);
+        const uint32_t* first = picture.pixels.data() + static_cast<std::ptrdiff_t>(top) * picture.width;
+        const uint32_t* data = first;
         if (!asTheyLie) {
             band.resize(static_cast<std::size_t>(width) * rows);
             for (int y = 0; y < rows; ++y) {
-                const auto* line = reinterpret_cast<const uint32_t*>(picture.constScanLine(top + y));
+                const uint32_t* line = first + static_cast<std::ptrdiff_t>(y) * picture.width;
                 uint32_t* out = band.data() + static_cast<std::ptrdiff_t>(y) * width;
                 for (int x = 0; x < width; ++x)
                     out[x] = swapBytes_ ? __builtin_bswap32(line[x]) : line[x];
             }
-            data = reinterpret_cast<const uint8_t*>(band.data());
+            data = band.data();
         }
         xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<uint16_t>(width),
                       static_cast<uint16_t>(rows), 0, static_cast<int16_t>(top), 0, depth_,
-                      static_cast<uint32_t>(rowBytes * rows), data);
+                      static_cast<uint32_t>(rowBytes * rows), reinterpret_cast<const uint8_t*>(data));
     }
     xcb_flush(connection_);
 }

@@ -11,7 +11,7 @@ declare -A allowed=(
     [picture]="platform simulation picture"
     [picture_qt]="platform simulation picture picture_qt"
     [tools]="platform simulation picture picture_qt tools"
-    [saver]="platform simulation picture picture_qt saver"
+    [saver]="platform simulation picture saver"
     [ui]="platform simulation picture picture_qt saver ui"
 )
 layers="${!allowed[*]}"

@@ -64,17 +64,18 @@ TEST(RenderSize, TheGridCoversAPictureOfAnyShape)
         const char* side;
     } cases[] = {{300, 200, "5"}, {200, 300, "5"}, {302, 203, "5"}, {1280, 800, "1"}, {7, 553, "7"}};
     for (const auto& c : cases) {
-        const QImage picture = RunRenderJob(Job(c.width, c.height, c.side));
+        const PixelPicture picture = RunRenderJob(Job(c.width, c.height, c.side));
         const int side = std::atoi(c.side);
         const std::string shown = std::to_string(c.width) + " x " + std::to_string(c.height);
-        ASSERT_EQ(picture.size(), QSize(c.width, c.height)) << shown;
+        ASSERT_EQ(picture.width, c.width) << shown;
+        ASSERT_EQ(picture.height, c.height) << shown;
         const int rows = c.width / side;   // along x
         const int cols = c.height / side;  // along y
-        EXPECT_EQ(picture.pixel(rows / 2 * side, cols / 2 * side), kStartCell) << shown;
+        EXPECT_EQ(picture.Pixel(rows / 2 * side, cols / 2 * side), kStartCell) << shown;
         for (int y = 0; y < c.height; ++y) {
             for (int x = 0; x < c.width; ++x) {
                 const bool covered = x < rows * side && y < cols * side;
-                ASSERT_EQ(picture.pixel(x, y) == kWhite, !covered) << shown << " at " << x << "," << y;
+                ASSERT_EQ(picture.Pixel(x, y) == kWhite, !covered) << shown << " at " << x << "," << y;
             }
         }
     }
@@ -87,7 +88,7 @@ TEST(RenderSize, FramesAndTheAnimationFollowTheSize)
     job.ticks = 2;
     job.framesDir = dir.filePath("frames");
     job.animation = dir.filePath("run.webp");
-    const QImage last = RunRenderJob(job);
+    const PixelPicture last = RunRenderJob(job);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(QImage(FramePath(job.framesDir, i)).size(), QSize(120, 70)) << i;
     QFile file(job.animation);
@@ -96,14 +97,20 @@ TEST(RenderSize, FramesAndTheAnimationFollowTheSize)
     ASSERT_TRUE(animation.valid);
     EXPECT_EQ(QSize(animation.width, animation.height), QSize(120, 70));
     ASSERT_EQ(animation.frames.size(), 3u);
-    EXPECT_EQ(animation.frames.back().convertToFormat(QImage::Format_RGB32), last);
+    const QImage shown = animation.frames.back().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(shown.size(), QSize(last.width, last.height));
+    for (int y = 0; y < last.height; ++y) {
+        for (int x = 0; x < last.width; ++x)
+            ASSERT_EQ(shown.pixel(x, y), last.Pixel(x, y)) << x << "," << y;
+    }
 }
 
 TEST(RenderSize, TheLargestPictureIsPainted)
 {
-    const QImage picture = RunRenderJob(Job(kLargestWidth, kLargestHeight));
-    ASSERT_EQ(picture.size(), QSize(7680, 4320));
-    EXPECT_EQ(picture.pixel(7680 / 5 / 2 * 5, 4320 / 5 / 2 * 5), kStartCell);
+    const PixelPicture picture = RunRenderJob(Job(kLargestWidth, kLargestHeight));
+    ASSERT_EQ(picture.width, 7680);
+    ASSERT_EQ(picture.height, 4320);
+    EXPECT_EQ(picture.Pixel(7680 / 5 / 2 * 5, 4320 / 5 / 2 * 5), kStartCell);
 }
 
 // The frames on their way to their files are copies of the picture, as many as the

@@ -13,9 +13,8 @@
 
 #include "picture/covering_surface.h"
 #include "picture/dance_session.h"
-#include "picture_qt/frame_png.h"
-#include "picture_qt/image_surface.h"
-#include "picture_qt/png_file.h"
+#include "picture/pixel_surface.h"
+#include "picture_qt/png_encoding.h"
 #include "picture_qt/webp_animation.h"
 #include "platform/error_message.h"
 #include "platform/errors.h"
@@ -23,6 +22,7 @@
 #include "platform/memory_limits.h"
 #include "platform/worker_threads.h"
 #include "simulation/random_source.h"
+#include "tools/frame_files.h"
 #include "tools/frame_pipeline.h"
 #include "tools/progress_bar.h"
 #include "tools/render_command_line.h"
@@ -45,14 +45,6 @@ void WriteOutput(const QString& name, const QByteArray& bytes)
     const std::string problem = WriteWholeFile(QFile::encodeName(name).toStdString(), bytes);
     if (!problem.empty())
         throw AppError(Text(QStringLiteral("Cannot write '%1': ").arg(name)) + problem);
-}
-
-// Makes the frames' folder, or says why it cannot.
-void MakeFramesFolder(const QString& folder)
-{
-    const std::string problem = MakeFolders(QFile::encodeName(folder).toStdString());
-    if (!problem.empty())
-        throw AppError(Text(QStringLiteral("Cannot make the folder '%1': ").arg(folder)) + problem);
 }
 
 // How long each frame of the animation shows: the Interval as the window reads it, within
@@ -135,11 +127,11 @@ QString FramePath(const QString& folder, uint64_t index)
     return QDir(folder).filePath(QStringLiteral("frame-%1.png").arg(index, 5, 10, QLatin1Char('0')));
 }
 
-QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
+PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
 {
     // The run's one sequence, started as the program starts it, or from the job's seed.
     RandomSource random = job.seed ? RandomSource::Seeded(*job.seed) : RandomSource();
-    ImageSurface picture(job.width, job.height);   // outlives the session's dance, which refers to it
+    PixelSurface picture(job.width, job.height);   // outlives the session's dance, which refers to it
     CoveringSurface surface(picture);
     DanceSession session(random, surface);
     session.Lines({job.fields, job.interval, false}, job.options);
@@ -153,31 +145,29 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
             if (progress)
                 progress(done, job.ticks);
         }
-        return picture.Image();
+        return picture.Picture();
     }
 
+    std::optional<FrameFiles> frames;
+    if (framesWanted)
+        frames.emplace(job.framesDir);
     std::optional<WebpAnimation> animation;
     if (!job.animation.isEmpty())
         animation.emplace(picture.Width(), picture.Height(), FrameMilliseconds(interval));
     const uint64_t frameCount = job.ticks + 1;
-    // The animation takes its frames one at a time: beside the dance, one worker is all it
-    // can use (two are asked for, as one means none).
-    const int threads = std::min(framesWanted ? WorkerThreadCount() : std::min(WorkerThreadCount(), 2),
-                                 WorkersThatFit(picture.Width(), picture.Height()));
     FramePipeline pipeline(
-        threads,
-        [framesWanted](Frame& frame) {
+        std::min(WorkerThreadCount(), WorkersThatFit(picture.Width(), picture.Height())),
+        [framesWanted, &animation](Frame& frame) {
             if (framesWanted)
-                frame.encoded = EncodeFramePng(frame.picture);
-        },
-        [&job, &animation, framesWanted](Frame& frame) {
-            if (framesWanted) {
-                if (frame.index == 0)
-                    MakeFramesFolder(job.framesDir);
-                WriteOutput(FramePath(job.framesDir, frame.index), frame.encoded);
-            }
+                frame.encoded = EncodeRgbPng(*frame.picture);
             if (animation)
-                animation->Add(frame.picture);
+                frame.animated = EncodeWebpFrame(*frame.picture, frame.previous.get());
+        },
+        [&frames, &animation](Frame& frame) {
+            if (frames)
+                frames->Write(frame.index, frame.encoded);
+            if (animation)
+                animation->Add(frame.animated);
         },
         [&progress, frameCount](uint64_t delivered) {
             if (progress)
@@ -185,10 +175,10 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         });
 
     try {
-        pipeline.Push(picture.Image());
+        pipeline.Push(picture.Picture());
         for (uint64_t done = 0; done < job.ticks; ++done) {
             session.Tick(job.options);
-            pipeline.Push(picture.Image());
+            pipeline.Push(picture.Picture());
         }
     } catch (...) {
         // The frames painted before the failure are written first, and fail first.
@@ -196,9 +186,11 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         throw;
     }
     pipeline.Finish();
+    if (frames)
+        frames->Finish();
     if (animation)
         WriteOutput(job.animation, animation->Finish());
-    return picture.Image();
+    return picture.Picture();
 }
 
 int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err)
@@ -227,7 +219,8 @@ int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err)
     const bool countsFrames = !job.framesDir.isEmpty() || !job.animation.isEmpty();
     ProgressBar bar(err, isatty(fileno(err)) != 0, countsFrames ? "frames" : "ticks");
     try {
-        const QImage picture = RunRenderJob(job, [&bar](uint64_t done, uint64_t total) { bar.Update(done, total); });
+        const PixelPicture picture =
+            RunRenderJob(job, [&bar](uint64_t done, uint64_t total) { bar.Update(done, total); });
         bar.Finish();
         if (!job.output.isEmpty())
             WriteOutput(job.output, EncodeRgbPng(picture));

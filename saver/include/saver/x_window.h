@@ -9,8 +9,9 @@
 #include <optional>
 #include <string>
 
-#include <QImage>
 #include <QSize>
+
+#include "picture/pixel_surface.h"
 
 struct xcb_connection_t;
 
@@ -35,8 +36,8 @@ public:
     };
     Events Take();
 
-    // Draws the picture (RGB32) at the window's top left corner, and sends it.
-    void Put(const QImage& picture);
+    // Draws the picture at the window's top left corner, and sends it.
+    void Put(const PixelPicture& picture);
 
 private:
     void Check(bool ok, const std::string& what) const;
