@@ -24,11 +24,6 @@
 
 namespace {
 
-QImage Rgb32(const QImage& image)
-{
-    return image.convertToFormat(QImage::Format_RGB32);
-}
-
 // What a picture scaled by `factor` at `at` on a black area of `area` pixels looks like.
 QImage Expected(const QImage& picture, QSize area, QPoint at, int factor)
 {
@@ -43,6 +38,21 @@ QImage Expected(const QImage& picture, QSize area, QPoint at, int factor)
         }
     }
     return expected;
+}
+
+// In device pixels, which is where the squares must be whole.
+QImage Rgb32(const QImage& image)
+{
+    QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    rgb.setDevicePixelRatio(1);
+    return rgb;
+}
+
+// What the view shows of `picture` on its whole area, from where Placement puts it.
+QImage ExpectedOn(const QImage& picture, QSize area)
+{
+    const QRect placed = FullScreenView::Placement(picture.size(), area);
+    return Expected(picture, area, placed.topLeft(), placed.width() / picture.width());
 }
 
 } // namespace
@@ -116,11 +126,15 @@ void FullScreenTest::viewShowsEveryPixelAsAWholeSquareOnBlack()
     FullScreenView view;
     view.resize(20, 11);
     view.SetPicture(picture);
-    // Five times (11 div 2): 15 x 10 pixels, centred, the odd pixels left over at the end.
-    QCOMPARE(Rgb32(view.grab().toImage()), Expected(picture, QSize(20, 11), QPoint(2, 0), 5));
+    const QImage shown = Rgb32(view.grab().toImage());
+    // At one device pixel a pixel, five times (11 div 2): 15 x 10 pixels, centred, the odd
+    // pixels left over at the end.
+    if (shown.size() == QSize(20, 11))
+        QCOMPARE(FullScreenView::Placement(picture.size(), shown.size()), QRect(2, 0, 15, 10));
+    QCOMPARE(shown, ExpectedOn(picture, shown.size()));
 
     view.SetPicture({});
-    QCOMPARE(Rgb32(view.grab().toImage()), Expected(QImage(), QSize(20, 11), QPoint(), 1));
+    QCOMPARE(Rgb32(view.grab().toImage()), Expected(QImage(), shown.size(), QPoint(), 1));
 }
 
 void FullScreenTest::f11AndEscapeGoThereAndBackWithTheWindowAsItWas_data()
@@ -179,8 +193,7 @@ void FullScreenTest::theDanceRunsOnAndShowsOnTheFullScreen()
     const QImage picture = form->Image1->Picture();
     QCOMPARE(View()->Picture(), picture);
     const QImage shown = Rgb32(View()->grab().toImage());
-    const QRect placed = FullScreenView::Placement(picture.size(), View()->size());
-    QCOMPARE(shown, Expected(picture, View()->size(), placed.topLeft(), placed.width() / picture.width()));
+    QCOMPARE(shown, ExpectedOn(picture, shown.size()));
 }
 
 void FullScreenTest::pictureKeysAndTheirDialogWorkOverTheFullScreen()
