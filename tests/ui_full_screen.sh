@@ -4,7 +4,8 @@
 # the screen as it should: twice its size (the largest whole factor that fits), each of its
 # pixels a 2 x 2 square, centred on black, pixel for pixel the renderer's picture scaled.
 # Then Escape, and the window is back as it was: 918 x 588 at its place, with the focus
-# in the field that had it (a key typed lands there).
+# in the field that had it (a key typed lands there). Last, a tick's error box opens on top
+# of the full screen.
 #
 #   tests/ui_full_screen.sh WORMDANCE WORMDANCE-RENDER WORK-DIR
 #
@@ -79,6 +80,9 @@ before=$(geometry "$window")
 [[ "$before" == 918x588+* ]] || fail "the window is $before, not 918 x 588"
 IFS=+ read -r _ X Y <<<"$before"
 click() {
+    # --sync waits for the pointer to move, so it must not be there already: a pixel aside
+    # first.
+    xdotool mousemove $((X + $1 + 1)) $((Y + $2))
     xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
 }
 click 840 400   # "1 run"
@@ -126,4 +130,27 @@ convert "$work/typed-screen.png" -crop 57x21+$((X + 832))+$((Y + 320)) +repage "
 convert "$work/back-screen.png" -crop 57x21+$((X + 832))+$((Y + 320)) +repage "$work/untyped.png"
 [[ $(differing_pixels "$work/typed.png" "$work/untyped.png") != 0 ]] \
     || fail "a key typed after Escape did not reach the Fade factor field"
+# A tick's error box opens over the full screen, on top of it: a Fade factor of 0.5 doubles
+# the cells until they overflow.
+xdotool key --clearmodifiers Escape   # nothing on the window
+click 860 330
+xdotool key --clearmodifiers ctrl+a
+xdotool type 0.5
+click 860 218
+xdotool key --clearmodifiers ctrl+a
+xdotool type 5
+click 840 400   # "1 run" off
+click 869 556   # Lines
+xdotool key --clearmodifiers F11
+box=
+for _ in $(seq 1 150); do
+    box=$(xdotool search --onlyvisible --name "^$(basename "$program")\$" 2>/dev/null | head -n 1 || true)
+    [[ -n "$box" ]] && break
+    sleep 0.1
+done
+[[ -n "$box" ]] || fail "no error box opened when the dance overflowed on the full screen"
+sleep 0.5
+top=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/.*, //')
+[[ $((top)) == $((box)) ]] || fail "the error box is not on top of the full screen (top: $top, box: $box)"
+import -window root "$work/box-screen.png"
 echo "F11 covers the 1200 x 1200 screen with the picture twice its size; Escape gives back the window as it was"
