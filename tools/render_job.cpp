@@ -19,13 +19,13 @@
 #include "platform/error_message.h"
 #include "platform/errors.h"
 #include "platform/file_writer.h"
-#include "platform/memory_limits.h"
 #include "platform/worker_threads.h"
 #include "simulation/random_source.h"
 #include "tools/frame_files.h"
 #include "tools/frame_pipeline.h"
 #include "tools/progress_bar.h"
 #include "tools/render_command_line.h"
+#include "tools/run_memory.h"
 
 namespace {
 
@@ -100,17 +100,6 @@ void WarnOfLaterFrames(const std::string& program, const RenderJob& job, std::FI
                  program.c_str(), Text(job.framesDir).c_str(), Text(frameName(job.ticks)).c_str(), Text(found).c_str());
 }
 
-// Each worker keeps a few frames in flight, each a copy of the picture: 8 workers on the
-// largest picture would hold 2 GB. No more workers than half the dance's memory budget
-// holds frames for (all of them for pictures of ordinary sizes); one keeps no copy.
-int WorkersThatFit(int width, int height)
-{
-    constexpr uint64_t kFramesPerWorker = 3;   // in flight, and one being encoded
-    const uint64_t frame = HeapBytes(static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 4);
-    const uint64_t fit = DanceMemoryBudget() / 2 / (kFramesPerWorker * std::max<uint64_t>(frame, 1));
-    return static_cast<int>(std::clamp<uint64_t>(fit, 1, 64));
-}
-
 } // namespace
 
 QString AnimationIntervalProblem(int32_t milliseconds)
@@ -134,7 +123,9 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     PixelSurface picture(job.width, job.height);   // outlives the session's dance, which refers to it
     CoveringSurface surface(picture);
     DanceSession session(random, surface);
-    session.Lines({job.fields, job.interval, false}, job.options);
+    const int workers = FrameWorkers(job, picture.Width(), picture.Height(), DanceMemoryBudget());
+    session.Lines({job.fields, job.interval, false}, job.options,
+                  RunBytes(job, picture.Width(), picture.Height(), workers));
     const auto interval = static_cast<int32_t>(session.Timer().interval);
 
     const bool framesWanted = !job.framesDir.isEmpty();
@@ -156,7 +147,7 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         animation.emplace(picture.Width(), picture.Height(), FrameMilliseconds(interval));
     const uint64_t frameCount = job.ticks + 1;
     FramePipeline pipeline(
-        std::min(WorkerThreadCount(), WorkersThatFit(picture.Width(), picture.Height())),
+        workers,
         [framesWanted, &animation](Frame& frame) {
             if (framesWanted)
                 frame.encoded = EncodeRgbPng(*frame.picture);
