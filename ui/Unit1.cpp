@@ -15,6 +15,7 @@
 #include "simulation/defaults.h"
 #include "ui/blocked_close.h"
 #include "ui/error_display.h"
+#include "ui/full_screen.h"
 #include "ui/picture_actions.h"
 #include "ui/timage.h"
 #include "ui/ttimer.h"
@@ -133,6 +134,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     pictureActions = new PictureActions(Image1, this);
+    fullScreen = new FullScreen(Image1, this, pictureActions);
 
     // The controls keep their places, so a smaller window would only hide some of them.
     setMinimumSize(kClientWidth, kClientHeight);
@@ -280,12 +282,13 @@ void TForm1::EndLines(std::exception_ptr error)
 
 void TForm1::EndTick(std::exception_ptr error)
 {
+    // A tick's error box opens over whatever shows the dance: the window or its full screen.
     tickErrors_.GuardTick(
         [&] {
             if (error)
                 std::rethrow_exception(error);
         },
-        this);
+        fullScreen->Front());
     emit TickEnded();
 }
 

@@ -35,6 +35,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class FullScreen;
 class PictureActions;
 class TImage;
 class TTimer;
@@ -112,6 +113,8 @@ public:
 
     // Saving and copying the picture: its context menu, Ctrl+S and Ctrl+C.
     PictureActions* pictureActions;
+    // The picture alone on the whole screen: F11, or a double click on the picture.
+    FullScreen* fullScreen;
 
 signals:
     // After a step's end has been handled: its picture shown, its error box open.
