@@ -71,6 +71,12 @@ bool DanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t bud
     return DanceBytes(nWorms, side, width, height) + PictureBytes(width, height) <= budget;
 }
 
+uint64_t TreeTableRoom(int32_t nWorms, int32_t side, int width, int height, uint64_t budget)
+{
+    const uint64_t taken = DanceBytes(nWorms, side, width, height) + PictureBytes(width, height);
+    return std::min(TreeTable::kDefaultRoom, budget > taken ? budget - taken : 0);
+}
+
 void CheckDanceFits(int32_t nWorms, int32_t side, int width, int height)
 {
     if (DanceFits(nWorms, side, width, height, DanceMemoryBudget()))
@@ -88,10 +94,13 @@ std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& i
     const int width = image.Width();
     const int height = image.Height();
     CheckDanceRange(nWorms, side, width, height);
-    CheckDanceFits(nWorms, side, width, height);
+    const uint64_t budget = DanceMemoryBudget();
+    if (!DanceFits(nWorms, side, width, height, budget))
+        throw ParameterError(MemoryMessage(nWorms, side, width, height));
 
     try {
         auto dance = std::make_unique<cWormDance>(nWorms, image, side);
+        dance->treeTable.SetRoom(TreeTableRoom(nWorms, side, width, height, budget));
         for (int32_t k = 0; k < nWorms; ++k) {
             dance->worms[k].Init(dance->cols, dance->rows, maxLength, rcRange);
             dance->worms[k].Seed();

@@ -13,5 +13,6 @@ int64_t cWorm::Stroke(float value, int32_t r, int32_t c, int32_t depth, int32_t 
     // The region takes in the tree's whole reach first, so the walk writes inside it.
     cells.Widen(StrokeReach(*this, value, r, c, depth, limit, options.boundaries, options.circular));
     return WalkStroke({cells.WritableInRegion(), width, height, maxLength, rcRange}, {value, r, c, depth, dr, dc},
-                      options, limit);
+                      options, limit)
+        .laid;
 }

@@ -17,6 +17,7 @@
 #include "simulation/branching.h"
 #include "simulation/random_source.h"
 #include "stroke_rules.h"
+#include "tree_recorder.h"
 
 namespace {
 
@@ -87,11 +88,11 @@ int64_t StepsToBranch(int32_t d, int32_t m)
 // The walk of one tree with the options fixed. The random state and the count of draws
 // not yet applied to it live in the walk while it runs; they are written back when the
 // walk ends and before its frames grow.
-template <bool kClamp, bool kCircular>
+template <bool kClamp, bool kCircular, bool kRecord>
 class StrokeWalk {
 public:
-    StrokeWalk(const StrokeGrid& grid, int64_t limit, uint32_t randomState)
-        : cells_(grid.cells), width_(grid.width), height_(grid.height), maxLength_(grid.maxLength),
+    StrokeWalk(const StrokeGrid& grid, int64_t limit, uint32_t randomState, TreeRecorder* recorder)
+        : recorder_(recorder), cells_(grid.cells), width_(grid.width), height_(grid.height), maxLength_(grid.maxLength),
           magnitude_(grid.maxLength < 0 ? -int64_t{grid.maxLength} : int64_t{grid.maxLength}),
           rcRange_(grid.rcRange), limit_(limit > 0 ? limit : 0), left_(limit_), state_(randomState),
           frames_(FrameStack())
@@ -115,6 +116,7 @@ public:
 
     int64_t Laid() const { return limit_ - left_; }
     uint32_t RandomState() const { return Advance(state_, unused_); }
+    uint64_t Draws() const { return drawn_ + unused_; }
 
 private:
     // A stroke call whose value is alive, and the straight steps before its branching cell.
@@ -219,17 +221,22 @@ private:
 
     void Lay(int32_t r, int32_t c, float value)
     {
-        float& cell = cells_[static_cast<std::ptrdiff_t>(r) * width_ + c];
+        const std::ptrdiff_t index = static_cast<std::ptrdiff_t>(r) * width_ + c;
+        float& cell = cells_[index];
         cell = NormalizedValue<kCircular>(cell + value);
+        if constexpr (kRecord)
+            recorder_->Visit(index, value);
     }
 
     bool DrawIsOdd()
     {
         state_ = Advance(state_, unused_ + 1);
+        drawn_ += unused_ + 1;
         unused_ = 0;
         return (RandomDraw(state_) & 1) != 0;
     }
 
+    TreeRecorder* const recorder_;
     float* const cells_;
     const int32_t width_;
     const int32_t height_;
@@ -240,31 +247,43 @@ private:
     int64_t left_;            // values the limit still allows
     uint32_t state_;          // the random state after the last used draw
     uint64_t unused_ = 0;     // draws made since then whose values nobody uses
+    uint64_t drawn_ = 0;      // draws applied to state_
     std::vector<Frame>& frames_;
 };
 
-template <bool kClamp, bool kCircular>
-int64_t Walk(const StrokeGrid& grid, const StrokeCall& start, int64_t limit)
+template <bool kClamp, bool kCircular, bool kRecord>
+WalkOutcome Walk(const StrokeGrid& grid, const StrokeCall& start, int64_t limit, TreeRecorder* recorder)
 {
-    StrokeWalk<kClamp, kCircular> walk(grid, limit, gRandomState);
+    StrokeWalk<kClamp, kCircular, kRecord> walk(grid, limit, gRandomState, recorder);
     walk.Run(start);
     gRandomState = walk.RandomState();
-    return walk.Laid();
+    return {walk.Laid(), walk.Draws()};
+}
+
+template <bool kRecord>
+WalkOutcome WalkWithOptions(const StrokeGrid& grid, const StrokeCall& start, StrokeOptions options, int64_t limit,
+                            TreeRecorder* recorder)
+{
+    if (options.boundaries)
+        return options.circular ? Walk<true, true, kRecord>(grid, start, limit, recorder)
+                                : Walk<true, false, kRecord>(grid, start, limit, recorder);
+    return options.circular ? Walk<false, true, kRecord>(grid, start, limit, recorder)
+                            : Walk<false, false, kRecord>(grid, start, limit, recorder);
 }
 
 } // namespace
 
-int64_t WalkStroke(const StrokeGrid& grid, const StrokeCall& start, StrokeOptions options, int64_t limit)
+WalkOutcome WalkStroke(const StrokeGrid& grid, const StrokeCall& start, StrokeOptions options, int64_t limit,
+                       TreeRecorder* recorder)
 {
     if (grid.maxLength == 0) {
         // The first cell is laid; the branching test then divides by zero.
         if (!Alive(start.value) || limit <= 0)
-            return 0;
+            return {0, 0};
         float& cell = grid.cells[static_cast<std::ptrdiff_t>(start.r) * grid.width + start.c];
         cell = options.circular ? NormalizedValue<true>(cell + start.value) : NormalizedValue<false>(cell + start.value);
         throw DivisionByZero();
     }
-    if (options.boundaries)
-        return options.circular ? Walk<true, true>(grid, start, limit) : Walk<true, false>(grid, start, limit);
-    return options.circular ? Walk<false, true>(grid, start, limit) : Walk<false, false>(grid, start, limit);
+    return recorder != nullptr ? WalkWithOptions<true>(grid, start, options, limit, recorder)
+                               : WalkWithOptions<false>(grid, start, options, limit, nullptr);
 }

@@ -6,6 +6,7 @@
 #include "simulation/growth_budget.h"
 #include "simulation/headings.h"
 #include "simulation/live_options.h"
+#include "tree_growth.h"
 
 cWormDance::cWormDance(int32_t nWorms_, PictureSize& image_, int32_t side_)
     : image(image_),
@@ -41,11 +42,12 @@ void cWormDance::NextGeneration(int64_t budget)
             worms[j].heading = TurnHeadingRepeatedly(worms[j].heading, angles.forEarlier, turned - 1 - j);
     };
     GrowthBudget trees(nWorms, budget);
+    const StrokeOptions options = TreeOptions();
     try {
         for (int32_t k = 0; k < nWorms; ++k) {
             worms[k].heading = TurnHeadingRepeatedly(worms[k].heading, angles.forLater, k);
             turned = k + 1;
-            trees.Spend(worms[k].Grow(trees.NextTreeLimit()));
+            trees.Spend(GrowWithTable(worms[k], treeTable, trees.NextTreeLimit(), options));
         }
     } catch (...) {
         settle();

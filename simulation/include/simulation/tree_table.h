@@ -1,0 +1,88 @@
+#pragma once
+// Trees met again. Every decision a stroke tree takes (its direction, every child's life)
+// uses a draw mod 2, bit 16 of the random state, which depends only on the state mod 2^17;
+// and the cells never steer a tree, they only receive its values. So for one dance's
+// parameters and options, a tree's draws, visits and values follow from its start state
+// mod 2^17 and its limit, and the trees of a dance soon come round again. The table keeps
+// what each tree it has seen did: the values it laid, its draws as one jump of the random
+// state and, room allowing, its visits, so that a tree met again is laid from them.
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "simulation/random_source.h"
+
+// What a tree's course depends on besides its start state.
+struct TreeParams {
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t maxLength = 0;
+    int32_t startRow = 0;
+    int32_t startCol = 0;
+    uint32_t rcRangeBits = 0;
+    uint32_t startValueBits = 0;
+    bool boundaries = false;
+    bool circular = false;
+    friend bool operator==(const TreeParams&, const TreeParams&) = default;
+};
+
+// One tree: grown whole (laid below its limit), or cut at its limit.
+struct TreeRecord {
+    int64_t laid = 0;
+    int64_t limit = 0;          // the limit it grew under
+    RandomJump draws;           // every draw of the tree, its direction's two included
+    bool replayable = false;    // the visits below are the tree's
+    // The cells the tree visits, each with the values laid into it in their order (without
+    // "Circular", only those that can change it): values[ends[i - 1] .. ends[i] - 1] go to
+    // cells[i].
+    std::vector<uint32_t> cells;
+    std::vector<uint32_t> ends;
+    std::vector<float> values;
+
+    // Whether a tree of this start grown under `limit` is this one.
+    bool Serves(int64_t treeLimit) const { return laid < limit ? treeLimit >= laid : treeLimit == limit; }
+    uint64_t Bytes() const;
+};
+
+class TreeRecorder;
+
+class TreeTable {
+public:
+    // The most the table holds (records and the recorder's scratch) by default.
+    static constexpr uint64_t kDefaultRoom = uint64_t{64} << 20;
+
+    TreeTable();
+    ~TreeTable();
+    TreeTable(TreeTable&&) noexcept;
+    TreeTable& operator=(TreeTable&&) noexcept;
+
+    // The most bytes the table may hold; an empty table follows.
+    void SetRoom(uint64_t bytes);
+    uint64_t Bytes() const;
+
+    // The record of the tree starting at `state` under `limit`, or null. Other params than
+    // the table's empty it first.
+    const TreeRecord* Find(const TreeParams& params, uint32_t state, int64_t limit);
+    // The same, leaving the table as it is: null for other params.
+    const TreeRecord* Peek(const TreeParams& params, uint32_t state, int64_t limit) const;
+
+    // A recorder for the next tree of a grid of `cells` cells (after Find missed), or null
+    // when there is no room for one.
+    TreeRecorder* StartRecording(int64_t cells, bool circular);
+    // The tree that started at `state` under `limit` (after Find missed for it): its values
+    // laid and draws, and its visits when `recorder` took them all down.
+    void Add(uint32_t state, int64_t limit, int64_t laid, uint64_t draws, TreeRecorder* recorder);
+
+private:
+    static uint32_t Key(uint32_t state) { return state & ((1u << 17) - 1u); }
+    void Clear();
+    uint64_t Room() const;
+
+    TreeParams params_;
+    std::unordered_map<uint32_t, std::vector<TreeRecord>> records_;
+    std::unique_ptr<TreeRecorder> recorder_;
+    uint64_t room_ = kDefaultRoom;
+    uint64_t recordBytes_ = 0;
+};

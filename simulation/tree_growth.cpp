@@ -1,0 +1,90 @@
+#include "tree_growth.h"
+
+#include <bit>
+
+#include "simulation/live_options.h"
+#include "simulation/random_source.h"
+#include "simulation/stroke_reach.h"
+#include "stroke_rules.h"
+#include "tree_recorder.h"
+
+namespace {
+
+// The region takes in the tree's whole reach, as before a walk, and the cells for it.
+float* WidenForTree(cWorm& worm, StrokeOptions options, int64_t limit)
+{
+    worm.cells.Widen(StrokeReach(worm, worm.startValue, worm.startRow, worm.startCol, worm.maxLength, limit,
+                                 options.boundaries, options.circular));
+    return worm.cells.WritableInRegion();
+}
+
+template <bool kCircular>
+void Lay(float* cells, const TreeRecord& record)
+{
+    uint32_t begin = 0;
+    for (std::size_t i = 0; i < record.cells.size(); ++i) {
+        float& cell = cells[record.cells[i]];
+        float x = cell;
+        const uint32_t end = record.ends[i];
+        for (uint32_t j = begin; j < end; ++j)
+            x = NormalizedValue<kCircular>(x + record.values[j]);
+        cell = x;
+        begin = end;
+    }
+}
+
+} // namespace
+
+TreeParams TreeParamsOf(const cWorm& worm, StrokeOptions options)
+{
+    return {worm.width,
+            worm.height,
+            worm.maxLength,
+            worm.startRow,
+            worm.startCol,
+            std::bit_cast<uint32_t>(worm.rcRange),
+            std::bit_cast<uint32_t>(worm.startValue),
+            options.boundaries,
+            options.circular};
+}
+
+StrokeOptions TreeOptions()
+{
+    const LiveOptions& live = CurrentOptions();
+    return {live.Boundaries(), live.Circular()};
+}
+
+void LayRecord(cWorm& worm, const TreeRecord& record, StrokeOptions options, int64_t limit)
+{
+    float* const cells = WidenForTree(worm, options, limit);
+    if (options.circular)
+        Lay<true>(cells, record);
+    else
+        Lay<false>(cells, record);
+}
+
+int64_t GrowWithTable(cWorm& worm, TreeTable& table, int64_t limit, StrokeOptions options)
+{
+    // Length 0 fails at the first branching: walked as ever.
+    if (worm.maxLength == 0)
+        return worm.Grow(limit);
+    const uint32_t start = gRandomState;
+    if (const TreeRecord* record = table.Find(TreeParamsOf(worm, options), start, limit)) {
+        if (!record->replayable)
+            return worm.Grow(limit);
+        LayRecord(worm, *record, options, limit);
+        gRandomState = record->draws.Apply(start);
+        return record->laid;
+    }
+    TreeRecorder* const recorder = table.StartRecording(worm.CellCount(), options.circular);
+    // As cWorm::Grow: the direction's two draws, then the walk from the start cell.
+    const int p = NextRandom();
+    const int q = NextRandom();
+    float* const cells = WidenForTree(worm, options, limit);
+    const WalkOutcome walked = WalkStroke({cells, worm.width, worm.height, worm.maxLength, worm.rcRange},
+                                          {worm.startValue, worm.startRow, worm.startCol, worm.maxLength,
+                                           2 * (p % 2) - 1, 2 * (q % 2) - 1},
+                                          options, limit, recorder);
+    table.Add(start, limit, walked.laid, walked.draws + 2, recorder);
+    return walked.laid;
+}

@@ -1,0 +1,198 @@
+// Trees met again are laid from the dance's tree table: every cell and draw must be the
+// walk's, for trees grown whole and trees cut by the growth bound, under every option,
+// whatever the cells held before, and when the table has no room for a tree.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <string>
+#include <vector>
+
+#include "fakes.h"
+#include "reference_model.h"
+#include "simulation/dance_setup.h"
+#include "simulation/growth_budget.h"
+
+namespace {
+
+TreeParams ParamsOf(const cWorm& w, const FixedOptions& options)
+{
+    return {w.width,
+            w.height,
+            w.maxLength,
+            w.startRow,
+            w.startCol,
+            std::bit_cast<uint32_t>(w.rcRange),
+            std::bit_cast<uint32_t>(w.startValue),
+            options.boundaries,
+            options.circular};
+}
+
+struct Case {
+    const char* name;
+    const char* nWorms;
+    const char* side;
+    const char* maxLength;
+    const char* rcRange;
+    bool circular;
+    bool boundaries;
+    int64_t budget;           // 0: the generation's own
+    const char* fade;         // between generations
+};
+
+const Case kCases[] = {
+    {"big trees", "4", "5", "5", "0.92", false, false, 0, "1.5"},
+    {"default trees", "3", "5", "5", "0.75", false, false, 0, "1.5"},
+    {"cells above 1 and below 0", "3", "9", "3", "0.85", false, false, 0, "-0.5"},
+    {"boundaries", "3", "7", "4", "0.9", false, true, 0, "1.5"},
+    {"circular", "3", "7", "5", "0.9", true, false, 0, "-1.5"},
+    {"circular, boundaries", "2", "9", "2", "0.8", true, true, 0, "2"},
+    {"endless, cut by the bound", "3", "9", "5", "1", false, false, 30000, "1.5"},
+    {"endless circular, cut", "2", "9", "5", "-0.5", true, false, 20000, "1.1"},
+    {"big trees cut by the bound", "4", "5", "5", "0.92", false, false, 300000, "1.5"},
+    {"length 1", "2", "11", "1", "0.8", false, false, 0, "1.5"},
+    {"length below 0", "2", "11", "-3", "0.85", false, false, 0, "1.5"},
+};
+
+void ExpectSameCells(const cWormDance& a, const cWormDance& b, const std::string& at)
+{
+    for (int32_t k = 0; k < a.nWorms; ++k) {
+        for (int64_t i = 0; i < a.worms[k].CellCount(); ++i)
+            ASSERT_EQ(std::bit_cast<uint32_t>(a.worms[k].cells[i]), std::bit_cast<uint32_t>(b.worms[k].cells[i]))
+                << at << ": worm " << k << " cell " << i;
+    }
+}
+
+class TreeTableTest : public FreshStart {
+protected:
+    // The dance grown through its table beside one grown by the plain recursive model,
+    // generation after generation with fading between: returns how many of the table
+    // dance's trees were laid from records.
+    int RunBesidePlain(const Case& c, int generations, uint64_t room = TreeTable::kDefaultRoom, bool toggle = false)
+    {
+        options.circular = c.circular;
+        options.boundaries = c.boundaries;
+        options.fadeFactor = c.fade;
+        MemorySurface tableSurface, plainSurface;
+        const DanceFields fields{c.nWorms, c.side, c.maxLength, c.rcRange};
+        const uint32_t start = gRandomState;
+        auto table = BuildDance(fields, tableSurface);
+        gRandomState = start;
+        auto plain = BuildDance(fields, plainSurface);
+        if (room != TreeTable::kDefaultRoom)
+            table->treeTable.SetRoom(room);
+        const int64_t budget = c.budget > 0 ? c.budget : GenerationBudget(table->worms[0].maxLength);
+        int replayed = 0;
+        std::vector<uint32_t> starts;
+        for (int g = 0; g < generations; ++g) {
+            const std::string at = std::string(c.name) + ", generation " + std::to_string(g);
+            if (g > 0) {
+                table->Fade();
+                plain->Fade();
+            }
+            if (toggle && g % 3 == 2)
+                options.boundaries = !options.boundaries;
+            if (toggle && g % 4 == 3)
+                options.circular = !options.circular;
+            // Every third generation starts where one before did, so its trees come round
+            // again, onto cells that hold other values by now.
+            if (g % 3 == 2)
+                gRandomState = starts[static_cast<std::size_t>(g - 2)];
+            starts.push_back(gRandomState);
+            const uint32_t before = gRandomState;
+            replayed += ReplaysAhead(*table, budget, before);
+            table->NextGeneration(budget);
+            const uint32_t after = gRandomState;
+            gRandomState = before;
+            reference::Generation(*plain, budget);
+            EXPECT_EQ(gRandomState, after) << at;
+            ExpectSameCells(*table, *plain, at);
+            if (HasFatalFailure())
+                return replayed;
+            EXPECT_LE(table->treeTable.Bytes(), room) << at;
+        }
+        return replayed;
+    }
+
+    // How many trees of the coming generation the table holds with their visits, found by
+    // growing the generation on a copy of the parameters with the plain model.
+    int ReplaysAhead(cWormDance& dance, int64_t budget, uint32_t state)
+    {
+        int found = 0;
+        GrowthBudget trees(dance.nWorms, budget);
+        cWorm probe;
+        probe.width = dance.worms[0].width;
+        probe.height = dance.worms[0].height;
+        probe.maxLength = dance.worms[0].maxLength;
+        probe.rcRange = dance.worms[0].rcRange;
+        probe.startRow = dance.worms[0].startRow;
+        probe.startCol = dance.worms[0].startCol;
+        probe.startValue = dance.worms[0].startValue;
+        probe.cells.Allocate(probe.height, probe.width);
+        const uint32_t saved = gRandomState;
+        gRandomState = state;
+        for (int32_t k = 0; k < dance.nWorms; ++k) {
+            const int64_t limit = trees.NextTreeLimit();
+            const TreeRecord* record = dance.treeTable.Peek(ParamsOf(probe, options), gRandomState, limit);
+            found += record != nullptr && record->replayable;
+            trees.Spend(reference::Grow(probe, limit));
+        }
+        gRandomState = saved;
+        return found;
+    }
+};
+
+TEST_F(TreeTableTest, TreesMetAgainAreLaidAsTheirWalks)
+{
+    for (const Case& c : kCases) {
+        const int replayed = RunBesidePlain(c, 12);
+        if (HasFatalFailure())
+            return;
+        EXPECT_GT(replayed, 0) << c.name << ": no tree came round again";
+    }
+}
+
+// One start under limits that cut it or not: a tree cut at one limit is not the tree of
+// another, and a whole tree is cut where a smaller limit says.
+TEST_F(TreeTableTest, OneStartUnderOtherLimits)
+{
+    MemorySurface tableSurface, plainSurface;
+    const DanceFields fields{"1", "5", "5", "0.92"};
+    const uint32_t built = gRandomState;
+    auto table = BuildDance(fields, tableSurface);
+    gRandomState = built;
+    auto plain = BuildDance(fields, plainSurface);
+    const uint32_t start = gRandomState;
+    for (int64_t budget : {5000, 3000000, 5000, 300, 3000000, 3000000, 4999, 5000}) {
+        const std::string at = "budget " + std::to_string(budget);
+        table->Fade();
+        plain->Fade();
+        gRandomState = start;
+        table->NextGeneration(budget);
+        const uint32_t after = gRandomState;
+        gRandomState = start;
+        reference::Generation(*plain, budget);
+        EXPECT_EQ(gRandomState, after) << at;
+        ExpectSameCells(*table, *plain, at);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// A table with no room, or room for small trees only, walks the others: the same cells.
+TEST_F(TreeTableTest, TreesBeyondTheRoomAreWalked)
+{
+    EXPECT_EQ(RunBesidePlain(kCases[0], 8, 0), 0);
+    // Room for the recorder and the small trees, not for the big ones.
+    const int replayed = RunBesidePlain(kCases[0], 8, 60000);
+    EXPECT_GT(replayed, 0);
+}
+
+// Options changed between generations: trees grown under the old options are not laid
+// under the new ones.
+TEST_F(TreeTableTest, OtherOptionsGrowOtherTrees)
+{
+    EXPECT_GT(RunBesidePlain(kCases[3], 16, TreeTable::kDefaultRoom, true), 0);
+}
+
+} // namespace
