@@ -1,6 +1,10 @@
 #include "tree_growth.h"
 
 #include <bit>
+#include <vector>
+
+#include "platform/row_pool.h"
+#include "simulation/growth_budget.h"
 
 #include "simulation/live_options.h"
 #include "simulation/random_source.h"
@@ -87,4 +91,49 @@ int64_t GrowWithTable(cWorm& worm, TreeTable& table, int64_t limit, StrokeOption
                                           options, limit, recorder);
     table.Add(start, limit, walked.laid, walked.draws + 2, recorder);
     return walked.laid;
+}
+
+int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget& budget, StrokeOptions options)
+{
+    struct Held {
+        const TreeRecord* record;
+        int64_t limit;
+    };
+    std::vector<Held> held;
+    uint32_t state = gRandomState;
+    int64_t work = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        if (worms[k].maxLength == 0)
+            break;
+        const int64_t limit = budget.NextTreeLimit();
+        const TreeRecord* record = table.Peek(TreeParamsOf(worms[k], options), state, limit);
+        if (record == nullptr || !record->replayable)
+            break;
+        held.push_back({record, limit});
+        state = record->draws.Apply(state);
+        budget.Spend(record->laid);
+        work += static_cast<int64_t>(record->values.size()) + 1;
+    }
+    const int32_t n = static_cast<int32_t>(held.size());
+    RowPool& pool = SharedRowPool();
+    const int parts = n > 1 ? pool.PartsFor(work, n) : 1;
+    // Each part takes the trees of about an equal share of the work, in index order.
+    const auto firstOfPart = [&](int part) {
+        if (part == 0)
+            return int32_t{0};
+        if (part == parts)
+            return n;
+        const int64_t from = work * part / parts;
+        int64_t sum = 0;
+        int32_t k = 0;
+        while (k < n && sum < from)
+            sum += static_cast<int64_t>(held[static_cast<std::size_t>(k++)].record->values.size()) + 1;
+        return k;
+    };
+    pool.Run(parts, [&](int part) {
+        for (int32_t k = firstOfPart(part); k < firstOfPart(part + 1); ++k)
+            LayRecord(worms[k], *held[static_cast<std::size_t>(k)].record, options, held[static_cast<std::size_t>(k)].limit);
+    });
+    gRandomState = state;
+    return n;
 }

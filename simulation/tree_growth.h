@@ -20,3 +20,13 @@ int64_t GrowWithTable(cWorm& worm, TreeTable& table, int64_t limit, StrokeOption
 // Lays a tree from its record (replayable) into the worm: what the walk of that tree
 // writes, the region widened as before the walk. Draws nothing; cannot fail.
 void LayRecord(cWorm& worm, const TreeRecord& record, StrokeOptions options, int64_t limit);
+
+class GrowthBudget;
+
+// Lays the trees of worms[0 .. count - 1], as many of them as follow one another in the
+// table with their visits, side by side on the shared row pool: each worm's grid is its
+// own, and each tree's start state and limit come from the table's records of the trees
+// before it, so every tree gets the draws and values it gets in index order. Leaves the
+// random state and `budget` as after those trees; returns how many were laid (0 when the
+// first is not held). Cannot fail.
+int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget& budget, StrokeOptions options);

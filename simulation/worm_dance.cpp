@@ -44,10 +44,20 @@ void cWormDance::NextGeneration(int64_t budget)
     GrowthBudget trees(nWorms, budget);
     const StrokeOptions options = TreeOptions();
     try {
-        for (int32_t k = 0; k < nWorms; ++k) {
+        for (int32_t k = 0; k < nWorms;) {
+            // Trees the table holds are laid side by side; the headings steer nothing, so
+            // they turn afterwards all the same.
+            const int32_t held = LayHeldTrees(worms.get() + k, nWorms - k, treeTable, trees, options);
+            for (const int32_t end = k + held; k < end; ++k) {
+                worms[k].heading = TurnHeadingRepeatedly(worms[k].heading, angles.forLater, k);
+                turned = k + 1;
+            }
+            if (k == nWorms)
+                break;
             worms[k].heading = TurnHeadingRepeatedly(worms[k].heading, angles.forLater, k);
             turned = k + 1;
             trees.Spend(GrowWithTable(worms[k], treeTable, trees.NextTreeLimit(), options));
+            ++k;
         }
     } catch (...) {
         settle();

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "fakes.h"
+#include "platform/row_pool.h"
+#include "platform/worker_threads.h"
 #include "reference_model.h"
 #include "simulation/dance_setup.h"
 #include "simulation/growth_budget.h"
@@ -177,6 +179,23 @@ TEST_F(TreeTableTest, OneStartUnderOtherLimits)
         if (HasFatalFailure())
             return;
     }
+}
+
+// Trees the table holds are laid side by side, each on its own grid: on any number of
+// threads, split as finely as the trees allow, the cells and draws of index order.
+TEST_F(TreeTableTest, TreesSideBySideAsInIndexOrder)
+{
+    for (int threads : {1, 2, 4}) {
+        ResizeSharedRowPool(threads, 1);
+        for (const Case& c : {kCases[4], kCases[6], kCases[8]}) {
+            Case many = c;
+            many.nWorms = "6";
+            EXPECT_GT(RunBesidePlain(many, 6), 0) << c.name;
+            if (HasFatalFailure())
+                break;
+        }
+    }
+    ResizeSharedRowPool(WorkerThreadCount());
 }
 
 // A table with no room, or room for small trees only, walks the others: the same cells.
