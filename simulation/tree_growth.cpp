@@ -115,8 +115,14 @@ int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget
         work += static_cast<int64_t>(record->values.size()) + 1;
     }
     const int32_t n = static_cast<int32_t>(held.size());
+    gRandomState = state;
+    if (n <= 1) {
+        if (n == 1)
+            LayRecord(worms[0], *held[0].record, options, held[0].limit);
+        return n;
+    }
     RowPool& pool = SharedRowPool();
-    const int parts = n > 1 ? pool.PartsFor(work, n) : 1;
+    const int parts = pool.PartsFor(work, n);
     // Each part takes the trees of about an equal share of the work, in index order.
     const auto firstOfPart = [&](int part) {
         if (part == 0)
@@ -134,6 +140,5 @@ int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget
         for (int32_t k = firstOfPart(part); k < firstOfPart(part + 1); ++k)
             LayRecord(worms[k], *held[static_cast<std::size_t>(k)].record, options, held[static_cast<std::size_t>(k)].limit);
     });
-    gRandomState = state;
     return n;
 }
