@@ -77,6 +77,33 @@ void BM_ReplayedTree(benchmark::State& state)
 }
 BENCHMARK(BM_ReplayedTree)->Unit(benchmark::kMillisecond);
 
+// The same big tree grown the first time at every iteration (the table emptied before
+// it): with the table taking down its visits, or with no room for them.
+void BM_FirstWalk(benchmark::State& state)
+{
+    const bool record = state.range(0) != 0;
+    gRandomState = kStartupRandomState;
+    MemorySurface surface;
+    auto dance = BuildDance(DanceFields{"1", "5", "5", "0.92"}, surface);
+    cWorm probe;
+    probe.Init(dance->cols, dance->rows, 5, 0.92f);
+    const int64_t budget = GenerationBudget(5);
+    uint32_t start = gRandomState;
+    int64_t laid = 0;
+    while ((laid = probe.Grow(budget)) < 1000000)
+        start = gRandomState;
+    int64_t values = 0;
+    for (auto _ : state) {
+        dance->treeTable.SetRoom(record ? TreeTable::kDefaultRoom : 0);
+        gRandomState = start;
+        dance->NextGeneration();
+        values += laid;
+    }
+    state.counters["visits/s"] = benchmark::Counter(static_cast<double>(values), benchmark::Counter::kIsRate);
+    state.SetLabel(std::string("* lastVal 0.92, Length 5, ") + (record ? "visits taken down" : "no room to take them down"));
+}
+BENCHMARK(BM_FirstWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // The longest of 20 generations of 1,000 worms whose trees never die out (* lastVal 1),
 // from a fresh start, the first included.
 void BM_LongestEndlessGeneration(benchmark::State& state)

@@ -85,10 +85,9 @@ int64_t GrowWithTable(cWorm& worm, TreeTable& table, int64_t limit, StrokeOption
     const int p = NextRandom();
     const int q = NextRandom();
     float* const cells = WidenForTree(worm, options, limit);
-    const WalkOutcome walked = WalkStroke({cells, worm.width, worm.height, worm.maxLength, worm.rcRange},
-                                          {worm.startValue, worm.startRow, worm.startCol, worm.maxLength,
-                                           2 * (p % 2) - 1, 2 * (q % 2) - 1},
-                                          options, limit, recorder);
+    const StrokeGrid grid{cells, worm.width, worm.height, worm.maxLength, worm.rcRange};
+    const StrokeCall call{worm.startValue, worm.startRow, worm.startCol, worm.maxLength, 2 * (p % 2) - 1, 2 * (q % 2) - 1};
+    const WalkOutcome walked = WalkStroke(grid, call, options, limit, recorder);
     table.Add(start, limit, walked.laid, walked.draws + 2, recorder);
     return walked.laid;
 }

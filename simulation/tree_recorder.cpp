@@ -12,6 +12,7 @@ void TreeRecorder::Begin(int64_t cells, bool circular, int64_t maxVisits)
     Forget();
     if (!circular && static_cast<int64_t>(bounds_.size()) != cells)
         bounds_.assign(static_cast<std::size_t>(cells), kUnvisited);
+    cells_ = cells;
     circular_ = circular;
     maxVisits_ = maxVisits;
     full_ = false;
@@ -46,26 +47,39 @@ void TreeRecorder::Forget()
 void TreeRecorder::Finish(TreeRecord& record)
 {
     // Visits to different cells may be laid in any order; those to one cell keep theirs.
-    std::stable_sort(visits_.begin(), visits_.end(), [](const Logged& a, const Logged& b) { return a.index < b.index; });
-    std::size_t cells = 0;
-    for (std::size_t i = 0; i < visits_.size(); ++i)
-        cells += i == 0 || visits_[i].index != visits_[i - 1].index;
-    record.cells.reserve(cells);
-    record.ends.reserve(cells);
-    record.values.reserve(visits_.size());
-    for (std::size_t i = 0; i < visits_.size(); ++i) {
-        if (i > 0 && visits_[i].index != visits_[i - 1].index)
-            record.ends.push_back(static_cast<uint32_t>(record.values.size()));
-        if (i == 0 || visits_[i].index != visits_[i - 1].index)
-            record.cells.push_back(visits_[i].index);
-        record.values.push_back(visits_[i].value);
+    // The cells are taken in the order of their first visits, each cell's values gathered
+    // by counting: `slots_` holds, per cell, its place among the cells while this runs.
+    if (static_cast<int64_t>(slots_.size()) != cells_)
+        slots_.assign(static_cast<std::size_t>(cells_), kNoSlot);
+    std::vector<uint32_t>& cells = record.cells;
+    std::vector<uint32_t>& ends = record.ends;
+    for (const Logged& v : visits_) {
+        uint32_t& slot = slots_[v.index];
+        if (slot == kNoSlot) {
+            slot = static_cast<uint32_t>(cells.size());
+            cells.push_back(v.index);
+            ends.push_back(0);
+        }
+        ++ends[slot];
     }
-    if (!visits_.empty())
-        record.ends.push_back(static_cast<uint32_t>(record.values.size()));
+    uint32_t sum = 0;
+    for (uint32_t& end : ends) {
+        sum += end;
+        end = sum;
+    }
+    record.values.resize(visits_.size());
+    // Filled from the back, so each cell's values keep their order.
+    std::vector<uint32_t> fill(ends);
+    for (std::size_t i = visits_.size(); i-- > 0;) {
+        const Logged& v = visits_[i];
+        record.values[--fill[slots_[v.index]]] = v.value;
+    }
+    for (const uint32_t cell : cells)
+        slots_[cell] = kNoSlot;
     record.replayable = true;
 }
 
 uint64_t TreeRecorder::Bytes() const
 {
-    return bounds_.capacity() * sizeof(float) + visits_.capacity() * sizeof(Logged);
+    return bounds_.capacity() * sizeof(float) + slots_.capacity() * sizeof(uint32_t) + visits_.capacity() * sizeof(Logged);
 }

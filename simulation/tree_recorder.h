@@ -62,6 +62,9 @@ private:
 
     std::vector<float> bounds_;    // per cell: below 0 when unvisited, else the lower bound
     std::vector<Logged> visits_;
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
+    std::vector<uint32_t> slots_;  // per cell, kNoSlot but while Finish runs
+    int64_t cells_ = 0;
     int64_t maxVisits_ = 0;
     bool circular_ = false;
     bool full_ = false;

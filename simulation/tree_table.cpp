@@ -77,7 +77,8 @@ TreeRecorder* TreeTable::StartRecording(int64_t cells, bool circular)
     try {
         if (!recorder_)
             recorder_ = std::make_unique<TreeRecorder>();
-        const uint64_t bounds = circular ? 0 : static_cast<uint64_t>(cells) * sizeof(float);
+        // A lower bound per cell without "Circular", and a slot per cell for sorting.
+        const uint64_t bounds = static_cast<uint64_t>(cells) * (circular ? 4 : 8);
         const uint64_t room = Room() + recorder_->Bytes();
         if (cells <= 0 || cells > int64_t{UINT32_MAX} || room < bounds + kRecordOverhead)
             return nullptr;

@@ -203,7 +203,7 @@ TEST_F(TreeTableTest, TreesBeyondTheRoomAreWalked)
 {
     EXPECT_EQ(RunBesidePlain(kCases[0], 8, 0), 0);
     // Room for the recorder and the small trees, not for the big ones.
-    const int replayed = RunBesidePlain(kCases[0], 8, 60000);
+    const int replayed = RunBesidePlain(kCases[0], 8, 300000);
     EXPECT_GT(replayed, 0);
 }
 
