@@ -4,10 +4,11 @@
 #include <new>
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageWriter>
 
-#include "picture_qt/file_writer.h"
 #include "platform/errors.h"
+#include "platform/file_writer.h"
 
 namespace {
 
@@ -53,5 +54,5 @@ QString WriteRgbPng(const QImage& picture, const QString& path)
     } catch (const AppError& e) {
         return QString::fromStdString(e.Message());
     }
-    return WriteWholeFile(path, bytes);
+    return QString::fromStdString(WriteWholeFile(QFile::encodeName(path).toStdString(), bytes));
 }

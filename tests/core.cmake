@@ -9,8 +9,11 @@ add_executable(wd_core_tests
   row_pool_test.cpp
   tree_table_test.cpp
 )
-target_link_libraries(wd_core_tests PRIVATE wd_simulation wd_test_support wd_warnings GTest::gtest_main)
-gtest_discover_tests(wd_core_tests)
+target_link_libraries(wd_core_tests PRIVATE wormdance::simulation wormdance::test_support
+                      wormdance::warnings GTest::gtest_main)
+gtest_discover_tests(wd_core_tests
+                     PROPERTIES TIMEOUT ${unit_test_limit}
+                     DISCOVERY_TIMEOUT ${test_discovery_limit})
 
 # Memory refusals before any crash, hang or kill: the renderer swept under an address-space
 # limit, and the window's first Lines under one (where a virtual X server is to hand).
@@ -20,9 +23,12 @@ endif()
 add_test(NAME memory_limits
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/memory_limits.sh $<TARGET_FILE:wormdance-render>
           ${CMAKE_CURRENT_BINARY_DIR}/memory_limits ${memory_limits_window})
-set_tests_properties(memory_limits PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 300)
+set_tests_properties(memory_limits PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${long_test_limit})
 
 # Replaces operator new to make one allocation fail, so it is a binary of its own.
 add_executable(wd_walk_memory_test walk_memory_test.cpp)
-target_link_libraries(wd_walk_memory_test PRIVATE wd_simulation wd_test_support wd_warnings GTest::gtest_main)
-gtest_discover_tests(wd_walk_memory_test)
+target_link_libraries(wd_walk_memory_test PRIVATE wormdance::simulation wormdance::test_support
+                      wormdance::warnings GTest::gtest_main)
+gtest_discover_tests(wd_walk_memory_test
+                     PROPERTIES TIMEOUT ${unit_test_limit}
+                     DISCOVERY_TIMEOUT ${test_discovery_limit})

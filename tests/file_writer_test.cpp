@@ -1,5 +1,6 @@
 // The one writer of files: whole or not at all, in place for what is not a regular file,
-// through symbolic links, and never a temporary left behind.
+// through symbolic links, never over a file the user may not write or with another owner,
+// and never a temporary left behind.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <iostream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include <QByteArray>
 #include <QDir>
@@ -15,7 +19,8 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
-#include "picture_qt/file_writer.h"
+#include "platform/file_writer.h"
+#include "ordinary_user.h"
 #include "small_tmpfs.h"
 
 namespace {
@@ -49,6 +54,17 @@ QByteArray Payload(int size, char seed)
     return bytes;
 }
 
+// The writer takes the file system's bytes of a name; the tests name files as Qt does.
+std::string Write(const QString& path, const QByteArray& bytes)
+{
+    return WriteWholeFile(QFile::encodeName(path).toStdString(), bytes);
+}
+
+std::string Send(int descriptor, const QByteArray& bytes)
+{
+    return WriteToDescriptor(descriptor, bytes);
+}
+
 class FileWriterTest : public testing::Test {
 protected:
     QString Path(const QString& name) const { return dir.filePath(name); }
@@ -67,9 +83,9 @@ TEST_F(FileWriterTest, NewFileGetsTheUmasksPermissions)
 {
     const mode_t previous = umask(027);
     const QString path = Path(QStringLiteral("new.png"));
-    const QString problem = WriteWholeFile(path, Payload(5000, 1));
+    const std::string problem = Write(path, Payload(5000, 1));
     umask(previous);
-    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    ASSERT_TRUE(problem.empty()) << problem;
     EXPECT_EQ(ReadFile(path), Payload(5000, 1));
     EXPECT_EQ(Status(path).st_mode & 07777, 0640u);
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("new.png")});
@@ -82,8 +98,8 @@ TEST_F(FileWriterTest, ReplacesAFileWholeAndKeepsItsPermissions)
     ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0604), 0);
     const ino_t before = Status(path).st_ino;
 
-    const QString problem = WriteWholeFile(path, Payload(70000, 2));
-    ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+    const std::string problem = Write(path, Payload(70000, 2));
+    ASSERT_TRUE(problem.empty()) << problem;
     EXPECT_EQ(ReadFile(path), Payload(70000, 2));
     EXPECT_EQ(Status(path).st_mode & 07777, 0604u);
     // Renamed over the old one: a reader of the old file never saw half a picture.
@@ -91,7 +107,7 @@ TEST_F(FileWriterTest, ReplacesAFileWholeAndKeepsItsPermissions)
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("old.png")});
 
     // Empty content is content too.
-    EXPECT_TRUE(WriteWholeFile(path, QByteArray()).isEmpty());
+    EXPECT_TRUE(Write(path, QByteArray()).empty());
     EXPECT_EQ(ReadFile(path), QByteArray());
 }
 
@@ -115,8 +131,8 @@ TEST_F(FileWriterTest, SymbolicLinksKeepPointingWhereTheyDid)
         const QString link = Path(c.link);
         ASSERT_TRUE(QFile::link(c.pointsTo, link)) << c.link.toStdString();
         const QByteArray bytes = Payload(3000, seed++);
-        const QString problem = WriteWholeFile(link, bytes);
-        ASSERT_TRUE(problem.isEmpty()) << c.link.toStdString() << ": " << problem.toStdString();
+        const std::string problem = Write(link, bytes);
+        ASSERT_TRUE(problem.empty()) << c.link.toStdString() << ": " << problem;
         char held[4096] = {};
         ASSERT_GT(readlink(QFile::encodeName(link).constData(), held, sizeof held - 1), 0) << c.link.toStdString();
         EXPECT_EQ(QString::fromLocal8Bit(held), c.pointsTo) << c.link.toStdString();
@@ -139,13 +155,13 @@ TEST_F(FileWriterTest, FifosAndDevicesAreWrittenInPlace)
         if (file.open(QIODevice::ReadOnly))
             read = file.readAll();
     });
-    const QString problem = WriteWholeFile(fifo, bytes);
+    const std::string problem = Write(fifo, bytes);
     reader.join();
-    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    EXPECT_TRUE(problem.empty()) << problem;
     EXPECT_EQ(read, bytes);
     EXPECT_TRUE(S_ISFIFO(Status(fifo).st_mode));
 
-    EXPECT_TRUE(WriteWholeFile(QStringLiteral("/dev/null"), bytes).isEmpty());
+    EXPECT_TRUE(Write(QStringLiteral("/dev/null"), bytes).empty());
     EXPECT_TRUE(S_ISCHR(Status(QStringLiteral("/dev/null")).st_mode));
 }
 
@@ -168,9 +184,95 @@ TEST_F(FileWriterTest, FailuresSayWhyAndLeaveNothing)
         {QString(), "No such file or directory"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WriteWholeFile(c.path, Payload(10000, 4)).toStdString(), c.reason) << c.path.toStdString();
+        EXPECT_EQ(Write(c.path, Payload(10000, 4)), c.reason) << c.path.toStdString();
     EXPECT_EQ(Entries(), before);
     EXPECT_TRUE(S_ISCHR(Status(QStringLiteral("/dev/full")).st_mode));
+}
+
+// As cp refuses them: a file the user may not write, also in a folder that would let it be
+// replaced, and one whose owner and group the new file could not keep. A file the user may
+// write is replaced with its owner, group and mode.
+TEST(FileWriter, WriteProtectedFilesAreRefused)
+{
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    const QString folder = base.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const uid_t user = OrdinaryUser();
+    const gid_t group = OrdinaryGroup();
+    // The ordinary user's own folder.
+    ASSERT_EQ(chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+    ASSERT_EQ(chown(QFile::encodeName(folder).constData(), user, group), 0);
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool rootsOwn;     // owned by root (user or group), which only a test started as root can set up
+        uid_t owner;
+        gid_t group;
+        const char* reason;   // empty: replaced
+    } cases[] = {
+        {"read-only.png", 0444, false, user, group, "Permission denied"},
+        {"own.png", 0640, false, user, group, ""},
+        {"roots.png", 0644, true, 0, 0, "Permission denied"},
+        {"roots-but-writable.png", 0666, true, 0, 0, "Operation not permitted"},
+        {"group-roots.png", 0664, true, user, 0, "Operation not permitted"},
+    };
+    std::vector<std::string> paths;
+    for (const auto& c : cases) {
+        if (c.rootsOwn && !StartedAsRoot())
+            continue;
+        const QString path = QDir(folder).filePath(QString::fromLatin1(c.name));
+        Put(path, "the old picture");
+        const QByteArray name = QFile::encodeName(path);
+        ASSERT_EQ(chown(name.constData(), c.owner, c.group), 0) << c.name;
+        ASSERT_EQ(chmod(name.constData(), c.mode), 0) << c.name;
+        paths.push_back(name.toStdString());
+    }
+    if (!StartedAsRoot())
+        std::cout << "[   NOTE   ] files of root's are left out: the test is not started as root\n";
+
+    const QByteArray bytes = Payload(20000, 8);
+    const std::vector<std::string> reasons = AsOrdinaryUser([&] {
+        std::vector<std::string> made;
+        for (const std::string& path : paths)
+            made.push_back(WriteWholeFile(path, bytes));
+        return made;
+    });
+    ASSERT_EQ(reasons.size(), paths.size()) << (reasons.empty() ? "" : reasons.front());
+    std::size_t k = 0;
+    QStringList names;
+    for (const auto& c : cases) {
+        if (c.rootsOwn && !StartedAsRoot())
+            continue;
+        const QString path = QString::fromStdString(paths[k]);
+        EXPECT_EQ(reasons[k++], c.reason) << c.name;
+        const bool replaced = *c.reason == '\0';
+        EXPECT_TRUE(ReadFile(path) == (replaced ? bytes : QByteArray("the old picture"))) << c.name;
+        const struct stat status = Status(path);
+        EXPECT_EQ(status.st_uid, c.owner) << c.name;
+        EXPECT_EQ(status.st_gid, c.group) << c.name;
+        EXPECT_EQ(status.st_mode & 07777, c.mode) << c.name;
+        names << QString::fromLatin1(c.name);
+    }
+    names.sort();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), names);
+}
+
+// Root replaces any file, and gives the new one the old one's owner and group.
+TEST_F(FileWriterTest, RootKeepsTheOwnerOfAReplacedFile)
+{
+    if (!StartedAsRoot())
+        GTEST_SKIP() << "only root can give a file to another user";
+    const QString path = Path(QStringLiteral("nobodys.png"));
+    Put(path, "the old picture");
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(chown(name.constData(), kNobody, kNogroup), 0);
+    ASSERT_EQ(chmod(name.constData(), 0404), 0);
+    EXPECT_EQ(Write(path, Payload(3000, 9)), "");
+    EXPECT_EQ(ReadFile(path), Payload(3000, 9));
+    EXPECT_EQ(Status(path).st_uid, kNobody);
+    EXPECT_EQ(Status(path).st_gid, kNogroup);
+    EXPECT_EQ(Status(path).st_mode & 07777, 0404u);
 }
 
 TEST(FileWriter, FullDiskLeavesTheOldFileAsItWas)
@@ -185,7 +287,7 @@ TEST(FileWriter, FullDiskLeavesTheOldFileAsItWas)
 
     const QString fresh = disk.Path(QStringLiteral("fresh.png"));
     for (const QString& path : {old, fresh})
-        EXPECT_EQ(WriteWholeFile(path, Payload(100000, 6)).toStdString(), "No space left on device") << path.toStdString();
+        EXPECT_EQ(Write(path, Payload(100000, 6)), "No space left on device") << path.toStdString();
     EXPECT_EQ(ReadFile(old), Payload(6000, 5));
     EXPECT_EQ(Status(old).st_mode & 07777, 0600u);
     EXPECT_EQ(disk.Entries(), QStringList{QStringLiteral("old.png")});
@@ -203,16 +305,16 @@ TEST(FileWriter, DescriptorsGetEveryByteOrAnError)
         while ((n = ::read(ends[0], buffer, sizeof buffer)) > 0)
             read.append(buffer, n);
     });
-    const QString problem = WriteToDescriptor(ends[1], bytes);
+    const std::string problem = Send(ends[1], bytes);
     close(ends[1]);
     reader.join();
     close(ends[0]);
-    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    EXPECT_TRUE(problem.empty()) << problem;
     EXPECT_EQ(read, bytes);
 
     const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
     ASSERT_GE(full, 0);
-    EXPECT_EQ(WriteToDescriptor(full, bytes).toStdString(), "No space left on device");
+    EXPECT_EQ(Send(full, bytes), "No space left on device");
     close(full);
-    EXPECT_EQ(WriteToDescriptor(-1, bytes).toStdString(), "Bad file descriptor");
+    EXPECT_EQ(Send(-1, bytes), "Bad file descriptor");
 }

@@ -3,15 +3,24 @@ add_executable(wd_picture_tests
   pass_exactness_test.cpp
   color_ramp_test.cpp
 )
-target_link_libraries(wd_picture_tests PRIVATE wd_picture wd_test_support wd_warnings GTest::gtest_main)
-gtest_discover_tests(wd_picture_tests)
+target_link_libraries(wd_picture_tests PRIVATE wormdance::picture wormdance::test_support
+                      wormdance::warnings
+                      GTest::gtest_main)
+# The random dances take tens of seconds here.
+gtest_discover_tests(wd_picture_tests
+                     PROPERTIES TIMEOUT ${long_test_limit}
+                     DISCOVERY_TIMEOUT ${test_discovery_limit})
 
 add_executable(wd_picture_qt_tests
   picture_qt_test.cpp
   picture_memory_test.cpp
 )
-target_link_libraries(wd_picture_qt_tests PRIVATE wd_picture_qt wd_test_support wd_warnings GTest::gtest_main)
-gtest_discover_tests(wd_picture_qt_tests)
+target_link_libraries(wd_picture_qt_tests PRIVATE wormdance::picture_qt wormdance::test_support
+                      wormdance::warnings
+                      GTest::gtest_main)
+gtest_discover_tests(wd_picture_qt_tests
+                     PROPERTIES TIMEOUT ${unit_test_limit}
+                     DISCOVERY_TIMEOUT ${test_discovery_limit})
 
 # The tests decode animations with libwebp's own decoder.
 find_package(PkgConfig REQUIRED)
@@ -22,16 +31,21 @@ add_executable(wd_render_tool_tests
   frame_pipeline_test.cpp
   progress_bar_test.cpp
 )
-target_link_libraries(wd_render_tool_tests PRIVATE wd_render_tool wd_test_support PkgConfig::libwebpdemux wd_warnings
-                      GTest::gtest_main)
-target_compile_definitions(wd_render_tool_tests PRIVATE WORMDANCE_RENDER_PATH="$<TARGET_FILE:wormdance-render>"
-                           WORMDANCE_VERSION="${PROJECT_VERSION}")
+target_link_libraries(wd_render_tool_tests PRIVATE wormdance::render_tool wormdance::test_support
+                      PkgConfig::libwebpdemux wormdance::warnings GTest::gtest_main)
+target_compile_definitions(wd_render_tool_tests PRIVATE WORMDANCE_RENDER_PATH="$<TARGET_FILE:wormdance-render>")
 add_dependencies(wd_render_tool_tests wormdance-render)
-gtest_discover_tests(wd_render_tool_tests)
+gtest_discover_tests(wd_render_tool_tests
+                     PROPERTIES TIMEOUT ${unit_test_limit}
+                     DISCOVERY_TIMEOUT ${test_discovery_limit})
 
 add_executable(wd_picture_files_tests
   file_writer_test.cpp
   picture_files_test.cpp
 )
-target_link_libraries(wd_picture_files_tests PRIVATE wd_picture_qt PkgConfig::libwebpdemux wd_warnings GTest::gtest_main)
-gtest_discover_tests(wd_picture_files_tests)
+target_link_libraries(wd_picture_files_tests PRIVATE wormdance::picture_qt PkgConfig::libwebpdemux
+                      wormdance::warnings
+                      GTest::gtest_main)
+gtest_discover_tests(wd_picture_files_tests
+                     PROPERTIES TIMEOUT ${unit_test_limit}
+                     DISCOVERY_TIMEOUT ${test_discovery_limit})

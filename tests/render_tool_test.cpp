@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -12,15 +15,22 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <iostream>
+#include <string>
 #include <thread>
 
 #include "fakes.h"
+#include "ordinary_user.h"
 #include "picture/dance_run.h"
 #include "platform/errors.h"
+#include "platform/version.h"
 #include "simulation/dance_setup.h"
 #include "small_tmpfs.h"
+#include "tools/render_command_line.h"
 #include "tools/render_job.h"
 #include "webp_frames.h"
 
@@ -37,6 +47,7 @@ struct ToolSetup {
     QString threads;        // WORMDANCE_THREADS; empty: as the test runs
     QString standardOutput; // a file for standard output; empty: read back as `out`
     bool noThreads = false; // limits under which the system can start no thread
+    std::function<void()> inChild;   // run in the child before the program starts
 };
 
 ToolSetup Threads(const char* count, bool noneStart = false)
@@ -54,6 +65,17 @@ ToolSetup StandardOutput(const QString& file)
     return setup;
 }
 
+// The program as an ordinary user (ordinary_user.h).
+ToolSetup AsOrdinaryUser()
+{
+    ToolSetup setup;
+    setup.inChild = [] {
+        if (StartedAsRoot() && !BecomeNobody())
+            _exit(99);
+    };
+    return setup;
+}
+
 ToolRun RunTool(const QStringList& arguments, const ToolSetup& setup = {})
 {
     QProcess process;
@@ -64,20 +86,29 @@ ToolRun RunTool(const QStringList& arguments, const ToolSetup& setup = {})
     }
     if (!setup.standardOutput.isEmpty())
         process.setStandardOutputFile(setup.standardOutput);
-    if (setup.noThreads) {
-        // A new thread's stack is as large as the stack limit, and no 2 GB stack fits in
-        // 1.5 GB of address space; the program itself fits.
-        process.setChildProcessModifier([] {
+    process.setChildProcessModifier([&setup] {
+        if (setup.noThreads) {
+            // A new thread's stack is as large as the stack limit, and no 2 GB stack fits
+            // in 1.5 GB of address space; the program itself fits.
             const rlimit stack{2000000000, 2000000000};
             const rlimit space{1500000000, 1500000000};
             setrlimit(RLIMIT_STACK, &stack);
             setrlimit(RLIMIT_AS, &space);
-        });
-    }
+        }
+        if (setup.inChild)
+            setup.inChild();
+    });
     process.start(QStringLiteral(WORMDANCE_RENDER_PATH), arguments);
     EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+struct stat Status(const QString& path)
+{
+    struct stat status {};
+    EXPECT_EQ(lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    return status;
 }
 
 QByteArray ReadFile(const QString& path)
@@ -238,17 +269,23 @@ TEST(RenderTool, FramesAreEveryPaintedPicture)
         ASSERT_TRUE(dir.isValid());
         const QString frames = dir.filePath(QStringLiteral("frames/of/a/dance"));   // made as needed
         const QString output = dir.filePath(QStringLiteral("last.png"));
-        // What the folder held before stays: an earlier, longer run's frame and a note.
+        // What the folder held before stays: an earlier, longer run's frames, a note and a
+        // file of somebody else's.
         ASSERT_TRUE(QDir().mkpath(frames));
-        for (const char* name : {"frame-00007.png", "notes.txt"}) {
+        for (const char* name : {"frame-00005.png", "frame-00007.png", "frame-0123.png", "notes.txt"}) {
             QFile file(QDir(frames).filePath(QString::fromLatin1(name)));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(name);
         }
         const ToolRun run = RunTool({"--worms", "2", "--fade", "1.1", "--ticks", "4", "--frames", frames, output}, c.setup);
         ASSERT_EQ(run.exitCode, 0) << c.name << ": " << run.err.toStdString();
+        EXPECT_EQ(run.err.toStdString(), "wormdance-render: warning: '" + frames.toStdString() +
+                                             "' holds frames beyond this run's last (frame-00004.png), left by an "
+                                             "earlier run: 2 frames, frame-00005.png to frame-00007.png; they stay as "
+                                             "they are.\n")
+            << c.name;
 
-        EXPECT_EQ(QDir(frames).entryList(QDir::Files | QDir::Hidden).size(), 7) << c.name;
+        EXPECT_EQ(QDir(frames).entryList(QDir::Files | QDir::Hidden).size(), 9) << c.name;
         EXPECT_EQ(ReadFile(QDir(frames).filePath(QStringLiteral("frame-00007.png"))), QByteArray("frame-00007.png"));
         LibraryDance library({"2", "5", "5", "0.75"}, Options("1.1"));
         for (int t = 0; t <= 4; ++t) {
@@ -322,7 +359,7 @@ TEST(RenderTool, StandardOutputGetsTheSameFile)
 
     const ToolRun full = RunTool(arguments + QStringList{"-"}, StandardOutput(QStringLiteral("/dev/full")));
     EXPECT_EQ(full.exitCode, 1);
-    EXPECT_EQ(full.err, QByteArray("Cannot write to standard output: No space left on device.\n"));
+    EXPECT_EQ(full.err, QByteArray("wormdance-render: Cannot write to standard output: No space left on device.\n"));
 }
 
 // On a full disk the renderer says so, and the old files stay as they were.
@@ -352,7 +389,8 @@ TEST(RenderTool, FullDiskLeavesOldFilesAsTheyWere)
     for (const auto& c : cases) {
         const ToolRun run = RunTool(c.arguments);
         EXPECT_EQ(run.exitCode, 1) << c.arguments.join(' ').toStdString();
-        EXPECT_EQ(run.err.toStdString(), "Cannot write '" + c.failing.toStdString() + "': No space left on device.\n");
+        EXPECT_EQ(run.err.toStdString(),
+                  "wormdance-render: Cannot write '" + c.failing.toStdString() + "': No space left on device.\n");
     }
     EXPECT_EQ(ReadFile(old), oldPng);
     EXPECT_EQ(ReadFile(oldAnimation), oldWebp);
@@ -386,11 +424,12 @@ TEST(RenderTool, ErrorsShowTheErrorBoxMessageAndWriteNothing)
         {{"--interval", "x"}, "'x' is not a valid integer value."},
         {{"--interval", "x", "--worms", "y"}, "'y' is not a valid integer value."},
         {{"--interval", "50 ", "--frames", "%frames"}, "'50 ' is not a valid integer value."},
-        {{"--interval", "0", "--animation", "%animation"}, "Interval must be from 1 to 16777215 ms for an animation, not 0."},
-        {{"--interval", "-1", "--animation", "%animation"},
-         "Interval must be from 1 to 16777215 ms for an animation, not -1."},
-        {{"--interval", "$1000000", "--animation", "%animation"},
-         "Interval must be from 1 to 16777215 ms for an animation, not 16777216."},
+        {{"--interval", "x", "--animation", "%animation"}, "'x' is not a valid integer value."},
+        // The first generation fails before the Interval is read.
+        {{"--length", "0", "--interval", "x"}, "Division by zero."},
+        {{"--length", "0", "--interval", "x", "--animation", "%animation"}, "Division by zero."},
+        // A file where the frames' folder would be.
+        {{"--frames", "%file"}, "Cannot make the folder '%file': Not a directory."},
         {{"--length", "5.0"}, "'5.0' is not a valid integer value."},
         {{"--last-val", "0,75"}, "'0,75' is not a valid floating point value."},
         {{"--last-val", "1e39"}, "Floating point overflow."},
@@ -408,15 +447,23 @@ TEST(RenderTool, ErrorsShowTheErrorBoxMessageAndWriteNothing)
     ASSERT_TRUE(dir.isValid());
     const QString frames = dir.filePath(QStringLiteral("never-made"));
     const QString animation = dir.filePath(QStringLiteral("never.webp"));
+    const QString file = dir.filePath(QStringLiteral("a-file"));
+    {
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
     for (const auto& c : cases) {
         const QString output = dir.filePath(QStringLiteral("never.png"));
         const ToolRun run = RunTool(QStringList(c.arguments)
                                         .replaceInStrings(QStringLiteral("%frames"), frames)
                                         .replaceInStrings(QStringLiteral("%animation"), animation)
+                                        .replaceInStrings(QStringLiteral("%file"), file)
                                     << output);
         const std::string arguments = c.arguments.join(' ').toStdString();
         EXPECT_EQ(run.exitCode, 1) << arguments;
-        EXPECT_EQ(run.err.toStdString(), c.message + "\n") << arguments;
+        EXPECT_EQ(run.err.toStdString(),
+                  "wormdance-render: " + QString::fromStdString(c.message).replace("%file", file).toStdString() + "\n")
+            << arguments;
         EXPECT_FALSE(QFile::exists(output)) << arguments;
         EXPECT_FALSE(QFile::exists(frames)) << arguments;
         EXPECT_FALSE(QFile::exists(animation)) << arguments;
@@ -435,7 +482,7 @@ TEST(RenderTool, ErrorsShowTheErrorBoxMessageAndWriteNothing)
     // An OUTPUT that cannot be written is an error like the others.
     const ToolRun unwritable = RunTool({dir.filePath(QStringLiteral("no/such/folder/out.png"))});
     EXPECT_EQ(unwritable.exitCode, 1);
-    EXPECT_TRUE(unwritable.err.startsWith("Cannot write '")) << unwritable.err.toStdString();
+    EXPECT_TRUE(unwritable.err.startsWith("wormdance-render: Cannot write '")) << unwritable.err.toStdString();
 }
 
 TEST(RenderTool, UnusableArgumentsExitTwoWithAUsageLine)
@@ -451,12 +498,16 @@ TEST(RenderTool, UnusableArgumentsExitTwoWithAUsageLine)
         {dir.filePath(QStringLiteral("never.jpg"))},
         {"--animation", dir.filePath(QStringLiteral("never.gif")), output},
         {"-", "--animation", "-"},
+        // An Interval no animation can show, known as soon as it converts.
+        {"--interval", "0", "--animation", dir.filePath(QStringLiteral("never.webp")), output},
     };
     for (const QStringList& arguments : unusable) {
         const ToolRun run = RunTool(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
-        EXPECT_TRUE(run.err.contains("\nUsage: wormdance-render [options] OUTPUT.png\n")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.startsWith("wormdance-render: ")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith(".\nUsage: wormdance-render [options] OUTPUT.png\n")) << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(output));
+        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("never.webp"))));
     }
 }
 
@@ -564,6 +615,34 @@ TEST(RenderArguments, OutputsAreNamedByTheirFormat)
     EXPECT_EQ(ParseRenderArguments({"wormdance-render", "-h", "-v"}).outcome, ParsedArguments::Outcome::Help);
 }
 
+// An animation's Interval that converts is judged with the arguments; one that does not
+// convert is the run's to report, as the window reads it after the first picture.
+TEST(RenderArguments, AnimationIntervalIsJudgedOnceItConverts)
+{
+    const struct {
+        QStringList arguments;
+        const char* problem;   // empty: a job to run
+    } cases[] = {
+        {{"--interval", "0", "--animation", "a.webp"}, "Interval must be from 1 to 16777215 ms for an animation, not 0."},
+        {{"--interval", "-1", "--animation", "a.webp"},
+         "Interval must be from 1 to 16777215 ms for an animation, not -1."},
+        {{"--interval", "$1000000", "--animation", "-"},
+         "Interval must be from 1 to 16777215 ms for an animation, not 16777216."},
+        {{"--interval", "1", "--animation", "a.webp"}, ""},
+        {{"--interval", "16777215", "--animation", "a.webp"}, ""},
+        {{"--interval", "x", "--animation", "a.webp"}, ""},
+        {{"--interval", "50 ", "--animation", "a.webp"}, ""},
+        {{"--interval", "0", "out.png"}, ""},   // no animation: read only as the window reads it
+        {{"--interval", "0", "--frames", "dir"}, ""},
+    };
+    for (const auto& c : cases) {
+        const ParsedArguments parsed = ExpectUsable(c.arguments, *c.problem == '\0');
+        if (parsed.outcome == ParsedArguments::Outcome::Unusable) {
+            EXPECT_EQ(parsed.problem.toStdString(), c.problem) << c.arguments.join(' ').toStdString();
+        }
+    }
+}
+
 TEST(RenderArguments, DefaultsAreTheWindowsFields)
 {
     const ParsedArguments parsed = ParseRenderArguments({"wormdance-render", "out.png"});
@@ -621,4 +700,161 @@ TEST_F(RenderJobRun, ProgressCountsFramesWritten)
     });
     EXPECT_EQ(reported, 10u);
     EXPECT_EQ(QDir(job.framesDir).entryList(QDir::Files).size(), 10);
+}
+
+// Stopped by SIGINT, SIGTERM or SIGHUP while it writes frames, the renderer removes its
+// temporaries and ends by the signal; the whole frames, the old OUTPUT and the old
+// animation stay. Each signal comes a few times, at whatever point the run has reached.
+TEST(RenderTool, StopSignalsLeaveOnlyWholeFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString output = dir.filePath(QStringLiteral("old.png"));
+    const QString animation = dir.filePath(QStringLiteral("old.webp"));
+    for (const QString& path : {output, animation}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the old file");
+    }
+    int round = 0;
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            const QString frames = dir.filePath(QStringLiteral("frames-%1").arg(round++));
+            QProcess process;
+            process.setStandardOutputFile(QProcess::nullDevice());
+            process.start(QStringLiteral(WORMDANCE_RENDER_PATH),
+                          {"--pixel-size", "1", "--worms", "8", "--ticks", "100000000", "--frames", frames,
+                           "--animation", animation, output});
+            ASSERT_TRUE(process.waitForStarted(60000));
+            // Stopped once frames are being written: the first is whole, others on their way.
+            while (!QFile::exists(FramePath(frames, 1)) && process.state() == QProcess::Running)
+                QThread::msleep(5);
+            ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
+            kill(static_cast<pid_t>(process.processId()), signal);
+            ASSERT_TRUE(process.waitForFinished(60000));
+            EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "signal " << signal;
+            EXPECT_EQ(process.exitCode(), signal);
+            EXPECT_TRUE(process.readAllStandardError().isEmpty());
+
+            const QStringList left =
+                QDir(frames).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+            ASSERT_GE(left.size(), 2) << "signal " << signal;
+            for (qsizetype k = 0; k < left.size(); ++k) {
+                // In order from frame-00000.png, nothing else, and each one whole.
+                EXPECT_EQ(QDir(frames).filePath(left[k]), FramePath(frames, static_cast<uint64_t>(k)))
+                    << "signal " << signal << " left " << left[k].toStdString();
+                EXPECT_TRUE(ReadFile(QDir(frames).filePath(left[k])).endsWith(QByteArray("IEND\xae\x42\x60\x82", 8)))
+                    << left[k].toStdString();
+            }
+            EXPECT_EQ(ReadFile(output), QByteArray("the old file"));
+            EXPECT_EQ(ReadFile(animation), QByteArray("the old file"));
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{QStringLiteral("old.png"), QStringLiteral("old.webp")}));
+}
+
+// A reader that went away is a failed write, said as such, not a death by SIGPIPE.
+TEST(RenderTool, ClosedPipeIsAWriteError)
+{
+    ToolSetup closedPipe;
+    closedPipe.inChild = [] {
+        int ends[2];
+        if (pipe(ends) != 0 || dup2(ends[1], STDOUT_FILENO) < 0)
+            _exit(99);
+        close(ends[0]);
+        close(ends[1]);
+    };
+    for (const QStringList& arguments : {QStringList{"--ticks", "5", "-"}, QStringList{"--ticks", "1", "--animation", "-"}}) {
+        const ToolRun run = RunTool(arguments, closedPipe);
+        EXPECT_EQ(run.exitCode, 1) << arguments.join(' ').toStdString();
+        EXPECT_EQ(run.err, QByteArray("wormdance-render: Cannot write to standard output: Broken pipe.\n"));
+    }
+}
+
+// Binary data would garble a terminal: "-" there is refused before the run, as gzip
+// refuses; a file named beside it is written as ever.
+TEST(RenderTool, TerminalGetsNoPictureData)
+{
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string side = ptsname(terminal);
+    ToolSetup onTerminal;
+    onTerminal.inChild = [side] {
+        const int descriptor = open(side.c_str(), O_RDWR | O_NOCTTY);
+        if (descriptor < 0 || dup2(descriptor, STDOUT_FILENO) < 0)
+            _exit(99);
+        close(descriptor);
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("out.png"));
+    for (const QStringList& arguments : {QStringList{"-"}, QStringList{"--animation", "-"},
+                                         QStringList{"--animation", "-", file}, QStringList{"--frames", dir.path(), "-"}}) {
+        const ToolRun run = RunTool(arguments, onTerminal);
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_EQ(run.err, QByteArray("wormdance-render: Refusing to write binary data to a terminal; redirect standard "
+                                      "output or name a file.\nUsage: wormdance-render [options] OUTPUT.png\n"));
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    char shown[64];
+    EXPECT_LE(read(terminal, shown, sizeof shown), 0) << "the terminal got data";
+
+    const ToolRun named = RunTool({file}, onTerminal);
+    EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
+    ExpectRgbPng553(file);
+    close(terminal);
+}
+
+// As cp refuses them: an OUTPUT or a frame the user may not write, also in a folder that
+// would let it be replaced. Each stays as it was.
+TEST(RenderTool, WriteProtectedFilesAreRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.filePath(QStringLiteral("users"));
+    const QString frames = QDir(folder).filePath(QStringLiteral("frames"));
+    ASSERT_TRUE(QDir().mkpath(frames));
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    for (const QString& own : {folder, frames})
+        ASSERT_EQ(chown(QFile::encodeName(own).constData(), OrdinaryUser(), OrdinaryGroup()), 0);
+    const struct {
+        QString path;
+        bool rootsOwn;
+        mode_t mode;
+        QStringList arguments;
+    } cases[] = {
+        {QDir(folder).filePath(QStringLiteral("read-only.png")), false, 0444, {}},
+        {QDir(folder).filePath(QStringLiteral("roots.png")), true, 0644, {}},
+        {FramePath(frames, 0), false, 0444, {"--frames", frames}},
+    };
+    for (const auto& c : cases) {
+        if (c.rootsOwn && !StartedAsRoot()) {
+            std::cout << "[   NOTE   ] a file of root's is left out: the test is not started as root\n";
+            continue;
+        }
+        {
+            QFile file(c.path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("the old file");
+        }
+        const QByteArray name = QFile::encodeName(c.path);
+        if (!c.rootsOwn) {
+            ASSERT_EQ(chown(name.constData(), OrdinaryUser(), OrdinaryGroup()), 0);
+        }
+        ASSERT_EQ(chmod(name.constData(), c.mode), 0);
+        const QStringList arguments = c.arguments.isEmpty() ? QStringList{"--ticks", "1", c.path} : c.arguments;
+        const ToolRun run = RunTool(arguments, AsOrdinaryUser());
+        EXPECT_EQ(run.exitCode, 1) << arguments.join(' ').toStdString();
+        EXPECT_EQ(run.err.toStdString(), "wormdance-render: Cannot write '" + c.path.toStdString() + "': Permission denied.\n");
+        EXPECT_EQ(ReadFile(c.path), QByteArray("the old file"));
+        EXPECT_EQ(Status(c.path).st_mode & 07777, c.mode);
+        QFile::remove(c.path);
+    }
+    EXPECT_TRUE(QDir(frames).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("frames")});
 }

@@ -1,9 +1,12 @@
-// The program's command line, run as a terminal runs it: usage and version without a
-// display and without opening a window; Qt's own options taken; anything else refused.
+// The program's command line, run as a terminal runs it with no display: usage and version
+// without opening a window; Qt's own options taken; anything else refused before the
+// display is asked for; no display told in one line, never a crash.
 
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QtTest>
+
+#include "platform/version.h"
 
 class CommandLineTest : public QObject {
     Q_OBJECT
@@ -20,17 +23,34 @@ void CommandLineTest::answers_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("output");   // standard output starts with it
-    QTest::addColumn<QString>("problem");  // standard error contains it
+    QTest::addColumn<QString>("problem");  // standard error ends with it
     QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << "";
     QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << "";
     QTest::newRow("--version") << QStringList{"--version"} << 0 << version << "";
     QTest::newRow("-v") << QStringList{"-v"} << 0 << version << "";
     QTest::newRow("after Qt's own option") << QStringList{"-platform", "offscreen", "-v"} << 0 << version << "";
+    QTest::newRow("after Qt's option with a value") << QStringList{"-style", "fusion", "--version"} << 0 << version
+                                                    << "";
     // Qt's options are taken (this one would fail without a display), the unknown refused.
-    QTest::newRow("unknown option") << QStringList{"-platform", "offscreen", "--bogus"} << 1 << ""
-                                    << "wormdance: Unknown option 'bogus'.";
-    QTest::newRow("an argument") << QStringList{"-platform", "offscreen", "picture.png"} << 1 << ""
-                                 << "wormdance: Unexpected argument 'picture.png'.";
+    QTest::newRow("unknown option") << QStringList{"-platform", "offscreen", "--bogus"} << 2 << ""
+                                    << "wormdance: Unknown option 'bogus'.\nTry 'wormdance --help'.\n";
+    QTest::newRow("an argument") << QStringList{"-platform", "offscreen", "picture.png"} << 2 << ""
+                                 << "wormdance: Unexpected argument 'picture.png'.\nTry 'wormdance --help'.\n";
+    // Refused before the display is asked for.
+    QTest::newRow("unknown option, no display") << QStringList{"--bogus"} << 2 << ""
+                                                << "wormdance: Unknown option 'bogus'.\nTry 'wormdance --help'.\n";
+    QTest::newRow("Qt's option without its value") << QStringList{"-platform"} << 2 << ""
+                                                   << "wormdance: Missing value after '-platform'.\nTry 'wormdance --help'.\n";
+    // One line, the whole of standard error; where Qt itself found no platform to start,
+    // after Qt's own lines.
+    QTest::newRow("no display") << QStringList{} << 1 << ""
+                                << "wormdance: cannot open the window: there is no display (DISPLAY is not set).\n";
+    QTest::newRow("unreachable display") << QStringList{"-display", ":65000"} << 1 << ""
+                                         << "wormdance: cannot open the window: the X display ':65000' cannot be "
+                                            "reached.\n";
+    QTest::newRow("platform that cannot start") << QStringList{"-platform", "bogus"} << 1 << ""
+                                                << "wormdance: cannot open the window: no platform plugin could "
+                                                   "start.\n";
 }
 
 void CommandLineTest::answers()
@@ -40,8 +60,9 @@ void CommandLineTest::answers()
     QFETCH(QString, output);
     QFETCH(QString, problem);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
         environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     QProcess program;
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(WORMDANCE_PATH), arguments);
@@ -52,7 +73,9 @@ void CommandLineTest::answers()
     QVERIFY2(program.exitCode() == status, qPrintable(out + err));
     QVERIFY2(output.isEmpty() ? out.isEmpty() : out.startsWith(output), qPrintable(out));
     if (!problem.isEmpty())
-        QVERIFY2(err.contains(problem), qPrintable(err));
+        QVERIFY2(QTest::currentDataTag() == QByteArray("platform that cannot start") ? err.endsWith(problem)
+                                                                                     : err == problem,
+                 qPrintable(err));
     if (output.startsWith("Usage")) {
         QVERIFY2(out.contains("-h, --help") && out.contains("-v, --version"), qPrintable(out));
         QCOMPARE(err, QString());

@@ -4,6 +4,7 @@
 // wormdance-render writes.
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QFontInfo>
@@ -111,6 +112,7 @@ private slots:
     void cleanup();
 
     void startsWithNoDanceAndTheTimerStopped();
+    void opensWholeOnASmallScreenAndShrinksNoFurther();
     void layout_data();
     void layout();
     void captionsFitTheirControls_data();
@@ -217,6 +219,20 @@ void FormTest::startsWithNoDanceAndTheTimerStopped()
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Button1));
+}
+
+// The offscreen screen (800 x 600) is too small for the window at its designed place
+// (44, 91), so it opens in the available area's top-left corner; tests/ui_window.sh sees
+// it at its designed place on a larger screen. Every control stays in reach: the window
+// shrinks no smaller than its designed client area.
+void FormTest::opensWholeOnASmallScreenAndShrinksNoFurther()
+{
+    const QRect available = form->screen()->availableGeometry();
+    QVERIFY2(available.width() < 44 + 926, qPrintable(QString::number(available.width())));
+    QCOMPARE(form->frameGeometry().topLeft(), available.topLeft());
+    QCOMPARE(form->minimumSize(), QSize(918, 588));
+    form->resize(300, 200);
+    QCOMPARE(form->size(), QSize(918, 588));
 }
 
 void FormTest::layout_data()
@@ -424,7 +440,9 @@ void FormTest::linesRestartsThePeriodOnlyForANewInterval_data()
     QTest::newRow("changed") << "20001" << true;
 }
 
-// A 20 s period, 1 s into it, when Lines is pressed again.
+// A 20 s period, 1 s into it, when Lines is pressed again: unchanged, under 19 s remain;
+// restarted, the whole period but for the time the second Lines took (load only
+// lengthens both waits, which the bounds allow).
 void FormTest::linesRestartsThePeriodOnlyForANewInterval()
 {
     QFETCH(QString, interval);
@@ -433,10 +451,14 @@ void FormTest::linesRestartsThePeriodOnlyForANewInterval()
     ClickLines();
     QTest::qWait(1000);
     form->eInterval->setText(interval);
+    QElapsedTimer clock;
+    clock.start();
     ClickLines();
     QVERIFY(form->chaosTimer->Enabled());
     const qint64 remaining = form->chaosTimer->RemainingTime();
-    QVERIFY2(restarts ? remaining > 19500 : remaining <= 19000, qPrintable(QString::number(remaining)));
+    const qint64 took = clock.elapsed();
+    QVERIFY2(restarts ? remaining >= 20000 - took - 1 : remaining <= 19000,
+             qPrintable(QString("%1 ms left, %2 ms taken").arg(remaining).arg(took)));
 }
 
 void FormTest::intervalZeroPaintsOnceAndNeverTicks()

@@ -9,16 +9,21 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFontInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
 
 #include "simulation/random_source.h"
 #include "ui/Unit1.h"
+#include "ordinary_user.h"
 #include "ui_support.h"
 #include "ui/error_display.h"
 #include "ui/picture_actions.h"
@@ -86,6 +91,30 @@ private:
 };
 
 QWidget* Modal() { return QApplication::activeModalWidget(); }
+
+// While it lives, a process started as root acts as nobody (its effective user and group),
+// so that file permissions hold for it; back to root after.
+class SavingAsOrdinaryUser {
+public:
+    SavingAsOrdinaryUser()
+        : root_(StartedAsRoot()), became_(!root_ || (setegid(kNogroup) == 0 && seteuid(kNobody) == 0))
+    {
+    }
+    ~SavingAsOrdinaryUser()
+    {
+        if (root_) {
+            [[maybe_unused]] const int user = seteuid(0);
+            [[maybe_unused]] const int group = setegid(0);
+        }
+    }
+    SavingAsOrdinaryUser(const SavingAsOrdinaryUser&) = delete;
+    SavingAsOrdinaryUser& operator=(const SavingAsOrdinaryUser&) = delete;
+    bool Became() const { return became_; }
+
+private:
+    bool root_;
+    bool became_;
+};
 QWidget* Popup() { return QApplication::activePopupWidget(); }
 
 } // namespace
@@ -103,6 +132,7 @@ private slots:
     void saveKeepsThePictureOfTheMomentItWasAskedFor();
     void failedOrCancelledSaveWritesNothing_data();
     void failedOrCancelledSaveWritesNothing();
+    void saveRefusesAWriteProtectedFile();
     void copyPutsThePictureOnTheClipboard();
     void shortcuts_data();
     void shortcuts();
@@ -288,6 +318,38 @@ void SaveTest::failedOrCancelledSaveWritesNothing()
     QVERIFY(Actions().save->isEnabled());
 }
 
+// As cp refuses it, a file the user may not write is not replaced once the replace question
+// is answered: the box says why, and the file stays. Root may write any file, so a test
+// started as root saves as nobody.
+void SaveTest::saveRefusesAWriteProtectedFile()
+{
+    const QString folder = dir.filePath(QStringLiteral("users"));
+    QVERIFY(QDir().mkdir(folder));
+    const QString path = QDir(folder).filePath(QStringLiteral("read-only.png"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the old picture");
+    }
+    QCOMPARE(chmod(QFile::encodeName(path).constData(), 0444), 0);
+    QCOMPARE(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    for (const QString& own : {folder, path})
+        QCOMPARE(chown(QFile::encodeName(own).constData(), OrdinaryUser(), OrdinaryGroup()), 0);
+    PaintOnce();
+    ChooseFile(path);
+    {
+        const SavingAsOrdinaryUser user;
+        QVERIFY(user.Became());
+        QTest::keyClick(form->Button1, Qt::Key_S, Qt::ControlModifier);
+    }
+    QCOMPARE(asked, 1);
+    QCOMPARE(VisibleBoxes(), 1);
+    QCOMPARE(BoxText(), QStringLiteral("Cannot save the picture to '%1': Permission denied.").arg(path));
+    QCOMPARE(Contents(path), QByteArray("the old picture"));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("read-only.png")});
+}
+
 void SaveTest::copyPutsThePictureOnTheClipboard()
 {
     PaintOnce();
@@ -354,8 +416,8 @@ void SaveTest::contextMenuHoldsSaveThenCopy_data()
     QTest::newRow("after Lines") << true;
 }
 
-// A right click on the picture, the way the system delivers it, opens the menu; choosing
-// "Copy picture" there copies.
+// A right click on the picture, the way the system delivers it, opens the menu, in the
+// window's face; choosing "Copy picture" there copies.
 void SaveTest::contextMenuHoldsSaveThenCopy()
 {
     QFETCH(bool, painted);
@@ -363,7 +425,9 @@ void SaveTest::contextMenuHoldsSaveThenCopy()
         PaintOnce();
     QStringList texts;
     QList<bool> enabled;
+    QFont face;
     WhenOpen<QMenu> menu(Popup, [&](QMenu* open) {
+        face = open->font();
         for (QAction* action : open->actions()) {
             texts.append(action->text());
             enabled.append(action->isEnabled());
@@ -380,6 +444,9 @@ void SaveTest::contextMenuHoldsSaveThenCopy()
 
     QCOMPARE(texts, QStringList({QStringLiteral("Save picture\u2026"), QStringLiteral("Copy picture")}));
     QCOMPARE(enabled, QList<bool>({painted, painted}));
+    // In the window's face, as the captions are.
+    QCOMPARE(QFontInfo(face).family(), QFontInfo(form->font()).family());
+    QCOMPARE(QFontInfo(face).pixelSize(), QFontInfo(form->font()).pixelSize());
     if (painted)
         QCOMPARE(Rgb32(QGuiApplication::clipboard()->image()), Rgb32(form->Image1->Picture()));
     else

@@ -55,21 +55,21 @@ void TimerTest::silentUnlessEnabledWithIntervalAndHandler()
     QCOMPARE(timer.RemainingTime(), -1);
 }
 
+// The k-th tick comes no earlier than k intervals after the start, however late the ones
+// before it came: never early, never a burst. (The clocks read whole milliseconds, hence
+// the one of slack.)
 void TimerTest::ticksEveryInterval()
 {
-    int ticks = 0;
-    qint64 first = -1;
+    QList<qint64> starts;
     QElapsedTimer clock;
     TTimer timer;
     timer.SetInterval(60);
     clock.start();
-    timer.SetOnTimer([&] {
-        if (ticks++ == 0)
-            first = clock.elapsed();
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 4, 10000);
-    QVERIFY2(first >= 59, qPrintable(QString("first tick after %1 ms").arg(first)));
-    QVERIFY(ticks <= clock.elapsed() / 59 + 1);
+    timer.SetOnTimer([&] { starts.append(clock.elapsed()); });
+    QTRY_VERIFY_WITH_TIMEOUT(starts.size() >= 4, 20000);
+    for (int k = 1; k <= starts.size(); ++k)
+        QVERIFY2(starts[k - 1] >= k * 60 - 1,
+                 qPrintable(QString("tick %1 came after %2 ms").arg(k).arg(starts[k - 1])));
 }
 
 void TimerTest::settingRestartsOnlyOnChange_data()
@@ -82,8 +82,9 @@ void TimerTest::settingRestartsOnlyOnChange_data()
     QTest::newRow("off and on") << "off and on" << true;
 }
 
-// A 20 s period, 1 s into it: unchanged, under 19 s remain; restarted, about 20 s. A
-// loaded machine only makes the first wait longer, so neither reading can flake.
+// A 20 s period, 1 s into it: unchanged, under 19 s remain; restarted, the whole period
+// but for the moments the change itself took. Load only lengthens the first wait and
+// those moments, which both bounds allow.
 void TimerTest::settingRestartsOnlyOnChange()
 {
     QFETCH(QString, change);
@@ -94,6 +95,8 @@ void TimerTest::settingRestartsOnlyOnChange()
     QTest::qWait(1000);
     QVERIFY(timer.RemainingTime() <= 19000);
 
+    QElapsedTimer changing;
+    changing.start();
     if (change == "same interval")
         timer.SetInterval(20000);
     else if (change == "same enabled")
@@ -106,17 +109,19 @@ void TimerTest::settingRestartsOnlyOnChange()
         timer.SetEnabled(true);
     }
     const qint64 remaining = timer.RemainingTime();
+    const qint64 took = changing.elapsed();
     if (restarts)
-        QVERIFY2(remaining > 19500, qPrintable(QString::number(remaining)));
+        QVERIFY2(remaining >= 20000 - took - 1, qPrintable(QString("%1 ms left, %2 ms taken").arg(remaining).arg(took)));
     else
         QVERIFY2(remaining >= 0 && remaining <= 19000, qPrintable(QString::number(remaining)));
 }
 
 // A handler that once takes 400 ms on a 40 ms timer misses ten periods. They do not pile
-// up: after it returns at most one waiting tick comes at once, and the ones after it keep
-// the interval, never a burst catching up on the missed ones. Once the timer is off, no
-// missed tick arrives. (Load on the machine can only delay ticks, which these bounds
-// allow.)
+// up: after it returns at most one waiting tick comes at once, and each one after it keeps
+// to a schedule that starts afresh there: the k-th after the waiting one comes no earlier
+// than k intervals after the slow handler ended, however late the ones before it came.
+// Once the timer is off, no missed tick arrives. Load on the machine only delays ticks,
+// which none of this forbids.
 void TimerTest::slowHandlerDoesNotQueueTicks()
 {
     QList<qint64> starts;
@@ -136,35 +141,33 @@ void TimerTest::slowHandlerDoesNotQueueTicks()
     });
     QTRY_VERIFY_WITH_TIMEOUT(starts.size() == 6, 20000);
 
-    int atOnce = 0;
-    for (const qint64 start : starts.mid(1))
-        atOnce += start < slowEnded + 39;
-    QVERIFY2(atOnce <= 1, qPrintable(QString("%1 ticks within one interval of the slow one").arg(atOnce)));
-    for (int i = 2; i < starts.size(); ++i)
-        QVERIFY2(starts[i] - starts[i - 1] >= 39,
-                 qPrintable(QString("tick %1 came %2 ms after the one before").arg(i).arg(starts[i] - starts[i - 1])));
+    QVERIFY2(starts[0] >= 39, qPrintable(QString("the first tick came after %1 ms").arg(starts[0])));
+    for (int i = 1; i < starts.size(); ++i)
+        QVERIFY2(starts[i] >= slowEnded + (i - 1) * 40 - 1,
+                 qPrintable(QString("tick %1 came %2 ms after the slow one ended").arg(i).arg(starts[i] - slowEnded)));
     QTest::qWait(300);
     QCOMPARE(starts.size(), 6);
+    QCOMPARE(timer.RemainingTime(), -1);
 }
 
 // A period longer than one wait may be (here shortened to 25 ms) still ticks once per
-// period, never early.
+// period, never early: the k-th tick comes no earlier than k periods after the start.
+// (Each deadline is counted from a clock read in whole milliseconds: a millisecond of
+// slack a tick.)
 void TimerTest::longPeriodsChainShorterWaits()
 {
-    int ticks = 0;
-    qint64 first = -1;
+    QList<qint64> starts;
     QElapsedTimer clock;
     TTimer timer(nullptr, 25);
     timer.SetInterval(130);
     clock.start();
-    timer.SetOnTimer([&] {
-        if (ticks++ == 0)
-            first = clock.elapsed();
-    });
-    QVERIFY(timer.RemainingTime() > 100);
-    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 10000);
-    QVERIFY2(first >= 129, qPrintable(QString("first tick after %1 ms").arg(first)));
-    QVERIFY(ticks <= clock.elapsed() / 129 + 1);
+    timer.SetOnTimer([&] { starts.append(clock.elapsed()); });
+    const qint64 remaining = timer.RemainingTime();
+    QVERIFY2(remaining >= 130 - clock.elapsed() - 1 && remaining <= 130, qPrintable(QString::number(remaining)));
+    QTRY_VERIFY_WITH_TIMEOUT(starts.size() >= 3, 20000);
+    for (int k = 1; k <= starts.size(); ++k)
+        QVERIFY2(starts[k - 1] >= k * 130 - k,
+                 qPrintable(QString("tick %1 came after %2 ms").arg(k).arg(starts[k - 1])));
 
     // The same interval again leaves the deadline where it was.
     const qint64 before = timer.RemainingTime();
@@ -177,11 +180,14 @@ void TimerTest::negativeIntervalIsAPeriodOfDays()
     int ticks = 0;
     TTimer timer;
     timer.SetOnTimer([&] { ++ticks; });
+    QElapsedTimer clock;
+    clock.start();
     timer.SetInterval(static_cast<uint32_t>(-1));   // 2^32 - 1 ms, about 49.7 days
     QCOMPARE(timer.Interval(), 0xFFFFFFFFu);
-    QVERIFY(timer.RemainingTime() > 0xFFFFFFFFll - 60000);
+    QVERIFY(timer.RemainingTime() >= 0xFFFFFFFFll - clock.elapsed() - 1);
+    clock.start();
     timer.SetInterval(static_cast<uint32_t>(-2147483647 - 1));   // 2^31 ms, just past one wait
-    QVERIFY(timer.RemainingTime() > 0x80000000ll - 60000);
+    QVERIFY(timer.RemainingTime() >= 0x80000000ll - clock.elapsed() - 1);
     QTest::qWait(300);
     QCOMPARE(ticks, 0);
 }

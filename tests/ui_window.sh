@@ -4,8 +4,9 @@
 # pixel against the one wormdance-render writes; in a fresh start, types an Interval,
 # clicks Lines and checks that the screen shows the renderer's pictures of later and later
 # ticks; in a third, clears the Fade factor while the dance runs, closes the one error box
-# that opens, mends the field, sees the dance go on, and closes the window through the
-# window manager.
+# that opens, mends the field, sees the dance go on, opens another box and closes the
+# window through the window manager, box and all. It also checks where the window opens,
+# that it shrinks no smaller than designed, and that closing it ends the program.
 #
 #   tests/ui_window.sh WORMDANCE WORMDANCE-RENDER WORK-DIR
 #
@@ -93,7 +94,23 @@ boxes() {
 }
 
 click() {   # a point in the window's client area
+    # --sync waits for the pointer to move, so it must not be there already: a pixel aside
+    # first.
+    xdotool mousemove $((X + $1 + 1)) $((Y + $2))
     xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
+}
+
+# Closes the window through the window manager, as its close button does, and checks that
+# the program ends with status 0.
+close_window() {
+    wmctrl -c Form1
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "the program did not end when its window was closed $1"
+    wait "$pid" || fail "the program ended with status $? when its window was closed $1"
+    pid=
 }
 
 # Takes a screenshot and crops the picture, (16, 16) to (569, 569) in the window.
@@ -123,6 +140,13 @@ await_picture() {
 
 # --- The first picture, with "1 run" so it stays on the screen.
 start_program single
+# Opened at its designed place, which fits on this screen, and shrinking no further than
+# its designed size, which keeps every control in sight.
+[[ "$FRAME" == *+44+91 ]] || fail "the window opened at $FRAME, not at 44,91"
+xdotool windowsize "$window" 300 200
+sleep 0.5
+size=$(xwininfo -id "$window" | sed -n 's/.*Width: *//p; s/.*Height: *//p' | paste -sd x)
+[[ "$size" == 918x588 ]] || fail "the window shrank to $size"
 # Before Lines the picture area is the window's background, as the rest of the window.
 background=
 for _ in $(seq 1 50); do
@@ -145,7 +169,7 @@ sleep 1
 picture single-later
 [[ $(differing_pixels "$work/single-later.png" "$work/expected.png") == 0 ]] \
     || fail "the picture changed after Lines with \"1 run\" checked"
-stop_program
+close_window "with no box open"
 
 # --- A running dance: Interval 200, typed into the field.
 start_program running
@@ -213,13 +237,15 @@ sleep 0.5
 picture mended
 [[ $(differing_pixels "$work/failing-2.png" "$work/mended.png") != 0 ]] || fail "the dance did not go on once the Fade factor was mended"
 [[ $(boxes) == 0 ]] || fail "a box opened while the Fade factor was typed"
-# Closed through the window manager, as its close button does.
-wmctrl -c Form1
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
+# An error box open, closing the window closes both.
+click 860 274   # N worms
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 50 abc
+click 869 556   # Lines
+for _ in $(seq 1 50); do
+    (($(boxes) > 0)) && break
     sleep 0.1
 done
-kill -0 "$pid" 2>/dev/null && fail "the program did not end when its window was closed"
-wait "$pid" || fail "the program ended with status $? when its window was closed"
-pid=
+[[ $(boxes) == 1 ]] || fail "no error box opened for N worms 'abc'"
+close_window "while an error box was open"
 echo "PASSED"

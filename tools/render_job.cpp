@@ -7,13 +7,11 @@
 #include <memory>
 #include <optional>
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "picture/dance_run.h"
-#include "picture_qt/file_writer.h"
 #include "picture_qt/frame_png.h"
 #include "picture_qt/image_surface.h"
 #include "picture_qt/png_file.h"
@@ -21,102 +19,15 @@
 #include "platform/convert.h"
 #include "platform/error_message.h"
 #include "platform/errors.h"
+#include "platform/file_writer.h"
 #include "platform/worker_threads.h"
-#include "simulation/defaults.h"
 #include "tools/frame_pipeline.h"
 #include "tools/progress_bar.h"
+#include "tools/render_command_line.h"
 
 namespace {
 
-const QString kProgram = QStringLiteral("wormdance-render");
 const QString kStandardOutput = QStringLiteral("-");
-
-// An option standing for one of the window's fields, with the field's default text.
-QCommandLineOption FieldOption(const char* name, const char* field, const char* defaultText, const char* extra = "")
-{
-    return {QString::fromLatin1(name),
-            QStringLiteral("the %1 field%3 (default \"%2\")")
-                .arg(QString::fromLatin1(field), QString::fromLatin1(defaultText), QString::fromLatin1(extra)),
-            QStringLiteral("TEXT"), QString::fromLatin1(defaultText)};
-}
-
-struct Options {
-    QCommandLineOption worms = FieldOption("worms", "N worms", kDefaults.nWorms);
-    QCommandLineOption pixelSize = FieldOption("pixel-size", "Pixel size", kDefaults.side);
-    QCommandLineOption length = FieldOption("length", "Length", kDefaults.maxLength);
-    QCommandLineOption lastVal = FieldOption("last-val", "* lastVal", kDefaults.rcRange);
-    QCommandLineOption fade = FieldOption("fade", "Fade factor", kDefaults.fadeFactor);
-    QCommandLineOption interval = FieldOption("interval", "Interval", kDefaults.interval,
-                                              ": milliseconds each frame of an animation shows");
-    QCommandLineOption ticks{QStringLiteral("ticks"), QStringLiteral("timer ticks after the Lines press (default 0)"),
-                             QStringLiteral("N"), QStringLiteral("0")};
-    QCommandLineOption white{QStringLiteral("white"), QStringLiteral("the White check box: grey instead of green")};
-    QCommandLineOption boundaries{QStringLiteral("boundaries"),
-                                  QStringLiteral("the Boundaries check box: strokes are clamped at the grid's edge, "
-                                                 "instead of wrapping round")};
-    QCommandLineOption circular{QStringLiteral("circular"),
-                                QStringLiteral("the Circular check box: values wrap into 0 .. 1 instead of clamping")};
-    QCommandLineOption wormhate{QStringLiteral("wormhate"), QStringLiteral("the Wormhate check box")};
-    QCommandLineOption frames{QStringLiteral("frames"),
-                              QStringLiteral("also write every painted picture as DIR/frame-00000.png, "
-                                             "DIR/frame-00001.png, ... (the folder is made if need be)"),
-                              QStringLiteral("DIR")};
-    QCommandLineOption animation{QStringLiteral("animation"),
-                                 QStringLiteral("also write the whole run, the Lines picture and every tick, as a "
-                                                "lossless looping animated WebP; - for standard output"),
-                                 QStringLiteral("FILE.webp")};
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this help")};
-    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
-                               QStringLiteral("show the program's version")};
-
-    void AddTo(QCommandLineParser& parser) const
-    {
-        parser.setApplicationDescription(
-            QStringLiteral("Paints a worm dance as the window does after Lines and N timer ticks, from a fresh\n"
-                           "start, and writes the %1 x %1 picture as OUTPUT.png.").arg(kDefaults.pictureEdge));
-        for (const auto* o : {&worms, &pixelSize, &length, &lastVal, &fade, &interval, &ticks, &white, &boundaries,
-                              &circular, &wormhate, &frames, &animation, &help, &version})
-            parser.addOption(*o);
-        parser.addPositionalArgument(QStringLiteral("OUTPUT.png"),
-                                     QStringLiteral("the last picture, as PNG; - for standard output; may be left "
-                                                    "out with --frames or --animation"));
-    }
-};
-
-const char* const kHelpEnd =
-    "\n"
-    "Text options are read as the window reads its fields (--worms '$10' is 16 worms).\n"
-    "A name with another suffix than .png for OUTPUT, or .webp for --animation, is\n"
-    "refused; a name without a suffix (a FIFO, /dev/null) is written as it is.\n"
-    "A file is replaced only once it is written whole; a FIFO or a device is written\n"
-    "in place.\n"
-    "\n"
-    "Environment:\n"
-    "  WORMDANCE_THREADS  threads that encode the frames (default: the cores, at most\n"
-    "                     8; 1 encodes them between the ticks)\n";
-
-// A count written as decimal digits alone: no sign, no blanks.
-bool ReadCount(const QString& text, uint64_t& count)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar ch : text) {
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-            return false;
-    }
-    bool ok = false;
-    count = text.toULongLong(&ok);
-    return ok;
-}
-
-// True when `name` is standard output, has no suffix, or has `suffix` (in any case).
-bool NamesKind(const QString& name, const QString& suffix)
-{
-    if (name == kStandardOutput)
-        return true;
-    const QString own = QFileInfo(name).suffix();
-    return own.isEmpty() || own.compare(suffix, Qt::CaseInsensitive) == 0;
-}
 
 std::string Text(const QString& s) { return s.toStdString(); }
 
@@ -136,120 +47,86 @@ private:
 void WriteOutput(const QString& name, const QByteArray& bytes)
 {
     if (name == kStandardOutput) {
-        const QString problem = WriteToDescriptor(STDOUT_FILENO, bytes);
-        if (!problem.isEmpty())
-            throw AppError(Text(QStringLiteral("Cannot write to standard output: %1").arg(problem)));
+        const std::string problem = WriteToDescriptor(STDOUT_FILENO, bytes);
+        if (!problem.empty())
+            throw AppError("Cannot write to standard output: " + problem);
         return;
     }
-    const QString problem = WriteWholeFile(name, bytes);
-    if (!problem.isEmpty())
-        throw AppError(Text(QStringLiteral("Cannot write '%1': %2").arg(name, problem)));
+    const std::string problem = WriteWholeFile(QFile::encodeName(name).toStdString(), bytes);
+    if (!problem.empty())
+        throw AppError(Text(QStringLiteral("Cannot write '%1': ").arg(name)) + problem);
+}
+
+// Makes the frames' folder, or says why it cannot.
+void MakeFramesFolder(const QString& folder)
+{
+    const std::string problem = MakeFolders(QFile::encodeName(folder).toStdString());
+    if (!problem.empty())
+        throw AppError(Text(QStringLiteral("Cannot make the folder '%1': ").arg(folder)) + problem);
 }
 
 // How long each frame of the animation shows: the Interval as the window reads it, within
 // what WebP can store.
 int FrameMilliseconds(int32_t milliseconds)
 {
-    if (milliseconds < 1 || milliseconds > WebpAnimation::kLongestFrame)
-        throw ParameterError(Text(QStringLiteral("Interval must be from 1 to %1 ms for an animation, not %2")
-                                      .arg(WebpAnimation::kLongestFrame)
-                                      .arg(milliseconds)));
+    const QString problem = AnimationIntervalProblem(milliseconds);
+    if (!problem.isEmpty())
+        throw ParameterError(Text(problem));
     return milliseconds;
+}
+
+// Refuses the arguments: what is wrong, then the usage line. Returns the exit status.
+int Unusable(const std::string& program, const QString& problem, std::FILE* err)
+{
+    std::fprintf(err, "%s: %s\n%s\n", program.c_str(), Text(problem).c_str(), Text(RenderUsage()).c_str());
+    return 2;
+}
+
+// PNG or WebP bytes bound for standard output while it is a terminal, which they would
+// only garble.
+bool WritesToTerminal(const RenderJob& job)
+{
+    return (job.output == kStandardOutput || job.animation == kStandardOutput) && isatty(STDOUT_FILENO) != 0;
+}
+
+// Frames of an earlier, longer run beyond this run's last would pass for part of it: they
+// are pointed out, and left as they are.
+void WarnOfLaterFrames(const std::string& program, const RenderJob& job, std::FILE* err)
+{
+    if (job.framesDir.isEmpty())
+        return;
+    uint64_t count = 0;
+    uint64_t first = UINT64_MAX;
+    uint64_t last = 0;
+    for (const QString& name : QDir(job.framesDir).entryList({QStringLiteral("frame-*.png")}, QDir::Files)) {
+        bool isNumber = false;
+        const uint64_t index = QStringView(name).mid(6, name.size() - 10).toULongLong(&isNumber);
+        // Only names this program writes: "frame-007.png" is somebody else's.
+        if (!isNumber || index <= job.ticks || QFileInfo(FramePath(job.framesDir, index)).fileName() != name)
+            continue;
+        ++count;
+        first = std::min(first, index);
+        last = std::max(last, index);
+    }
+    if (count == 0)
+        return;
+    const auto frameName = [&job](uint64_t index) { return QFileInfo(FramePath(job.framesDir, index)).fileName(); };
+    const QString found = count == 1 ? frameName(first)
+                                     : QStringLiteral("%1 frames, %2 to %3").arg(count).arg(frameName(first), frameName(last));
+    std::fprintf(err, "%s: warning: '%s' holds frames beyond this run's last (%s), left by an earlier run: %s; "
+                      "they stay as they are.\n",
+                 program.c_str(), Text(job.framesDir).c_str(), Text(frameName(job.ticks)).c_str(), Text(found).c_str());
 }
 
 } // namespace
 
-QString RenderUsage()
+QString AnimationIntervalProblem(int32_t milliseconds)
 {
-    return QStringLiteral("Usage: %1 [options] OUTPUT.png").arg(kProgram);
-}
-
-QString RenderHelpText()
-{
-    QCommandLineParser parser;
-    Options().AddTo(parser);
-    // Qt's first line names the program by the path it was started with.
-    QString text = parser.helpText();
-    return RenderUsage() + text.mid(text.indexOf(QLatin1Char('\n'))) + QString::fromLatin1(kHelpEnd);
-}
-
-QString RenderVersion()
-{
-    return QStringLiteral("%1 %2").arg(kProgram, QStringLiteral(WORMDANCE_VERSION));
-}
-
-ParsedArguments ParseRenderArguments(const QStringList& arguments)
-{
-    ParsedArguments parsed;
-    QCommandLineParser parser;
-    const Options o;
-    o.AddTo(parser);
-    if (!parser.parse(arguments)) {
-        parsed.problem = parser.errorText();
-        return parsed;
-    }
-    if (parser.isSet(o.help)) {
-        parsed.outcome = ParsedArguments::Outcome::Help;
-        return parsed;
-    }
-    if (parser.isSet(o.version)) {
-        parsed.outcome = ParsedArguments::Outcome::Version;
-        return parsed;
-    }
-    RenderJob& job = parsed.job;
-    job.framesDir = parser.value(o.frames);
-    job.animation = parser.value(o.animation);
-    const QStringList positional = parser.positionalArguments();
-    if (positional.size() > 1) {
-        parsed.problem = QStringLiteral("One OUTPUT.png only, not %1 files.").arg(positional.size());
-        return parsed;
-    }
-    if (positional.isEmpty() && job.framesDir.isEmpty() && job.animation.isEmpty()) {
-        parsed.problem = QStringLiteral("No OUTPUT.png given.");
-        return parsed;
-    }
-    if (parser.isSet(o.frames) && job.framesDir.isEmpty()) {
-        parsed.problem = QStringLiteral("--frames needs a folder.");
-        return parsed;
-    }
-    if (parser.isSet(o.animation) && job.animation.isEmpty()) {
-        parsed.problem = QStringLiteral("--animation needs a file name.");
-        return parsed;
-    }
-    if (!positional.isEmpty())
-        job.output = positional.front();
-    if (job.output.isEmpty() && !positional.isEmpty()) {
-        parsed.problem = QStringLiteral("OUTPUT.png cannot be an empty name.");
-        return parsed;
-    }
-    if (!NamesKind(job.output, QStringLiteral("png"))) {
-        parsed.problem = QStringLiteral("'%1' is not a .png name: %2 writes PNG pictures only.").arg(job.output, kProgram);
-        return parsed;
-    }
-    if (!NamesKind(job.animation, QStringLiteral("webp"))) {
-        parsed.problem = QStringLiteral("'%1' is not a .webp name: --animation writes WebP only.").arg(job.animation);
-        return parsed;
-    }
-    if (job.output == kStandardOutput && job.animation == kStandardOutput) {
-        parsed.problem = QStringLiteral("OUTPUT.png and --animation cannot both go to standard output.");
-        return parsed;
-    }
-    if (!ReadCount(parser.value(o.ticks), job.ticks)) {
-        parsed.problem = QStringLiteral("--ticks takes a whole number 0 or more, not '%1'.").arg(parser.value(o.ticks));
-        return parsed;
-    }
-    job.fields.nWorms = Text(parser.value(o.worms));
-    job.fields.side = Text(parser.value(o.pixelSize));
-    job.fields.maxLength = Text(parser.value(o.length));
-    job.fields.rcRange = Text(parser.value(o.lastVal));
-    job.options.fadeFactor = Text(parser.value(o.fade));
-    job.interval = Text(parser.value(o.interval));
-    job.options.white = parser.isSet(o.white);
-    job.options.boundaries = parser.isSet(o.boundaries);
-    job.options.circular = parser.isSet(o.circular);
-    job.options.wormhate = parser.isSet(o.wormhate);
-    parsed.outcome = ParsedArguments::Outcome::Run;
-    return parsed;
+    if (milliseconds >= 1 && milliseconds <= WebpAnimation::kLongestFrame)
+        return {};
+    return QStringLiteral("Interval must be from 1 to %1 ms for an animation, not %2")
+        .arg(WebpAnimation::kLongestFrame)
+        .arg(milliseconds);
 }
 
 QString FramePath(const QString& folder, uint64_t index)
@@ -293,8 +170,8 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         },
         [&job, &animation, framesWanted](Frame& frame) {
             if (framesWanted) {
-                if (frame.index == 0 && !QDir().mkpath(job.framesDir))
-                    throw AppError(Text(QStringLiteral("Cannot make the folder '%1'").arg(job.framesDir)));
+                if (frame.index == 0)
+                    MakeFramesFolder(job.framesDir);
                 WriteOutput(FramePath(job.framesDir, frame.index), frame.encoded);
             }
             if (animation)
@@ -325,6 +202,7 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
 int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err)
 {
     const ParsedArguments parsed = ParseRenderArguments(arguments);
+    const std::string program = Text(RenderProgram());
     switch (parsed.outcome) {
     case ParsedArguments::Outcome::Help:
         std::fputs(Text(RenderHelpText()).c_str(), out);
@@ -333,14 +211,17 @@ int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err)
         std::fprintf(out, "%s\n", Text(RenderVersion()).c_str());
         return std::fflush(out) == 0 ? 0 : 1;
     case ParsedArguments::Outcome::Unusable:
-        std::fprintf(err, "%s: %s\n%s\n", Text(kProgram).c_str(), Text(parsed.problem).c_str(),
-                     Text(RenderUsage()).c_str());
-        return 2;
+        return Unusable(program, parsed.problem, err);
     case ParsedArguments::Outcome::Run:
         break;
     }
 
     const RenderJob& job = parsed.job;
+    if (WritesToTerminal(job))
+        return Unusable(program, QStringLiteral("Refusing to write binary data to a terminal; redirect standard "
+                                                "output or name a file."),
+                        err);
+    WarnOfLaterFrames(program, job, err);
     const bool countsFrames = !job.framesDir.isEmpty() || !job.animation.isEmpty();
     ProgressBar bar(err, isatty(fileno(err)) != 0, countsFrames ? "frames" : "ticks");
     try {
@@ -350,7 +231,7 @@ int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err)
             WriteOutput(job.output, EncodeRgbPng(picture));
     } catch (...) {
         bar.Finish();
-        std::fprintf(err, "%s\n", DisplayMessage(ErrorMessage(std::current_exception())).c_str());
+        std::fprintf(err, "%s: %s\n", program.c_str(), DisplayMessage(ErrorMessage(std::current_exception())).c_str());
         return 1;
     }
     return 0;

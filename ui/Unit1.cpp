@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include <limits>
 
@@ -14,6 +15,7 @@
 #include "platform/convert.h"
 #include "simulation/dance_setup.h"
 #include "simulation/defaults.h"
+#include "ui/blocked_close.h"
 #include "ui/error_display.h"
 #include "ui/picture_actions.h"
 #include "ui/timage.h"
@@ -41,10 +43,22 @@ public:
 // The window as designed, in pixels at 96 dpi; Qt scales it on denser screens. The
 // client area is the designed outer size (926 x 615) less the frame of the desktop it was
 // designed on: a 4-pixel sizeable border on each side and a 19-pixel caption.
-constexpr int kClientWidth = 926 - 2 * 4;
-constexpr int kClientHeight = 615 - 2 * 4 - 19;
+constexpr int kOuterWidth = 926;
+constexpr int kOuterHeight = 615;
+constexpr int kClientWidth = kOuterWidth - 2 * 4;
+constexpr int kClientHeight = kOuterHeight - 2 * 4 - 19;
 constexpr int kLeft = 44;
 constexpr int kTop = 91;
+
+// Where the window opens: its designed place when the whole window, frame and all (its
+// frame is not known before the window is on the screen, so the designed one), fits there
+// in the screen's available area; otherwise that area's top-left corner, so that as much
+// of it as the screen holds shows, its caption first.
+QPoint OpeningPlace(const QRect& available)
+{
+    const QRect designed(kLeft, kTop, kOuterWidth, kOuterHeight);
+    return available.contains(designed) ? designed.topLeft() : available.topLeft();
+}
 
 // The designed face's metrics: Liberation Sans has Arial's, the usual stand-in, and the
 // designed captions fit it to a pixel or two. Where it is missing, the system's sans serif.
@@ -133,8 +147,13 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
             [this] { tickErrors_.GuardLines([this] { Button1Click(); }, this); });
     pictureActions = new PictureActions(Image1, this);
 
+    // The controls keep their places, so a smaller window would only hide some of them.
+    setMinimumSize(kClientWidth, kClientHeight);
     resize(kClientWidth, kClientHeight);
-    move(kLeft, kTop);
+    if (const QScreen* opensOn = screen())
+        move(OpeningPlace(opensOn->availableGeometry()));
+
+    blockedClose_ = std::make_unique<BlockedClose>(this);
 
     FormCreate();
     InstallOptions(this);

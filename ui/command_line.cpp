@@ -7,9 +7,21 @@
 
 #include <cstdio>
 
+#include "platform/version.h"
+#include "ui/display_probe.h"
+
 namespace {
 
 const QString kName = QStringLiteral("wormdance");
+
+// The options Qt's application objects and their X platform take out of the command line
+// (as their documentation lists them), known here so that the command line can be judged
+// before the application, and with it the display, is opened.
+const char* const kQtOptionsWithValue[] = {
+    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry",
+    "qwindowicon", "icon", "qwindowtitle", "title", "session", "display", "name", "visual",
+    "style", "stylesheet", "qmljsdebugger"};
+const char* const kQtFlags[] = {"reverse", "testability", "widgetcount", "nograb", "dograb"};
 
 struct Parser {
     Parser()
@@ -24,6 +36,31 @@ struct Parser {
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         parser.addOption(help);
         parser.addOption(version);
+    }
+
+    // Qt's own options as well, kept out of the usage.
+    void TakeQtOptions()
+    {
+        for (const char* name : kQtOptionsWithValue) {
+            QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+            parser.addOption(option);
+        }
+        for (const char* name : kQtFlags) {
+            QCommandLineOption option(QString::fromLatin1(name));
+            option.setFlags(QCommandLineOption::HiddenFromHelp);
+            parser.addOption(option);
+        }
+    }
+
+    // The problem with the command line, or an empty text.
+    QString Problem(const QStringList& arguments)
+    {
+        if (!parser.parse(arguments))
+            return parser.errorText();
+        if (const QStringList rest = parser.positionalArguments(); !rest.isEmpty())
+            return QStringLiteral("Unexpected argument '%1'.").arg(rest.first());
+        return {};
     }
 
     // Prints what the command line asks for; the exit status if it asked for anything.
@@ -42,12 +79,26 @@ struct Parser {
         return std::nullopt;
     }
 
+    // The value of the last of Qt's options of this name, or an empty text.
+    std::string QtValue(const char* name) const
+    {
+        const QStringList values = parser.values(QString::fromLatin1(name));
+        return values.isEmpty() ? std::string() : values.last().toLocal8Bit().toStdString();
+    }
+
     QCommandLineParser parser;
     const QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Print this help and exit.")};
     const QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Print the version and exit.")};
 };
+
+int UsageError(const QString& problem)
+{
+    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", qPrintable(kName), qPrintable(problem),
+                 qPrintable(kName));
+    return CommandLine::kUsageError;
+}
 
 } // namespace
 
@@ -57,22 +108,23 @@ std::optional<int> CommandLine::AnswerBeforeStart(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     Parser parser;
-    // Unknown options may be Qt's; they are judged once the application has taken its own.
-    parser.parser.parse(arguments);
-    return parser.Answer();
+    parser.TakeQtOptions();
+    if (const QString problem = parser.Problem(arguments); !problem.isEmpty())
+        return UsageError(problem);
+    if (const std::optional<int> status = parser.Answer())
+        return status;
+    if (const std::optional<std::string> why = DisplayProbe::WhyNoWindow(parser.QtValue("platform"),
+                                                                          parser.QtValue("display"))) {
+        std::fprintf(stderr, "%s: cannot open the window: %s.\n", qPrintable(kName), why->c_str());
+        return kNoWindow;
+    }
+    return std::nullopt;
 }
 
 std::optional<int> CommandLine::RefuseTheRest(const QCoreApplication& application)
 {
     Parser parser;
-    QString problem;
-    if (!parser.parser.parse(application.arguments()))
-        problem = parser.parser.errorText();
-    else if (const QStringList rest = parser.parser.positionalArguments(); !rest.isEmpty())
-        problem = QStringLiteral("Unexpected argument '%1'.").arg(rest.first());
-    if (problem.isEmpty())
-        return parser.Answer();
-    std::fprintf(stderr, "%s: %s\nTry '%s --help'.\n", qPrintable(kName), qPrintable(problem),
-                 qPrintable(kName));
-    return 1;
+    if (const QString problem = parser.Problem(application.arguments()); !problem.isEmpty())
+        return UsageError(problem);
+    return std::nullopt;
 }

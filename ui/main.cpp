@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 
@@ -13,12 +15,31 @@
 #include "ui/command_line.h"
 #include "ui/error_display.h"
 
+namespace {
+
+// While the application object is being made: Qt's messages go to standard error as
+// usual, but its fatal one, that no platform plugin could start (a display the probe
+// could not judge), ends the program with one more line and status 1 instead of abort().
+void EndStartupOnFatal(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, message)));
+    if (type != QtFatalMsg)
+        return;
+    std::fputs("wormdance: cannot open the window: no platform plugin could start.\n", stderr);
+    std::fflush(nullptr);
+    std::_Exit(CommandLine::kNoWindow);
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     try {
         if (const std::optional<int> status = CommandLine::AnswerBeforeStart(argc, argv))
             return *status;
+        qInstallMessageHandler(EndStartupOnFatal);
         QApplication application(argc, argv);
+        qInstallMessageHandler(nullptr);
         if (const std::optional<int> status = CommandLine::RefuseTheRest(application))
             return *status;
         // The taskbar's icon; the application's title stays the program file's name. The

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeySequence>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QWidget>
 
@@ -53,7 +54,15 @@ PictureActions::PictureActions(TImage* image, QWidget* window)
         image->addAction(action);
         window->addAction(action);
     }
-    image->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // A menu is a window of its own, and windows take the application's face, not their
+    // parent's: this one is given the window's, as the captions beside it have.
+    image->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(image, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu(image_);
+        menu.setFont(window_->font());
+        menu.addActions({save, copy});
+        menu.exec(image_->mapToGlobal(at));
+    });
 
     connect(save, &QAction::triggered, this, [this] { ErrorDisplay::Guard([this] { Save(); }, window_); });
     connect(copy, &QAction::triggered, this, [this] { ErrorDisplay::Guard([this] { Copy(); }, window_); });

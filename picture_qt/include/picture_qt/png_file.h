@@ -10,6 +10,6 @@
 // and AppError when Qt's writer fails.
 QByteArray EncodeRgbPng(const QImage& picture);
 
-// EncodeRgbPng written to `path` whole or not at all (file_writer.h). Returns why it could
-// not be written, or an empty text; raises std::bad_alloc when memory runs out.
+// EncodeRgbPng written to `path` whole or not at all (platform/file_writer.h). Returns why
+// it could not be written, or an empty text; raises std::bad_alloc when memory runs out.
 QString WriteRgbPng(const QImage& picture, const QString& path);

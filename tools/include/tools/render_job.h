@@ -1,7 +1,7 @@
 #pragma once
-// wormdance-render without the process around it: reading its arguments, running a dance
-// from them as the window would, and writing its pictures as PNG files and its run as an
-// animated WebP.
+// wormdance-render without the process around it: running a dance as the window would,
+// writing its pictures as PNG files and its run as an animated WebP, and the whole tool
+// (its command line is render_command_line.h).
 
 #include <cstdint>
 #include <cstdio>
@@ -26,23 +26,6 @@ struct RenderJob {
     QString animation;      // the whole run as an animated WebP; "-" for standard output; empty for none
 };
 
-struct ParsedArguments {
-    enum class Outcome { Run, Help, Version, Unusable };
-    Outcome outcome = Outcome::Unusable;
-    RenderJob job;          // for Run
-    QString problem;        // for Unusable: what is wrong with the arguments
-};
-
-// `arguments` as the process got them, the program first.
-ParsedArguments ParseRenderArguments(const QStringList& arguments);
-
-// The line shown with unusable arguments.
-QString RenderUsage();
-// The text of --help. Needs a QCoreApplication.
-QString RenderHelpText();
-// The line of --version.
-QString RenderVersion();
-
 // Told the frames written so far and the frames to write (the Lines picture and one per
 // tick) when the job writes frames or an animation, otherwise the ticks done and the
 // ticks asked for.
@@ -60,10 +43,15 @@ using RenderProgress = std::function<void(uint64_t done, uint64_t total)>;
 // before its full-stop rule; frames already written stay, and no animation is written.
 QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress = {});
 
+// Why an animation cannot show each frame for `milliseconds` (WebP stores 1 to
+// WebpAnimation::kLongestFrame), before the full-stop rule; empty when it can.
+QString AnimationIntervalProblem(int32_t milliseconds);
+
 // The name of frame `index` in `folder`.
 QString FramePath(const QString& folder, uint64_t index);
 
 // The whole tool: parses, runs, writes OUTPUT. Help and the version go to `out`, messages
-// and the progress bar to `err`, an OUTPUT or animation of "-" to standard output. Returns the exit status: 0 done, 1 an
-// error (no OUTPUT written), 2 unusable arguments.
+// (each starting "wormdance-render: ") and the progress bar to `err`, an OUTPUT or
+// animation of "-" to standard output, which may not be a terminal. Returns the exit
+// status: 0 done, 1 an error (no OUTPUT written), 2 unusable arguments.
 int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err);

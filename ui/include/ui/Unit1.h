@@ -12,6 +12,7 @@
 #include "simulation/worm_dance.h"
 #include "ui/tick_error_filter.h"
 
+class BlockedClose;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -78,4 +79,6 @@ private:
     // Which errors of Lines and the ticks the error box shows: a failing tick's once, not
     // at every tick.
     TickErrorFilter tickErrors_;
+    // Closing the window through the window manager while an error box is open.
+    std::unique_ptr<BlockedClose> blockedClose_;
 };

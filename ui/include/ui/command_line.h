@@ -1,7 +1,8 @@
 #pragma once
 // The program's command line: -h/--help prints the usage, -v/--version the version, and
 // neither opens a window. The options Qt itself takes (-platform, -display, -style ...)
-// work as in any Qt program; anything else is refused.
+// work as in any Qt program; anything else is a usage error. All of it is judged before
+// the display is opened, and a display that cannot be opened is told in one line.
 
 #include <optional>
 
@@ -9,11 +10,16 @@ class QCoreApplication;
 
 class CommandLine {
 public:
+    static constexpr int kUsageError = 2;
+    static constexpr int kNoWindow = 1;
+
     // Before the application object exists, so that it works without a display: the exit
-    // status when the command line asks only for the usage or the version (printed here),
-    // otherwise nothing. Qt's own options are not known yet, so nothing is refused here.
+    // status when the program ends here (the usage or the version printed, or the problem:
+    // an option neither it nor Qt takes, or no display to open the window on), otherwise
+    // nothing.
     static std::optional<int> AnswerBeforeStart(int argc, char** argv);
-    // Once the application has taken Qt's own options out: the exit status when anything
-    // is left that the program does not take (the problem printed here), otherwise nothing.
+    // Once the application has taken Qt's own options out: the usage error's status when
+    // anything is left that neither takes (an option Qt leaves to another platform, such
+    // as -display without X; the problem printed here), otherwise nothing.
     static std::optional<int> RefuseTheRest(const QCoreApplication& application);
 };

@@ -1,17 +1,19 @@
-#include "picture_qt/file_writer.h"
+#include "platform/file_writer.h"
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <algorithm>
 #include <cstring>
-#include <string>
+#include <ctime>
 
-#include <QFile>
-#include <QRandomGenerator>
+#include "platform/temporary_files.h"
 
 namespace {
 
@@ -26,10 +28,10 @@ constexpr int kMostNameTries = 100;
 constexpr std::size_t kMostPerWrite = std::size_t(1) << 30;
 
 // errno's text; strerror itself is not safe on several threads.
-QString Reason(int error)
+std::string Reason(int error)
 {
     char buffer[256];
-    return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+    return strerror_r(error, buffer, sizeof buffer);
 }
 
 std::string Folder(const std::string& path)
@@ -47,10 +49,10 @@ std::string LastName(const std::string& path)
 }
 
 // Returns 0 or the errno of the write that failed.
-int WriteAll(int descriptor, QByteArrayView bytes)
+int WriteAll(int descriptor, std::span<const char> bytes)
 {
     const char* data = bytes.data();
-    std::size_t left = static_cast<std::size_t>(bytes.size());
+    std::size_t left = bytes.size();
     while (left > 0) {
         const ssize_t written = write(descriptor, data, left < kMostPerWrite ? left : kMostPerWrite);
         if (written < 0) {
@@ -138,7 +140,7 @@ int Resolve(std::string path, Target& target)
     return ELOOP;
 }
 
-int WriteInPlace(const Target& target, QByteArrayView bytes)
+int WriteInPlace(const Target& target, std::span<const char> bytes)
 {
     // Appending: through /dev/stdout that continues the stream where it stands, and for a
     // FIFO or a device it is the same as writing.
@@ -152,14 +154,27 @@ int WriteInPlace(const Target& target, QByteArrayView bytes)
     return error != 0 ? error : closed;
 }
 
+// A number for a temporary's name that another writer is unlikely to pick.
+std::uint64_t RandomNumber()
+{
+    std::uint64_t number = 0;
+    if (getrandom(&number, sizeof number, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof number))
+        return number;
+    // Only before the kernel's pool is ready: the clock's nanoseconds, which move on
+    // between tries.
+    timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::uint64_t>(getpid()) << 32 ^ static_cast<std::uint64_t>(now.tv_nsec);
+}
+
 // Makes a new, empty file beside the target, with the permissions a new file gets from the
-// process's umask. Returns its descriptor, or -1 with errno set.
+// process's umask, and records it. Returns its descriptor, or -1 with errno set.
 int MakeTemporary(const Target& target, std::string& name)
 {
     const std::string stem = Folder(target.path) + "/." + LastName(target.path).substr(0, kMostNameKept) + "-";
     for (int tries = 0; tries < kMostNameTries; ++tries) {
-        name = stem + std::to_string(QRandomGenerator::global()->generate()) + ".tmp";
-        const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+        name = stem + std::to_string(RandomNumber()) + ".tmp";
+        const int descriptor = CreateTemporary(name, O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666);
         if (descriptor >= 0 || errno != EEXIST)
             return descriptor;
     }
@@ -167,11 +182,16 @@ int MakeTemporary(const Target& target, std::string& name)
     return -1;
 }
 
-// The old file's owner where the process may set it (as root), then its permission bits:
-// chown clears set-user-ID bits, so chmod comes after it.
-int KeepPermissions(int descriptor, const struct stat& old)
+// The old file's owner and group, then its permission bits: chown clears set-user-ID
+// bits, so chmod comes after it. A new file that cannot have the old owner and group is
+// refused rather than put in the old one's place with the process's own.
+int KeepOwnerAndMode(int descriptor, const struct stat& old)
 {
-    if (fchown(descriptor, old.st_uid, old.st_gid) != 0 && errno != EPERM)
+    struct stat made {};
+    if (fstat(descriptor, &made) != 0)
+        return errno;
+    const bool sameOwner = made.st_uid == old.st_uid && made.st_gid == old.st_gid;
+    if (!sameOwner && fchown(descriptor, old.st_uid, old.st_gid) != 0)
         return errno;
     return fchmod(descriptor, old.st_mode & 07777) == 0 ? 0 : errno;
 }
@@ -187,50 +207,82 @@ void FlushFolder(const std::string& folder)
     close(descriptor);
 }
 
-int Replace(const Target& target, QByteArrayView bytes)
+int Replace(const Target& target, std::span<const char> bytes)
 {
     std::string temporary;
     const int descriptor = MakeTemporary(target, temporary);
     if (descriptor < 0)
         return errno;
-    int error = WriteAll(descriptor, bytes);
-    if (error == 0 && target.exists)
-        error = KeepPermissions(descriptor, target.status);
+    int error = target.exists ? KeepOwnerAndMode(descriptor, target.status) : 0;
+    if (error == 0)
+        error = WriteAll(descriptor, bytes);
     if (error == 0 && fsync(descriptor) != 0)
         error = errno;
     const int closed = Close(descriptor);
     if (error == 0)
         error = closed;
-    if (error == 0 && rename(temporary.c_str(), target.path.c_str()) != 0)
-        error = errno;
+    if (error == 0)
+        error = RenameTemporary(temporary, target.path);
     if (error != 0) {
-        unlink(temporary.c_str());
+        RemoveTemporary(temporary);
         return error;
     }
     FlushFolder(Folder(target.path));
     return 0;
 }
 
-} // namespace
-
-QString WriteWholeFile(const QString& path, QByteArrayView bytes)
+// Whether the process may write an existing file, judged as the kernel judges an open for
+// writing: by the effective user and groups (root may write any), and a read-only file
+// system counts too. Returns 0 or an errno.
+int MayWrite(const Target& target)
 {
-    if (path.isEmpty())
-        return Reason(ENOENT);
-    Target target;
-    int error = Resolve(QFile::encodeName(path).toStdString(), target);
-    // Worded as the window has always put it.
-    if (error == 0 && target.exists && S_ISDIR(target.status.st_mode))
-        return QStringLiteral("Filename refers to a directory");
-    if (error == 0)
-        error = target.way == Target::Way::InPlace ? WriteInPlace(target, bytes) : Replace(target, bytes);
-    return error == 0 ? QString() : Reason(error);
+    return faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-QString WriteToDescriptor(int descriptor, QByteArrayView bytes)
+} // namespace
+
+std::string WriteWholeFile(const std::string& path, std::span<const char> bytes)
+{
+    if (path.empty())
+        return Reason(ENOENT);
+    Target target;
+    int error = Resolve(path, target);
+    // Worded as the window has always put it.
+    if (error == 0 && target.exists && S_ISDIR(target.status.st_mode))
+        return "Filename refers to a directory";
+    if (error == 0 && target.exists && target.way == Target::Way::Replace)
+        error = MayWrite(target);
+    if (error == 0)
+        error = target.way == Target::Way::InPlace ? WriteInPlace(target, bytes) : Replace(target, bytes);
+    return error == 0 ? std::string() : Reason(error);
+}
+
+std::string WriteToDescriptor(int descriptor, std::span<const char> bytes)
 {
     int error = WriteAll(descriptor, bytes);
     if (error == 0)
         error = FlushIfFile(descriptor);
-    return error == 0 ? QString() : Reason(error);
+    return error == 0 ? std::string() : Reason(error);
+}
+
+std::string MakeFolders(const std::string& path)
+{
+    if (path.empty())
+        return Reason(ENOENT);
+    // Each folder on the way, from the top: "a", "a/b", "a/b/c".
+    for (std::size_t end = path.find_first_not_of('/'); end != std::string::npos;
+         end = path.find_first_not_of('/', end)) {
+        end = std::min(path.find('/', end), path.size());
+        const std::string folder = path.substr(0, end);
+        if (mkdir(folder.c_str(), 0777) == 0)
+            continue;
+        if (errno != EEXIST)
+            return Reason(errno);
+        struct stat status {};
+        if (stat(folder.c_str(), &status) != 0)
+            return Reason(errno);
+        if (!S_ISDIR(status.st_mode))
+            return Reason(ENOTDIR);
+    }
+    return {};
 }

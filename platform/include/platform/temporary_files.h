@@ -1,0 +1,25 @@
+#pragma once
+// The temporaries the file writer has made and not yet renamed over their targets or
+// removed, on every thread, so that a signal that ends the process can remove them first.
+// The record is the process's own, as its files on the disk are: a signal reaches nothing
+// else. Making a temporary and recording it, and renaming it and forgetting it, are each
+// one step for the removal: it sees either the name or the finished rename.
+
+#include <sys/types.h>
+
+#include <string>
+
+// Makes a new file as open(name, flags | O_CREAT | O_EXCL, mode) does, and records it.
+// Returns the descriptor, or -1 with errno set.
+int CreateTemporary(const std::string& name, int flags, mode_t mode);
+
+// Renames a recorded temporary to `target` and forgets it. Returns 0 or an errno.
+int RenameTemporary(const std::string& name, const std::string& target);
+
+// Removes a recorded temporary and forgets it.
+void RemoveTemporary(const std::string& name);
+
+// Removes every recorded temporary, for a process about to end: from then on the calls
+// above wait for ever, so none is made or renamed after. Not for a signal handler (it
+// takes a lock); for the thread that ends the process.
+void RemoveTemporariesForEnd();
