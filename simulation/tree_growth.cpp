@@ -73,14 +73,13 @@ int64_t GrowWithTable(cWorm& worm, TreeTable& table, int64_t limit, StrokeOption
     if (worm.maxLength == 0)
         return worm.Grow(limit);
     const uint32_t start = gRandomState;
-    if (const TreeRecord* record = table.Find(TreeParamsOf(worm, options), start, limit)) {
-        if (!record->replayable)
-            return worm.Grow(limit);
+    const TreeRecord* record = table.Find(TreeParamsOf(worm, options), start, limit);
+    if (record != nullptr && record->replayable) {
         LayRecord(worm, *record, options, limit);
         gRandomState = record->draws.Apply(start);
         return record->laid;
     }
-    TreeRecorder* const recorder = table.StartRecording(worm.CellCount(), options.circular);
+    TreeRecorder* const recorder = table.StartRecording(worm.CellCount(), options.circular, record == nullptr);
     // As cWorm::Grow: the direction's two draws, then the walk from the start cell.
     const int p = NextRandom();
     const int q = NextRandom();

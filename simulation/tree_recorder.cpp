@@ -5,9 +5,11 @@
 
 namespace {
 constexpr float kUnvisited = -1.0f;
+// Far enough below 0 that no tree's visits count it up to 0 again.
+constexpr int64_t kGivenUp = INT64_MIN / 2;
 } // namespace
 
-void TreeRecorder::Begin(int64_t cells, bool circular, int64_t maxVisits)
+void TreeRecorder::Begin(int64_t cells, bool circular, int64_t maxVisits, int64_t maxTreeVisits)
 {
     Forget();
     if (!circular && static_cast<int64_t>(bounds_.size()) != cells)
@@ -15,7 +17,7 @@ void TreeRecorder::Begin(int64_t cells, bool circular, int64_t maxVisits)
     cells_ = cells;
     circular_ = circular;
     maxVisits_ = maxVisits;
-    full_ = false;
+    visitsLeft_ = maxTreeVisits;
 }
 
 bool TreeRecorder::MakeRoom()
@@ -23,13 +25,13 @@ bool TreeRecorder::MakeRoom()
     const int64_t size = static_cast<int64_t>(visits_.size());
     const int64_t wanted = std::min(std::max<int64_t>(4096, 2 * size), maxVisits_);
     if (wanted <= size) {
-        full_ = true;
+        visitsLeft_ = kGivenUp;
         return false;
     }
     try {
         visits_.reserve(static_cast<std::size_t>(wanted));
     } catch (const std::bad_alloc&) {
-        full_ = true;
+        visitsLeft_ = kGivenUp;
         return false;
     }
     return true;

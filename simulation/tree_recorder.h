@@ -15,13 +15,14 @@
 
 class TreeRecorder {
 public:
-    // A new tree on a grid of `cells` cells, keeping at most `maxVisits` visits: past them
-    // the record is given up. Raises std::bad_alloc.
-    void Begin(int64_t cells, bool circular, int64_t maxVisits);
+    // A new tree on a grid of `cells` cells, keeping at most `maxVisits` visits and taking
+    // at most `maxTreeVisits` visits in all: past either the record is given up. Raises
+    // std::bad_alloc.
+    void Begin(int64_t cells, bool circular, int64_t maxVisits, int64_t maxTreeVisits);
 
     void Visit(int64_t index, float value)
     {
-        if (full_)
+        if (--visitsLeft_ < 0)
             return;
         if (!circular_) {
             float& bound = bounds_[static_cast<std::size_t>(index)];
@@ -37,7 +38,7 @@ public:
     }
 
     // Whether every visit that matters was taken down.
-    bool Whole() const { return !full_; }
+    bool Whole() const { return visitsLeft_ >= 0; }
     // The visits taken down, cell by cell (each cell's in their order), into `record`.
     // Raises std::bad_alloc.
     void Finish(TreeRecord& record);
@@ -67,5 +68,5 @@ private:
     int64_t cells_ = 0;
     int64_t maxVisits_ = 0;
     bool circular_ = false;
-    bool full_ = false;
+    int64_t visitsLeft_ = 0;   // below 0 once the record is given up
 };

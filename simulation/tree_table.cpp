@@ -72,7 +72,7 @@ const TreeRecord* TreeTable::Find(const TreeParams& params, uint32_t state, int6
     return Peek(params, state, limit);
 }
 
-TreeRecorder* TreeTable::StartRecording(int64_t cells, bool circular)
+TreeRecorder* TreeTable::StartRecording(int64_t cells, bool circular, bool firstTime)
 {
     try {
         if (!recorder_)
@@ -82,7 +82,8 @@ TreeRecorder* TreeTable::StartRecording(int64_t cells, bool circular)
         const uint64_t room = Room() + recorder_->Bytes();
         if (cells <= 0 || cells > int64_t{UINT32_MAX} || room < bounds + kRecordOverhead)
             return nullptr;
-        recorder_->Begin(cells, circular, static_cast<int64_t>((room - bounds - kRecordOverhead) / kBytesPerLoggedVisit));
+        recorder_->Begin(cells, circular, static_cast<int64_t>((room - bounds - kRecordOverhead) / kBytesPerLoggedVisit),
+                         firstTime ? kFirstTreeVisits : INT64_MAX / 2);
         return recorder_.get();
     } catch (const std::bad_alloc&) {
         recorder_.reset();
@@ -106,11 +107,18 @@ void TreeTable::Add(uint32_t state, int64_t limit, int64_t laid, uint64_t draws,
                 record.values = {};
             }
         }
+        std::vector<TreeRecord>& records = records_[Key(state)];
+        const auto known = std::find_if(records.begin(), records.end(), [&](const TreeRecord& r) { return r.Serves(limit); });
         const uint64_t bytes = record.Bytes();
-        if (bytes > Room())
+        const uint64_t freed = known != records.end() ? known->Bytes() : 0;
+        if (bytes > Room() + freed)
             return;
-        records_[Key(state)].push_back(std::move(record));
+        if (known != records.end())
+            *known = std::move(record);
+        else
+            records.push_back(std::move(record));
         recordBytes_ += bytes;
+        recordBytes_ -= freed;
     } catch (const std::bad_alloc&) {
         // A tree not kept is walked again when met.
     }

@@ -198,6 +198,39 @@ TEST_F(TreeTableTest, TreesSideBySideAsInIndexOrder)
     ResizeSharedRowPool(WorkerThreadCount());
 }
 
+// A tree larger than the table takes down the first time is taken down when met again,
+// and laid from its record from then on; every time with the walk's cells and draws (the
+// walk of cWorm::Grow, the recursive model's stack being too shallow for such a tree).
+TEST_F(TreeTableTest, ALargeTreeIsTakenDownWhenMetAgain)
+{
+    MemorySurface tableSurface, walkSurface;
+    const DanceFields fields{"1", "9", "5", "1"};
+    const uint32_t built = gRandomState;
+    auto table = BuildDance(fields, tableSurface);
+    gRandomState = built;
+    auto walked = BuildDance(fields, walkSurface);
+    const uint32_t start = gRandomState;
+    const int64_t budget = TreeTable::kFirstTreeVisits + 1000;
+    const TreeParams params = ParamsOf(table->worms[0], options);
+    for (int time = 0; time < 3; ++time) {
+        const std::string at = "time " + std::to_string(time);
+        const TreeRecord* known = table->treeTable.Peek(params, start, budget);
+        EXPECT_EQ(known != nullptr, time > 0) << at;
+        EXPECT_EQ(known != nullptr && known->replayable, time > 1) << at;
+        table->Fade();
+        walked->Fade();
+        gRandomState = start;
+        table->NextGeneration(budget);
+        const uint32_t after = gRandomState;
+        gRandomState = start;
+        EXPECT_EQ(walked->worms[0].Grow(budget), budget) << at;
+        EXPECT_EQ(gRandomState, after) << at;
+        ExpectSameCells(*table, *walked, at);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 // A table with no room, or room for small trees only, walks the others: the same cells.
 TEST_F(TreeTableTest, TreesBeyondTheRoomAreWalked)
 {

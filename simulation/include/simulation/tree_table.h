@@ -68,11 +68,16 @@ public:
     // The same, leaving the table as it is: null for other params.
     const TreeRecord* Peek(const TreeParams& params, uint32_t state, int64_t limit) const;
 
-    // A recorder for the next tree of a grid of `cells` cells (after Find missed), or null
-    // when there is no room for one.
-    TreeRecorder* StartRecording(int64_t cells, bool circular);
-    // The tree that started at `state` under `limit` (after Find missed for it): its values
-    // laid and draws, and its visits when `recorder` took them all down.
+    // Trees met the first time are taken down only up to this many visits: a larger one
+    // (a tree cut by the growth bound, mostly) is seldom met again, and is taken down when
+    // it is.
+    static constexpr int64_t kFirstTreeVisits = int64_t{1} << 21;
+
+    // A recorder for the next tree of a grid of `cells` cells, met the first time (Find
+    // missed) or again without its visits; or null when there is no room for one.
+    TreeRecorder* StartRecording(int64_t cells, bool circular, bool firstTime);
+    // The tree that started at `state` under `limit`: its values laid and draws, and its
+    // visits when `recorder` took them all down. Replaces the table's record of it.
     void Add(uint32_t state, int64_t limit, int64_t laid, uint64_t draws, TreeRecorder* recorder);
 
 private:
