@@ -9,12 +9,10 @@
 #include <string>
 
 #include "memory_surface.h"
-#include "picture/dance_run.h"
+#include "run_parts.h"
 #include "picture/render.h"
 #include "platform/row_pool.h"
 #include "simulation/dance_setup.h"
-#include "simulation/live_options.h"
-#include "simulation/random_source.h"
 
 namespace {
 
@@ -25,23 +23,18 @@ DanceFields Fields(int worms, int side, const char* rcRange = "0.75")
 
 // A dance that has run 20 ticks, so its cells are not all zero and its regions are grown.
 struct RunningDance {
-    explicit RunningDance(const DanceFields& fields)
+    explicit RunningDance(const DanceFields& fields, const FixedOptions& options = {})
     {
-        gRandomState = kStartupRandomState;
-        dance = BuildDance(fields, surface);
-        FirstGeneration(*dance, surface);
+        parts.options = options;
+        dance = parts.BuildDance(fields, surface);
+        parts.FirstGeneration(*dance, surface);
         for (int i = 0; i < 20; ++i)
-            Tick(*dance, surface);
+            Tick();
     }
+    void Tick() { parts.Tick(*dance, surface); }
+    RunParts parts;
     MemorySurface surface;
     std::unique_ptr<cWormDance> dance;
-};
-
-// Options installed for the length of a benchmark.
-struct Installed {
-    explicit Installed(FixedOptions o) : options(std::move(o)) { InstallOptions(&options); }
-    ~Installed() { InstallOptions(nullptr); }
-    FixedOptions options;
 };
 
 void OneThread() { ResizeSharedRowPool(1); }
@@ -52,7 +45,7 @@ void BM_Tick(benchmark::State& state)
     ResizeSharedRowPool(static_cast<int>(state.range(2)));
     RunningDance run(Fields(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
     for (auto _ : state)
-        Tick(*run.dance, run.surface);
+        run.Tick();
     state.SetLabel(std::to_string(state.range(0)) + " worms, Pixel size " + std::to_string(state.range(1)) + ", threads "
                    + std::to_string(state.range(2)));
     OneThread();
@@ -90,10 +83,9 @@ void BM_OptionsTick(benchmark::State& state)
         label = "Fade factor -0.99999 (every cell)";
         break;
     }
-    Installed installed(options);
-    RunningDance run(Fields(16, 1));
+    RunningDance run(Fields(16, 1), options);
     for (auto _ : state)
-        Tick(*run.dance, run.surface);
+        run.Tick();
     state.SetLabel("16 worms, Pixel size 1, " + label + ", threads " + std::to_string(state.range(1)));
     OneThread();
 }
@@ -111,10 +103,10 @@ void BM_Lines(benchmark::State& state)
 {
     OneThread();
     MemorySurface surface;
-    gRandomState = kStartupRandomState;
+    RunParts run;
     for (auto _ : state) {
-        auto dance = BuildDance(Fields(64, 1), surface);
-        FirstGeneration(*dance, surface);
+        auto dance = run.BuildDance(Fields(64, 1), surface);
+        run.FirstGeneration(*dance, surface);
         benchmark::DoNotOptimize(dance.get());
     }
     state.SetLabel("64 worms, Pixel size 1");
@@ -128,7 +120,7 @@ void BM_Paint(benchmark::State& state)
     const int side = static_cast<int>(state.range(1));
     RunningDance run(Fields(static_cast<int>(state.range(0)), side));
     for (auto _ : state)
-        Render(*run.dance, run.surface);
+        run.parts.Render(*run.dance, run.surface);
     state.SetLabel(std::to_string(state.range(0)) + " worms, Pixel size " + std::to_string(side));
 }
 BENCHMARK(BM_Paint)->Args({1, 1})->Args({16, 1})->Args({16, 5})->Args({1, 2})->Unit(benchmark::kMillisecond);
@@ -140,8 +132,8 @@ void BM_FirstPaint(benchmark::State& state)
     const int side = static_cast<int>(state.range(0));
     RunningDance run(Fields(16, side));
     for (auto _ : state) {
-        run.surface.paintRecord.Forget();
-        Render(*run.dance, run.surface);
+        run.surface.paint.record.Forget();
+        run.parts.Render(*run.dance, run.surface);
     }
     state.SetLabel("16 worms, Pixel size " + std::to_string(side));
 }
@@ -156,9 +148,8 @@ void BM_Fade(benchmark::State& state)
     RunningDance run(Fields(static_cast<int>(state.range(0)), 1));
     FixedOptions options;
     options.fadeFactor = state.range(1) ? "0.9999999" : "1";
-    Installed installed(options);
     for (auto _ : state)
-        run.dance->Fade();
+        run.dance->Fade(options);
     state.SetLabel(std::to_string(state.range(0)) + " worms, factor " + options.fadeFactor);
 }
 BENCHMARK(BM_Fade)->Args({16, 0})->Args({16, 1})->Args({64, 0})->Args({64, 1})->Unit(benchmark::kMillisecond);
@@ -166,11 +157,11 @@ BENCHMARK(BM_Fade)->Args({16, 0})->Args({16, 1})->Args({64, 0})->Args({64, 1})->
 // NextGeneration alone.
 void BM_Generation(benchmark::State& state)
 {
-    gRandomState = kStartupRandomState;
+    RunParts run;
     MemorySurface surface;
-    auto dance = BuildDance(Fields(static_cast<int>(state.range(0)), 1), surface);
+    auto dance = run.BuildDance(Fields(static_cast<int>(state.range(0)), 1), surface);
     for (auto _ : state)
-        dance->NextGeneration();
+        dance->NextGeneration(run.Pass());
     state.SetLabel(std::to_string(state.range(0)) + " worms");
 }
 BENCHMARK(BM_Generation)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);

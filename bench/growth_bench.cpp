@@ -9,37 +9,21 @@
 #include <string>
 
 #include "memory_surface.h"
+#include "run_parts.h"
 #include "simulation/dance_setup.h"
 #include "simulation/growth_budget.h"
-#include "simulation/live_options.h"
-#include "simulation/random_source.h"
 
 namespace {
-
-// Installs options for the length of one benchmark.
-class Options {
-public:
-    explicit Options(bool circular)
-    {
-        options_.circular = circular;
-        InstallOptions(&options_);
-    }
-    ~Options() { InstallOptions(nullptr); }
-
-private:
-    FixedOptions options_;
-};
 
 // Stroke growth of big trees, in values laid per second.
 void BM_Grow(benchmark::State& state)
 {
-    gRandomState = kStartupRandomState;
-    cWorm worm;
-    worm.Init(110, 110, 5, 0.92f);
-    worm.Seed();
+    RunParts run;
+    cWorm worm = run.MakeWorm(110, 110, 5, 0.92f);
+    const GrowthPass pass = run.Pass();
     int64_t visits = 0;
     for (auto _ : state)
-        visits += worm.Grow(GenerationBudget(worm.maxLength));
+        visits += worm.Grow(pass, GenerationBudget(worm.maxLength));
     state.counters["visits/s"] = benchmark::Counter(static_cast<double>(visits), benchmark::Counter::kIsRate);
     state.SetLabel("* lastVal 0.92, Length 5");
 }
@@ -61,15 +45,15 @@ void BM_LongestGeneration(benchmark::State& state)
     const int worms = static_cast<int>(state.range(0));
     const int side = static_cast<int>(state.range(1));
     const auto& endless = kEndless[state.range(2)];
-    const Options options(endless.circular);
-    gRandomState = kStartupRandomState;
+    RunParts run;
+    run.options.circular = endless.circular;
     MemorySurface surface;
-    auto dance = BuildDance(DanceFields{std::to_string(worms), std::to_string(side), endless.length, endless.rcRange},
+    auto dance = run.BuildDance(DanceFields{std::to_string(worms), std::to_string(side), endless.length, endless.rcRange},
                             surface);
     double longest = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        dance->NextGeneration();
+        dance->NextGeneration(run.Pass());
         longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     state.counters["longest ms"] = longest;
@@ -97,14 +81,14 @@ void BM_WholeTrees(benchmark::State& state)
     int64_t largest = 0;
     int64_t cut = 0;
     for (auto _ : state) {
-        gRandomState = kStartupRandomState;
+        RunParts run;
         MemorySurface surface;
-        auto dance = BuildDance(DanceFields{std::to_string(worms), "5", length, rcRange}, surface);
+        auto dance = run.BuildDance(DanceFields{std::to_string(worms), "5", length, rcRange}, surface);
         for (int generation = 0; generation < 200; ++generation) {
             GrowthBudget budget(dance->nWorms, GenerationBudget(dance->worms[0].maxLength));
             for (int k = 0; k < dance->nWorms; ++k) {
                 const int64_t limit = budget.NextTreeLimit();
-                const int64_t laid = dance->worms[k].Grow(limit);
+                const int64_t laid = dance->worms[k].Grow(run.Pass(), limit);
                 budget.Spend(laid);
                 largest = std::max(largest, laid);
                 cut += laid == limit;
@@ -124,11 +108,11 @@ BENCHMARK(BM_WholeTrees)
 // turns every worm's heading toward the two angles of the shared start cell.
 void BM_ManyWormsGeneration(benchmark::State& state)
 {
-    gRandomState = kStartupRandomState;
+    RunParts run;
     MemorySurface surface;
-    auto dance = BuildDance(DanceFields{std::to_string(state.range(0)), "553", "5", "0"}, surface);
+    auto dance = run.BuildDance(DanceFields{std::to_string(state.range(0)), "553", "5", "0"}, surface);
     for (auto _ : state)
-        dance->NextGeneration();
+        dance->NextGeneration(run.Pass());
     state.SetLabel(std::to_string(state.range(0)) + " worms of one cell, * lastVal 0");
 }
 BENCHMARK(BM_ManyWormsGeneration)->Arg(100000)->Unit(benchmark::kMillisecond);

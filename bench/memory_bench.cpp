@@ -26,18 +26,15 @@ void BM_DanceMemory(benchmark::State& state)
     const auto worms = static_cast<int32_t>(state.range(0));
     const auto side = static_cast<int32_t>(state.range(1));
     const DanceFields fields{std::to_string(worms), std::to_string(side), "5", "0.75"};
-    FixedOptions options;
-    InstallOptions(&options);
     MemorySurface surface;
     uint64_t taken = 0;
     for (auto _ : state) {
-        gRandomState = kStartupRandomState;
+        RandomSource random;
         const uint64_t before = InUse();
-        auto dance = BuildDance(fields, surface);
+        auto dance = BuildDance(fields, surface, random);
         taken = InUse() - before;
         benchmark::DoNotOptimize(dance.get());
     }
-    InstallOptions(nullptr);
     const auto perWorm = [worms](uint64_t bytes) { return static_cast<double>(bytes) / worms; };
     state.counters["bytes_per_worm"] = perWorm(taken);
     state.counters["counted_per_worm"] = perWorm(DanceBytes(worms, side, 553, 553));

@@ -13,7 +13,7 @@
 #include "resident.h"
 
 #include "memory_surface.h"
-#include "picture/dance_run.h"
+#include "run_parts.h"
 #include "platform/errors.h"
 #include "simulation/dance_setup.h"
 #include "simulation/live_options.h"
@@ -27,46 +27,43 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 void Ticks(const char* label, const DanceFields& fields, long ticks, const FixedOptions& options = {})
 {
-    FixedOptions installed = options;
-    InstallOptions(&installed);
+    RunParts run;
+    run.options = options;
     MemorySurface surface;
-    auto dance = BuildDance(fields, surface);
-    FirstGeneration(*dance, surface);
+    auto dance = run.BuildDance(fields, surface);
+    run.FirstGeneration(*dance, surface);
     for (int i = 0; i < 10; ++i)
-        Tick(*dance, surface);
+        run.Tick(*dance, surface);
     const long before = ResidentKiB();
     long highest = before;
     const auto start = Clock::now();
     for (long t = 0; t < ticks; ++t) {
-        Tick(*dance, surface);
+        run.Tick(*dance, surface);
         if (t % 500 == 0)
             highest = std::max(highest, ResidentKiB());
     }
     const double ms = Ms(Clock::now() - start);
     std::printf("%-44s %6ld ticks  %8.3f ms/tick  RSS %ld KiB after 10 ticks, highest %ld KiB, at the end %ld KiB\n",
                 label, ticks, ms / ticks, before, highest, ResidentKiB());
-    InstallOptions(nullptr);
 }
 
 void LongestGeneration(const char* rcRange, bool circular)
 {
-    FixedOptions options;
-    options.circular = circular;
-    InstallOptions(&options);
+    RunParts run;
+    run.options.circular = circular;
     MemorySurface surface;
-    auto dance = BuildDance(DanceFields{"64", "5", "5", rcRange}, surface);
+    auto dance = run.BuildDance(DanceFields{"64", "5", "5", rcRange}, surface);
     double longest = 0;
     for (int g = 0; g < 5; ++g) {
         const auto start = Clock::now();
         if (g == 0)
-            dance->NextGeneration();
+            dance->NextGeneration(run.Pass());
         else
-            Tick(*dance, surface);
+            run.Tick(*dance, surface);
         longest = std::max(longest, Ms(Clock::now() - start));
     }
     std::printf("64 worms, * lastVal %-5s Circular %-3s longest of 5 generations %8.1f ms\n", rcRange,
                 circular ? "on" : "off", longest);
-    InstallOptions(nullptr);
 }
 
 } // namespace
@@ -86,9 +83,10 @@ int main(int argc, char** argv)
             LongestGeneration(rcRange, circular);
 
     MemorySurface surface;
+    RandomSource random;
     const auto start = Clock::now();
     try {
-        BuildDance(DanceFields{"2147483647", "5", "5", "0.75"}, surface);
+        BuildDance(DanceFields{"2147483647", "5", "5", "0.75"}, surface, random);
         std::printf("N worms 2147483647: built?!\n");
     } catch (const AppError& e) {
         std::printf("N worms 2147483647: \"%s\" after %.3f ms, RSS %ld KiB (budget %.1f GiB)\n",

@@ -9,11 +9,9 @@
 #include <chrono>
 #include <string>
 
-#include "memory_surface.h"
 #include "platform/row_pool.h"
-#include "simulation/dance_setup.h"
+#include "run_parts.h"
 #include "simulation/growth_budget.h"
-#include "simulation/random_source.h"
 
 namespace {
 
@@ -32,12 +30,12 @@ void BM_Generations(benchmark::State& state)
     double total = 0;
     double longest = 0;
     for (auto _ : state) {
-        gRandomState = kStartupRandomState;
+        RunParts run;
         MemorySurface surface;
-        auto dance = BuildDance(DanceFields{std::to_string(worms), "5", "5", "0.92"}, surface);
+        auto dance = run.BuildDance(DanceFields{std::to_string(worms), "5", "5", "0.92"}, surface);
         for (int g = 0; g < kGenerations; ++g) {
             const auto start = std::chrono::steady_clock::now();
-            dance->NextGeneration();
+            dance->NextGeneration(run.Pass());
             const double ms = Milliseconds(std::chrono::steady_clock::now() - start);
             total += ms;
             longest = std::max(longest, ms);
@@ -54,22 +52,21 @@ BENCHMARK(BM_Generations)->Args({16, 1})->Args({16, 2})->Iterations(1)->Unit(ben
 // again from its record at every iteration.
 void BM_ReplayedTree(benchmark::State& state)
 {
-    gRandomState = kStartupRandomState;
+    RunParts run;
     MemorySurface surface;
-    auto dance = BuildDance(DanceFields{"1", "5", "5", "0.92"}, surface);
-    cWorm probe;
-    probe.Init(dance->cols, dance->rows, 5, 0.92f);
+    auto dance = run.BuildDance(DanceFields{"1", "5", "5", "0.92"}, surface);
+    cWorm probe = run.MakeWorm(dance->cols, dance->rows, 5, 0.92f);
     const int64_t budget = GenerationBudget(5);
-    uint32_t start = gRandomState;
+    uint32_t start = run.random.State();
     int64_t laid = 0;
-    while ((laid = probe.Grow(budget)) < 1000000)
-        start = gRandomState;
-    gRandomState = start;
-    dance->NextGeneration();
+    while ((laid = probe.Grow(run.Pass(), budget)) < 1000000)
+        start = run.random.State();
+    run.random = RandomSource::AtState(start);
+    dance->NextGeneration(run.Pass());
     int64_t values = 0;
     for (auto _ : state) {
-        gRandomState = start;
-        dance->NextGeneration();
+        run.random = RandomSource::AtState(start);
+        dance->NextGeneration(run.Pass());
         values += laid;
     }
     state.counters["values/s"] = benchmark::Counter(static_cast<double>(values), benchmark::Counter::kIsRate);
@@ -82,21 +79,20 @@ BENCHMARK(BM_ReplayedTree)->Unit(benchmark::kMillisecond);
 void BM_FirstWalk(benchmark::State& state)
 {
     const bool record = state.range(0) != 0;
-    gRandomState = kStartupRandomState;
+    RunParts run;
     MemorySurface surface;
-    auto dance = BuildDance(DanceFields{"1", "5", "5", "0.92"}, surface);
-    cWorm probe;
-    probe.Init(dance->cols, dance->rows, 5, 0.92f);
+    auto dance = run.BuildDance(DanceFields{"1", "5", "5", "0.92"}, surface);
+    cWorm probe = run.MakeWorm(dance->cols, dance->rows, 5, 0.92f);
     const int64_t budget = GenerationBudget(5);
-    uint32_t start = gRandomState;
+    uint32_t start = run.random.State();
     int64_t laid = 0;
-    while ((laid = probe.Grow(budget)) < 1000000)
-        start = gRandomState;
+    while ((laid = probe.Grow(run.Pass(), budget)) < 1000000)
+        start = run.random.State();
     int64_t values = 0;
     for (auto _ : state) {
         dance->treeTable.SetRoom(record ? TreeTable::kDefaultRoom : 0);
-        gRandomState = start;
-        dance->NextGeneration();
+        run.random = RandomSource::AtState(start);
+        dance->NextGeneration(run.Pass());
         values += laid;
     }
     state.counters["visits/s"] = benchmark::Counter(static_cast<double>(values), benchmark::Counter::kIsRate);
@@ -114,12 +110,12 @@ void BM_LongestEndlessGeneration(benchmark::State& state)
     double total = 0;
     constexpr int kGenerations = 20;
     for (auto _ : state) {
-        gRandomState = kStartupRandomState;
+        RunParts run;
         MemorySurface surface;
-        auto dance = BuildDance(DanceFields{"1000", std::to_string(side), "5", "1"}, surface);
+        auto dance = run.BuildDance(DanceFields{"1000", std::to_string(side), "5", "1"}, surface);
         for (int g = 0; g < kGenerations; ++g) {
             const auto start = std::chrono::steady_clock::now();
-            dance->NextGeneration();
+            dance->NextGeneration(run.Pass());
             const double ms = Milliseconds(std::chrono::steady_clock::now() - start);
             longest = std::max(longest, ms);
             total += ms;

@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "picture/dance_run.h"
+#include "run_parts.h"
 #include "platform/error_message.h"
 #include "simulation/random_source.h"
 #include "ui/Unit1.h"
@@ -27,7 +27,6 @@ namespace {
 // A window with a dance of `worms` worms laid, or nullptr with the benchmark skipped.
 std::unique_ptr<TForm1> LaidWindow(benchmark::State& state, int worms)
 {
-    gRandomState = kStartupRandomState;
     auto form = std::make_unique<TForm1>();
     form->eSide->setText(QStringLiteral("1"));
     form->eNWorms->setText(QString::number(worms));
@@ -84,10 +83,10 @@ void BM_Tick(benchmark::State& state)
     if (!form)
         return;
     for (int i = 0; i < 20; ++i)
-        Tick(*form->wormDance, *form->Image1);
+        form->session->Tick(*form);
     PaintCounter counter(form->Image1);
     for (auto _ : state)
-        Tick(*form->wormDance, *form->Image1);
+        form->session->Tick(*form);
     state.counters["paints/tick"] = static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
     Label(state);
 }

@@ -19,7 +19,6 @@
 #include "picture/color_ramp.h"
 #include "platform/row_pool.h"
 #include "platform/simd.h"
-#include "simulation/live_options.h"
 
 namespace {
 
@@ -69,12 +68,6 @@ struct PaintJob {
     CellBox lit;   // the cells in some worm's region; the others paint black
     const ColorRamp* ramp;
     int32_t band;  // cell rows painted together
-};
-
-// One part's strongest values and pixels of a band.
-struct BandScratch {
-    std::vector<float> strongest;
-    std::vector<uint32_t> pixels;
 };
 
 // The pixels of cells (r, box columns): the strongest value over the worms whose region
@@ -151,30 +144,13 @@ void PaintRows(const PaintJob& job, RowRange rows, BandScratch& scratch)
 
 } // namespace
 
-TColor CellColor(float x)
-{
-    const RampProducts p = RampProductsOf(x);
-    double red = p.red;
-    double green = p.grey;
-    double blue = p.blue;
-    // "White" is a live option, asked for each channel.
-    const LiveOptions& options = CurrentOptions();
-    if (options.White())
-        red = p.grey;
-    if (options.White())
-        green = p.grey;
-    if (options.White())
-        blue = p.grey;
-    return RGBToColor(RampChannel(red), RampChannel(green), RampChannel(blue));
-}
-
-void Render(const cWormDance& dance, PictureSurface& surface)
+void Render(const cWormDance& dance, PictureSurface& surface, const LiveOptions& options, PaintState& state)
 {
     const Bitmap bitmap = surface.Canvas();
     const int32_t side = dance.side;
     // Nothing else runs on the thread while the picture is painted, so the option asked
     // once here is what every channel of every cell would be told.
-    const bool white = CurrentOptions().White();
+    const bool white = options.White();
 
     // The grid's size comes from the picture's size when the dance was built, and the
     // bitmap may be of another size (made earlier, or for an oblong picture): only the
@@ -186,7 +162,7 @@ void Render(const cWormDance& dance, PictureSurface& surface)
         return;
     }
     const CellBox onBitmap = CellBox::Whole(paintedRows, paintedCols);
-    const PaintLayout layout{bitmap.width, bitmap.height, side, dance.rows, dance.cols};
+    const PaintLayout layout{bitmap.width, bitmap.height, bitmap.drawnElsewhere, side, dance.rows, dance.cols};
 
     CellBox lit;
     int64_t strongestWork = 0;
@@ -195,8 +171,8 @@ void Render(const cWormDance& dance, PictureSurface& surface)
         lit = lit.Union(region);
         strongestWork += region.Count();
     }
-    const CellBox box = lit.Union(surface.paintRecord.MayShowColour(layout)).Intersect(onBitmap);
-    surface.paintRecord.Forget();
+    const CellBox box = lit.Union(state.record.MayShowColour(layout)).Intersect(onBitmap);
+    state.record.Forget();
 
     if (!box.Empty()) {
         const PaintJob job{bitmap, dance.worms.get(), dance.nWorms, side, box, lit, &ColorRamp::Of(white),
@@ -204,14 +180,13 @@ void Render(const cWormDance& dance, PictureSurface& surface)
         RowPool& pool = SharedRowPool();
         const int64_t pixelWork = box.Count() * side * side / 4;
         const int parts = pool.PartsFor(strongestWork + box.Count() + pixelWork, box.Rows());
-        // Owned by this thread's paints, one per part.
-        static std::vector<BandScratch> scratch;
-        if (scratch.size() < static_cast<std::size_t>(parts))
-            scratch.resize(static_cast<std::size_t>(parts));
+        std::vector<BandScratch>& bands = state.bands;
+        if (bands.size() < static_cast<std::size_t>(parts))
+            bands.resize(static_cast<std::size_t>(parts));
         pool.Run(parts, [&](int part) {
-            PaintRows(job, SplitRows(box.rowBegin, box.rowEnd, part, parts), scratch[static_cast<std::size_t>(part)]);
+            PaintRows(job, SplitRows(box.rowBegin, box.rowEnd, part, parts), bands[static_cast<std::size_t>(part)]);
         });
     }
-    surface.paintRecord.Painted(layout, lit);
+    state.record.Painted(layout, lit);
     surface.Changed();
 }

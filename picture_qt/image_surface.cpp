@@ -16,6 +16,7 @@ Bitmap ImageSurface::Canvas()
             throw std::bad_alloc();
         image.fill(Qt::white);
         image_ = image;
+        ++drawnElsewhere_;
     }
     // A copy of Image() held elsewhere keeps the picture it was taken of, so painting needs
     // an image of its own. Made here rather than by bits(), which on failure would leave
@@ -28,7 +29,8 @@ Bitmap ImageSurface::Canvas()
     }
     uchar* const bits = image_.bits();
     // RGB32 lines are whole pixels.
-    return {reinterpret_cast<uint32_t*>(bits), image_.width(), image_.height(), image_.bytesPerLine() / 4};
+    return {reinterpret_cast<uint32_t*>(bits), image_.width(), image_.height(), image_.bytesPerLine() / 4,
+            drawnElsewhere_};
 }
 
 void ImageSurface::Changed()

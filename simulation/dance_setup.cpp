@@ -84,7 +84,7 @@ void CheckDanceFits(int32_t nWorms, int32_t side, int width, int height)
     throw ParameterError(MemoryMessage(nWorms, side, width, height));
 }
 
-std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& image)
+std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& image, RandomSource& random)
 {
     const int32_t nWorms = StrToInt(fields.nWorms);
     const int32_t side = StrToInt(fields.side);
@@ -102,8 +102,8 @@ std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& i
         auto dance = std::make_unique<cWormDance>(nWorms, image, side);
         dance->treeTable.SetRoom(TreeTableRoom(nWorms, side, width, height, budget));
         for (int32_t k = 0; k < nWorms; ++k) {
-            dance->worms[k].Init(dance->cols, dance->rows, maxLength, rcRange);
-            dance->worms[k].Seed();
+            dance->worms[k].Init(random, dance->cols, dance->rows, maxLength, rcRange);
+            dance->worms[k].Seed(random);
         }
         return dance;
     } catch (const std::bad_alloc&) {

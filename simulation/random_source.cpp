@@ -1,7 +1,5 @@
 #include "simulation/random_source.h"
 
-uint32_t gRandomState = kStartupRandomState;
-
 RandomJump RandomJump::Steps(uint64_t steps)
 {
     RandomJump result;
@@ -13,15 +11,4 @@ RandomJump RandomJump::Steps(uint64_t steps)
         steps >>= 1;
     }
     return result;
-}
-
-void SkipRandom(uint64_t count)
-{
-    gRandomState = RandomJump::Steps(count).Apply(gRandomState);
-}
-
-void SeedRandom(uint32_t seed)
-{
-    gRandomState = seed;
-    NextRandom();
 }

@@ -2,16 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
-#include "stroke_rules.h"
+#include "simulation/stroke_rules.h"
 
 namespace {
 
-// A stroke value brought into range, by the walk's own rule.
+// A stroke value brought into range, and a branching's children's value, by the walk's
+// own rules.
 float Normalized(float v, bool circular)
 {
     return circular ? NormalizedValue<true>(v) : NormalizedValue<false>(v);
+}
+
+float Children(float v, float rcRange, bool circular)
+{
+    return circular ? ChildValue<true>(v, rcRange) : ChildValue<false>(v, rcRange);
 }
 
 // Cells from `start` within `reach` along an axis of `size` cells.
@@ -40,31 +45,30 @@ CellBox StrokeReach(const cWorm& worm, float value, int32_t r, int32_t c, int32_
         return {};
     // The farthest a visit can be from the start: no tree lays more than `budget` values,
     // and from the grid's extent on the reach covers the grid anyway.
-    const int64_t limit = std::min<int64_t>(budget - 1, std::max(worm.width, worm.height));
+    const int64_t limit = std::min<int64_t>(budget - 1, std::max(worm.width(), worm.height()));
     int64_t reach = 0;
     if (worm.maxLength != 0) {   // with Length 0 the first cell is laid and the walk fails
         const int64_t length = std::abs(int64_t{worm.maxLength});
-        const int64_t rem = ((int64_t{depth} % length) + length) % length;
-        const int64_t straight = rem == 0 ? 0 : length - rem;   // steps to the first branching
+        const int64_t straight = StepsToBranch(depth, worm.maxLength);   // to the first branching
         // The value at the first branching; the walk normalises a value handed in from
         // outside at its first straight step, and it may die there.
         float level = straight == 0 ? value : Normalized(value, circular);
         if (Alive(level)) {
             reach = straight;
             while (reach < limit) {
-                level = Normalized(level * worm.rcRange, circular);
+                level = Children(level, worm.rcRange, circular);
                 if (!Alive(level))
                     break;
                 reach += length;
             }
             // Past the counter's wrap the branchings fall elsewhere.
-            if (int64_t{depth} + reach > std::numeric_limits<int32_t>::max())
+            if (int64_t{depth} + reach > kMaxDepth)
                 reach = limit;
         }
         reach = std::min(reach, limit);
     }
     CellBox box;
-    Span(r, reach, worm.height, clamp, box.rowBegin, box.rowEnd);
-    Span(c, reach, worm.width, clamp, box.colBegin, box.colEnd);
+    Span(r, reach, worm.height(), clamp, box.rowBegin, box.rowEnd);
+    Span(c, reach, worm.width(), clamp, box.colBegin, box.colEnd);
     return box;
 }

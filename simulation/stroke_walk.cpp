@@ -9,48 +9,25 @@
 
 #include <algorithm>
 #include <array>
-#include <limits>
 #include <vector>
 
 #include "platform/arith.h"
 #include "platform/errors.h"
 #include "simulation/branching.h"
 #include "simulation/random_source.h"
-#include "stroke_rules.h"
+#include "simulation/stroke_rules.h"
 #include "tree_recorder.h"
 
 namespace {
-
-constexpr int64_t kMaxDepth = std::numeric_limits<int32_t>::max();
-
-// A branching whose children are not all taken yet. Every child of one branching gets
-// either 0, which dies at once, or the same value: the branching's value times
-// "* lastVal", normalised; so that value is worked out once.
-struct Frame {
-    int32_t depth;
-    int32_t r;
-    int32_t c;
-    float childValue;
-    uint8_t dir;
-    uint8_t next;    // index of the next child to take
-};
-
-// Kept from one tree to the next, so that growing allocates only while a tree is larger
-// than any before. Trees grow on the user-interface thread only.
-std::vector<Frame>& FrameStack()
-{
-    static std::vector<Frame> frames;
-    return frames;
-}
 
 // Makes room for more frames. Growing is the one step of the walk that can fail (memory
 // exhausted), so the random state with every draw the walk has made (`drawn`) is written
 // back first: whatever ends the walk, its draws stay made. The room grows fourfold, which
 // copies less and touches fewer fresh pages than doubling while an endless tree's frames
 // grow to millions.
-[[gnu::noinline, gnu::cold]] void GrowFrames(std::vector<Frame>& frames, uint32_t drawn)
+[[gnu::noinline, gnu::cold]] void GrowFrames(StrokeFrames& frames, RandomSource& random, uint32_t drawn)
 {
-    gRandomState = drawn;
+    random = RandomSource::AtState(drawn);
     frames.reserve(std::max<std::size_t>(1024, 4 * frames.capacity()));
 }
 
@@ -68,34 +45,17 @@ uint32_t Advance(uint32_t state, uint64_t draws)
     return draws <= kJumpTable ? kJumps[draws].Apply(state) : RandomJump::Steps(draws).Apply(state);
 }
 
-// Straight steps from depth d until the depth, counting on as a 32-bit signed counter
-// that wraps, is a multiple of m (not 0): the cell where the stroke branches.
-int64_t StepsToBranch(int32_t d, int32_t m)
-{
-    const int64_t magnitude = m < 0 ? -int64_t{m} : int64_t{m};
-    const auto toMultiple = [magnitude](int64_t x) {
-        int64_t rem = x % magnitude;
-        if (rem < 0)
-            rem += magnitude;
-        return rem == 0 ? 0 : magnitude - rem;
-    };
-    const int64_t steps = toMultiple(d);
-    if (d + steps <= kMaxDepth)
-        return steps;
-    return (kMaxDepth - d + 1) + toMultiple(std::numeric_limits<int32_t>::min());
-}
-
 // The walk of one tree with the options fixed. The random state and the count of draws
 // not yet applied to it live in the walk while it runs; they are written back when the
 // walk ends and before its frames grow.
 template <bool kClamp, bool kCircular, bool kRecord>
 class StrokeWalk {
 public:
-    StrokeWalk(const StrokeGrid& grid, int64_t limit, uint32_t randomState, TreeRecorder* recorder)
+    StrokeWalk(const StrokeGrid& grid, int64_t limit, RandomSource& random, StrokeFrames& frames, TreeRecorder* recorder)
         : recorder_(recorder), cells_(grid.cells), width_(grid.width), height_(grid.height), maxLength_(grid.maxLength),
           magnitude_(grid.maxLength < 0 ? -int64_t{grid.maxLength} : int64_t{grid.maxLength}),
-          rcRange_(grid.rcRange), limit_(limit > 0 ? limit : 0), left_(limit_), state_(randomState),
-          frames_(FrameStack())
+          rcRange_(grid.rcRange), limit_(limit > 0 ? limit : 0), left_(limit_), state_(random.State()),
+          random_(random), frames_(frames)
     {
         frames_.clear();
     }
@@ -176,10 +136,10 @@ private:
     void OpenBranching(const Stroke& s)
     {
         const int dir = DirectionIndex(s.dr, s.dc);
-        const float childValue = NormalizedValue<kCircular>(s.value * rcRange_);
+        const float childValue = ChildValue<kCircular>(s.value, rcRange_);
         if (Alive(childValue)) {
             if (frames_.size() == frames_.capacity())
-                GrowFrames(frames_, RandomState());
+                GrowFrames(frames_, random_, RandomState());
             frames_.push_back({s.depth, s.r, s.c, childValue, static_cast<uint8_t>(dir), 0});
         } else {
             unused_ += static_cast<uint64_t>(kChildren[dir].count);
@@ -192,8 +152,8 @@ private:
     bool NextLivingChild(Stroke& s)
     {
         while (!frames_.empty()) {
-            Frame& open = frames_.back();
-            const Frame branching = open;
+            StrokeFrame& open = frames_.back();
+            const StrokeFrame branching = open;
             const Children& children = kChildren[branching.dir];
             if (++open.next == children.count)
                 frames_.pop_back();
@@ -248,33 +208,36 @@ private:
     uint32_t state_;          // the random state after the last used draw
     uint64_t unused_ = 0;     // draws made since then whose values nobody uses
     uint64_t drawn_ = 0;      // draws applied to state_
-    std::vector<Frame>& frames_;
+    RandomSource& random_;    // written back when the walk ends and before its frames grow
+    StrokeFrames& frames_;
 };
 
 template <bool kClamp, bool kCircular, bool kRecord>
-WalkOutcome Walk(const StrokeGrid& grid, const StrokeCall& start, int64_t limit, TreeRecorder* recorder)
+WalkOutcome Walk(const StrokeGrid& grid, const StrokeCall& start, int64_t limit, RandomSource& random,
+                 StrokeFrames& frames, TreeRecorder* recorder)
 {
-    StrokeWalk<kClamp, kCircular, kRecord> walk(grid, limit, gRandomState, recorder);
+    StrokeWalk<kClamp, kCircular, kRecord> walk(grid, limit, random, frames, recorder);
     walk.Run(start);
-    gRandomState = walk.RandomState();
+    random = RandomSource::AtState(walk.RandomState());
     return {walk.Laid(), walk.Draws()};
 }
 
 template <bool kRecord>
 WalkOutcome WalkWithOptions(const StrokeGrid& grid, const StrokeCall& start, StrokeOptions options, int64_t limit,
-                            TreeRecorder* recorder)
+                            RandomSource& random, StrokeFrames& frames, TreeRecorder* recorder)
 {
-    if (options.boundaries)
-        return options.circular ? Walk<true, true, kRecord>(grid, start, limit, recorder)
-                                : Walk<true, false, kRecord>(grid, start, limit, recorder);
-    return options.circular ? Walk<false, true, kRecord>(grid, start, limit, recorder)
-                            : Walk<false, false, kRecord>(grid, start, limit, recorder);
+    if (options.boundaries) {
+        return options.circular ? Walk<true, true, kRecord>(grid, start, limit, random, frames, recorder)
+                                : Walk<true, false, kRecord>(grid, start, limit, random, frames, recorder);
+    }
+    return options.circular ? Walk<false, true, kRecord>(grid, start, limit, random, frames, recorder)
+                            : Walk<false, false, kRecord>(grid, start, limit, random, frames, recorder);
 }
 
 } // namespace
 
 WalkOutcome WalkStroke(const StrokeGrid& grid, const StrokeCall& start, StrokeOptions options, int64_t limit,
-                       TreeRecorder* recorder)
+                       RandomSource& random, StrokeFrames& frames, TreeRecorder* recorder)
 {
     if (grid.maxLength == 0) {
         // The first cell is laid; the branching test then divides by zero.
@@ -284,6 +247,6 @@ WalkOutcome WalkStroke(const StrokeGrid& grid, const StrokeCall& start, StrokeOp
         cell = options.circular ? NormalizedValue<true>(cell + start.value) : NormalizedValue<false>(cell + start.value);
         throw DivisionByZero();
     }
-    return recorder != nullptr ? WalkWithOptions<true>(grid, start, options, limit, recorder)
-                               : WalkWithOptions<false>(grid, start, options, limit, nullptr);
+    return recorder != nullptr ? WalkWithOptions<true>(grid, start, options, limit, random, frames, recorder)
+                               : WalkWithOptions<false>(grid, start, options, limit, random, frames, nullptr);
 }

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "simulation/growth_pass.h"
+
 // What the walk writes into and the worm's parameters it grows with.
 struct StrokeGrid {
     float* cells;        // width * height values, row-major
@@ -40,6 +42,7 @@ struct WalkOutcome {
 // Lays the stroke `start` and its whole subtree, handing every value laid to `recorder`
 // when one is given. The walk ends, making no further draw, where a value would be laid
 // beyond `limit`. The random source is left after every draw made, also when the walk ends
-// in an error (memory exhausted, or the division by zero of a Length of 0).
+// in an error (memory exhausted, or the division by zero of a Length of 0). `frames` is the
+// walk's stack, emptied first and kept for the next tree.
 WalkOutcome WalkStroke(const StrokeGrid& grid, const StrokeCall& start, StrokeOptions options, int64_t limit,
-                       TreeRecorder* recorder = nullptr);
+                       RandomSource& random, StrokeFrames& frames, TreeRecorder* recorder = nullptr);

@@ -5,11 +5,9 @@
 
 #include "platform/row_pool.h"
 #include "simulation/growth_budget.h"
-
-#include "simulation/live_options.h"
 #include "simulation/random_source.h"
 #include "simulation/stroke_reach.h"
-#include "stroke_rules.h"
+#include "simulation/stroke_rules.h"
 #include "tree_recorder.h"
 
 namespace {
@@ -41,8 +39,8 @@ void Lay(float* cells, const TreeRecord& record)
 
 TreeParams TreeParamsOf(const cWorm& worm, StrokeOptions options)
 {
-    return {worm.width,
-            worm.height,
+    return {worm.width(),
+            worm.height(),
             worm.maxLength,
             worm.startRow,
             worm.startCol,
@@ -50,12 +48,6 @@ TreeParams TreeParamsOf(const cWorm& worm, StrokeOptions options)
             std::bit_cast<uint32_t>(worm.startValue),
             options.boundaries,
             options.circular};
-}
-
-StrokeOptions TreeOptions()
-{
-    const LiveOptions& live = CurrentOptions();
-    return {live.Boundaries(), live.Circular()};
 }
 
 void LayRecord(cWorm& worm, const TreeRecord& record, StrokeOptions options, int64_t limit)
@@ -67,38 +59,39 @@ void LayRecord(cWorm& worm, const TreeRecord& record, StrokeOptions options, int
         Lay<false>(cells, record);
 }
 
-int64_t GrowWithTable(cWorm& worm, TreeTable& table, int64_t limit, StrokeOptions options)
+int64_t GrowWithTable(cWorm& worm, TreeTable& table, int64_t limit, StrokeOptions options, const GrowthPass& pass)
 {
     // Length 0 fails at the first branching: walked as ever.
     if (worm.maxLength == 0)
-        return worm.Grow(limit);
-    const uint32_t start = gRandomState;
+        return worm.Grow(pass, limit);
+    const uint32_t start = pass.random.State();
     const TreeRecord* record = table.Find(TreeParamsOf(worm, options), start, limit);
     if (record != nullptr && record->replayable) {
         LayRecord(worm, *record, options, limit);
-        gRandomState = record->draws.Apply(start);
+        pass.random = RandomSource::AtState(record->draws.Apply(start));
         return record->laid;
     }
     TreeRecorder* const recorder = table.StartRecording(worm.CellCount(), options.circular, record == nullptr);
     // As cWorm::Grow: the direction's two draws, then the walk from the start cell.
-    const int p = NextRandom();
-    const int q = NextRandom();
+    const int p = pass.random.NextRandom();
+    const int q = pass.random.NextRandom();
     float* const cells = WidenForTree(worm, options, limit);
-    const StrokeGrid grid{cells, worm.width, worm.height, worm.maxLength, worm.rcRange};
+    const StrokeGrid grid{cells, worm.width(), worm.height(), worm.maxLength, worm.rcRange};
     const StrokeCall call{worm.startValue, worm.startRow, worm.startCol, worm.maxLength, 2 * (p % 2) - 1, 2 * (q % 2) - 1};
-    const WalkOutcome walked = WalkStroke(grid, call, options, limit, recorder);
+    const WalkOutcome walked = WalkStroke(grid, call, options, limit, pass.random, pass.frames, recorder);
     table.Add(start, limit, walked.laid, walked.draws + 2, recorder);
     return walked.laid;
 }
 
-int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget& budget, StrokeOptions options)
+int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget& budget, StrokeOptions options,
+                     RandomSource& random)
 {
     struct Held {
         const TreeRecord* record;
         int64_t limit;
     };
     std::vector<Held> held;
-    uint32_t state = gRandomState;
+    uint32_t state = random.State();
     int64_t work = 0;
     for (int32_t k = 0; k < count; ++k) {
         if (worms[k].maxLength == 0)
@@ -113,7 +106,7 @@ int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget
         work += static_cast<int64_t>(record->values.size()) + 1;
     }
     const int32_t n = static_cast<int32_t>(held.size());
-    gRandomState = state;
+    random = RandomSource::AtState(state);
     if (n <= 1) {
         if (n == 1)
             LayRecord(worms[0], *held[0].record, options, held[0].limit);

@@ -5,17 +5,16 @@
 
 #include <cstdint>
 
+#include "simulation/growth_pass.h"
 #include "simulation/tree_table.h"
 #include "simulation/worm.h"
 #include "stroke_walk.h"
 
 TreeParams TreeParamsOf(const cWorm& worm, StrokeOptions options);
 
-// The live options as a tree reads them.
-StrokeOptions TreeOptions();
-
-// What cWorm::Grow(limit) does, with the same cells, draws and result.
-int64_t GrowWithTable(cWorm& worm, TreeTable& table, int64_t limit, StrokeOptions options);
+// What worm.Grow(pass, limit) does, with the same cells, draws and result; `options` are
+// pass.options as the tree reads them.
+int64_t GrowWithTable(cWorm& worm, TreeTable& table, int64_t limit, StrokeOptions options, const GrowthPass& pass);
 
 // Lays a tree from its record (replayable) into the worm: what the walk of that tree
 // writes, the region widened as before the walk. Draws nothing; cannot fail.
@@ -29,4 +28,5 @@ class GrowthBudget;
 // before it, so every tree gets the draws and values it gets in index order. Leaves the
 // random state and `budget` as after those trees; returns how many were laid (0 when the
 // first is not held). Cannot fail.
-int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget& budget, StrokeOptions options);
+int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget& budget, StrokeOptions options,
+                     RandomSource& random);

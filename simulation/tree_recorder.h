@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "simulation/tree_table.h"
-#include "stroke_rules.h"
+#include "simulation/stroke_rules.h"
 
 class TreeRecorder {
 public:

@@ -5,7 +5,6 @@
 #include "simulation/fading.h"
 #include "simulation/growth_budget.h"
 #include "simulation/headings.h"
-#include "simulation/live_options.h"
 #include "tree_growth.h"
 
 cWormDance::cWormDance(int32_t nWorms_, PictureSize& image_, int32_t side_)
@@ -18,17 +17,17 @@ cWormDance::cWormDance(int32_t nWorms_, PictureSize& image_, int32_t side_)
 {
 }
 
-void cWormDance::NextGeneration()
+void cWormDance::NextGeneration(const GrowthPass& pass)
 {
-    NextGeneration(nWorms > 0 ? GenerationBudget(worms[0].maxLength) : 0);
+    NextGeneration(pass, nWorms > 0 ? GenerationBudget(worms[0].maxLength) : 0);
 }
 
-void cWormDance::NextGeneration(int64_t budget)
+void cWormDance::NextGeneration(const GrowthPass& pass, int64_t budget)
 {
     if (nWorms <= 0)
         return;
     // Read once: nothing can change the option while the generation runs.
-    const bool wormhate = CurrentOptions().Wormhate();
+    const bool wormhate = pass.options.Wormhate();
 
     // All worms of a dance share their start cell, so every pair turns toward the same two
     // angles and each heading turns independently of the others: worm k turns k times
@@ -42,12 +41,13 @@ void cWormDance::NextGeneration(int64_t budget)
             worms[j].heading = TurnHeadingRepeatedly(worms[j].heading, angles.forEarlier, turned - 1 - j);
     };
     GrowthBudget trees(nWorms, budget);
-    const StrokeOptions options = TreeOptions();
+    // Read once, as a tree's first step reads them: nothing can change them meanwhile.
+    const StrokeOptions options{pass.options.Boundaries(), pass.options.Circular()};
     try {
         for (int32_t k = 0; k < nWorms;) {
             // Trees the table holds are laid side by side; the headings steer nothing, so
             // they turn afterwards all the same.
-            const int32_t held = LayHeldTrees(worms.get() + k, nWorms - k, treeTable, trees, options);
+            const int32_t held = LayHeldTrees(worms.get() + k, nWorms - k, treeTable, trees, options, pass.random);
             for (const int32_t end = k + held; k < end; ++k) {
                 worms[k].heading = TurnHeadingRepeatedly(worms[k].heading, angles.forLater, k);
                 turned = k + 1;
@@ -56,7 +56,7 @@ void cWormDance::NextGeneration(int64_t budget)
                 break;
             worms[k].heading = TurnHeadingRepeatedly(worms[k].heading, angles.forLater, k);
             turned = k + 1;
-            trees.Spend(GrowWithTable(worms[k], treeTable, trees.NextTreeLimit(), options));
+            trees.Spend(GrowWithTable(worms[k], treeTable, trees.NextTreeLimit(), options, pass));
             ++k;
         }
     } catch (...) {
@@ -66,9 +66,9 @@ void cWormDance::NextGeneration(int64_t budget)
     settle();
 }
 
-void cWormDance::Fade()
+void cWormDance::Fade(const LiveOptions& options)
 {
-    const float f = StoreSingle(StrToFloat(CurrentOptions().FadeFactorText()));
+    const float f = StoreSingle(StrToFloat(options.FadeFactorText()));
     if (f == 0.0f)
         return;
     FadeWorms(worms.get(), nWorms, f);

@@ -97,7 +97,7 @@ TEST_F(CellRegion, DefaultTreesKeepToABoxAroundTheStart)
     MemorySurface surface;
     auto dance = BuildDance(DanceFields{"3", "1", "5", "0.75"}, surface);
     for (int g = 0; g < 5; ++g)
-        dance->NextGeneration();
+        dance->NextGeneration(Pass());
     for (int k = 0; k < 3; ++k) {
         EXPECT_EQ(dance->worms[k].cells.Region(), (CellBox{236, 317, 236, 317}));
         EXPECT_TRUE(RegionHolds(dance->worms[k].cells));
@@ -140,7 +140,7 @@ TEST_F(CellRegion, EveryTreeStaysInItsReach)
         options.circular = c.circular;
         cWorm w = MakeWorm(c.size, c.size, c.maxLength, c.rcRange);
         const CellBox reach = StrokeReach(w, c.value, c.r, c.c, c.depth, c.budget, c.boundaries, c.circular);
-        w.Stroke(c.value, c.r, c.c, c.depth, 1, -1, c.budget);
+        w.Stroke(Pass(), c.value, c.r, c.c, c.depth, 1, -1, c.budget);
         EXPECT_TRUE(RegionHolds(w.cells)) << "case of Length " << c.maxLength << " at " << c.r << "," << c.c;
         EXPECT_TRUE(reach.Contains(w.cells.Region())) << "case of Length " << c.maxLength;
         EXPECT_EQ(reach == w.cells.Whole(), c.whole) << "case of Length " << c.maxLength << " at " << c.r << "," << c.c;
@@ -150,7 +150,7 @@ TEST_F(CellRegion, EveryTreeStaysInItsReach)
 TEST_F(CellRegion, LengthZeroReachesTheFirstCell)
 {
     cWorm w = MakeWorm(110, 110, 0, 0.75f);
-    EXPECT_THROW(w.Grow(kTreeLimit), DivisionByZero);
+    EXPECT_THROW(w.Grow(Pass(), kTreeLimit), DivisionByZero);
     EXPECT_EQ(w.cells.Region(), (CellBox{55, 56, 55, 56}));
     EXPECT_TRUE(RegionHolds(w.cells));
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "fakes.h"
-#include "picture/dance_run.h"
+#include "run_parts.h"
 #include "platform/errors.h"
 #include "reference_model.h"
 #include "simulation/dance_setup.h"
@@ -39,12 +39,12 @@ TEST_F(SetUpAndGenerations, SetUpDrawsOncePerWormAndOncePerCell)
     } cases[] = {{"1", "5", 110}, {"3", "7", 79}, {"0", "1", 553}, {"2", "553", 1}, {"4", "1", 553}};
     for (const auto& c : cases) {
         MemorySurface surface;
-        const uint32_t before = gRandomState;
+        const uint32_t before = random.State();
         auto dance = BuildDance(Fields(c.nWorms, c.side), surface);
         ASSERT_EQ(dance->rows, c.cells);
         ASSERT_EQ(dance->cols, c.cells);
         const uint64_t n = static_cast<uint64_t>(dance->nWorms);
-        EXPECT_EQ(gRandomState, Advanced(before, n * (1 + uint64_t(c.cells) * c.cells))) << c.nWorms << " " << c.side;
+        EXPECT_EQ(random.State(), Advanced(before, n * (1 + uint64_t(c.cells) * c.cells))) << c.nWorms << " " << c.side;
         for (int32_t k = 0; k < dance->nWorms; ++k) {
             const cWorm& w = dance->worms[k];
             EXPECT_EQ(w.startRow, c.cells / 2);
@@ -75,14 +75,14 @@ TEST_F(SetUpAndGenerations, RefusalsBuildNothingAndDrawNothing)
     };
     for (const auto& c : cases) {
         MemorySurface surface;
-        const uint32_t before = gRandomState;
+        const uint32_t before = random.State();
         try {
             BuildDance(c.fields, surface);
             ADD_FAILURE() << c.message << " was not raised";
         } catch (const AppError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
         }
-        EXPECT_EQ(gRandomState, before) << c.message;
+        EXPECT_EQ(random.State(), before) << c.message;
     }
 }
 
@@ -111,7 +111,7 @@ TEST_F(SetUpAndGenerations, FadeDividesEveryCell)
         options.fadeFactor = c.factor;
         fill(c.start);
         for (float want : c.after) {
-            dance->Fade();
+            dance->Fade(options);
             for (int k = 0; k < 2; ++k)
                 for (int64_t i = 0; i < dance->worms[k].CellCount(); ++i)
                     ASSERT_EQ(dance->worms[k].cells[i], want) << c.factor;
@@ -137,7 +137,7 @@ TEST_F(SetUpAndGenerations, FadeRefusalsChangeNoCell)
     for (const auto& c : cases) {
         options.fadeFactor = c.factor;
         try {
-            dance->Fade();
+            dance->Fade(options);
             ADD_FAILURE() << c.factor;
         } catch (const AppError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
@@ -157,7 +157,7 @@ TEST_F(SetUpAndGenerations, FadeOverflowStopsAtTheCellThatOverflows)
         for (int k = 0; k < 2; ++k)
             dance->worms[k].cells.Fill(1.0f);
         dance->worms[1].cells.Set(at, -3e38f);
-        EXPECT_THROW(dance->Fade(), FloatOverflow);
+        EXPECT_THROW(dance->Fade(options), FloatOverflow);
         for (int64_t i = 0; i < 12100; ++i)
             ASSERT_EQ(dance->worms[0].cells[i], 2.0f);
         for (int64_t i = 0; i < 12100; ++i) {
@@ -171,11 +171,11 @@ TEST_F(SetUpAndGenerations, EmptyDanceStillReadsTheFadeFactor)
 {
     MemorySurface surface;
     auto dance = BuildDance(Fields("0", "5"), surface);
-    const uint32_t before = gRandomState;
-    dance->NextGeneration();
-    EXPECT_EQ(gRandomState, before);
+    const uint32_t before = random.State();
+    dance->NextGeneration(Pass());
+    EXPECT_EQ(random.State(), before);
     options.fadeFactor = "x";
-    EXPECT_THROW(dance->Fade(), ConversionError);
+    EXPECT_THROW(dance->Fade(options), ConversionError);
 }
 
 TEST_F(SetUpAndGenerations, GenerationsGrowEveryWormInOrder)
@@ -183,13 +183,13 @@ TEST_F(SetUpAndGenerations, GenerationsGrowEveryWormInOrder)
     MemorySurface surface;
     auto dance = BuildDance(Fields("3", "5"), surface);
     auto copy = BuildDance(Fields("3", "5"), surface);   // same grids, later draws
-    const uint32_t before = gRandomState;
-    dance->NextGeneration();
-    const uint32_t after = gRandomState;
-    gRandomState = before;
+    const uint32_t before = random.State();
+    dance->NextGeneration(Pass());
+    const uint32_t after = random.State();
+    random = RandomSource::AtState(before);
     for (int k = 0; k < 3; ++k)
-        copy->worms[k].Grow(kGenerationValues);
-    EXPECT_EQ(gRandomState, after);
+        copy->worms[k].Grow(Pass(), kGenerationValues);
+    EXPECT_EQ(random.State(), after);
     for (int k = 0; k < 3; ++k)
         for (int64_t i = 0; i < copy->worms[k].CellCount(); ++i)
             ASSERT_EQ(dance->worms[k].cells[i], copy->worms[k].cells[i]);
@@ -199,7 +199,7 @@ TEST_F(SetUpAndGenerations, LengthZeroFailsTheFirstWormsTree)
 {
     MemorySurface surface;
     auto dance = BuildDance(Fields("2", "5", "0"), surface);
-    EXPECT_THROW(dance->NextGeneration(), DivisionByZero);
+    EXPECT_THROW(dance->NextGeneration(Pass()), DivisionByZero);
     EXPECT_EQ(dance->worms[0].Cell(55, 55), 1.0f);
     EXPECT_EQ(dance->worms[1].Cell(55, 55), 0.0f);
 }
@@ -238,7 +238,7 @@ TEST_F(SetUpAndGenerations, HeadingsFollowThePairRule)
             for (int k = 0; k < kWorms; ++k)
                 for (int j = 0; j < k; ++j)
                     turnPair(model->worms[j], model->worms[k], wormhate);
-            dance->NextGeneration();
+            dance->NextGeneration(Pass());
             for (int k = 0; k < kWorms; ++k)
                 ASSERT_EQ(dance->worms[k].heading, model->worms[k].heading) << wormhate << " worm " << k;
         }
@@ -327,22 +327,22 @@ TEST_F(SetUpAndGenerations, GrowthBoundCutsTheSameTreesAtTheSameDraw)
     for (const auto& c : cases) {
         options.circular = c.circular;
         options.boundaries = c.boundaries;
-        const uint32_t start = gRandomState;
+        const uint32_t start = random.State();
         MemorySurface surface;
         uint32_t end[2];
         std::unique_ptr<cWormDance> grown[2];
         for (int run = 0; run < 2; ++run) {
-            gRandomState = start;
+            random = RandomSource::AtState(start);
             grown[run] = BuildDance(c.fields, surface);
-            grown[run]->NextGeneration(c.budget);
-            end[run] = gRandomState;
+            grown[run]->NextGeneration(Pass(), c.budget);
+            end[run] = random.State();
         }
-        gRandomState = start;
+        random = RandomSource::AtState(start);
         auto model = BuildDance(c.fields, surface);
-        const std::vector<int64_t> laid = reference::Generation(*model, c.budget);
+        const std::vector<int64_t> laid = reference::Generation({random, options}, *model, c.budget);
         const std::string label = c.fields.nWorms + " worms, * lastVal " + c.fields.rcRange;
         EXPECT_EQ(end[0], end[1]) << label;
-        EXPECT_EQ(end[0], gRandomState) << label;
+        EXPECT_EQ(end[0], random.State()) << label;
         ASSERT_EQ(laid.size(), c.laid.size()) << label;
         for (std::size_t k = 0; k < laid.size(); ++k) {
             if (c.laid[k] == kWhole)

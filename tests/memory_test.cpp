@@ -15,7 +15,7 @@
 
 #include "address_space_limit.h"
 #include "fakes.h"
-#include "picture/dance_run.h"
+#include "run_parts.h"
 #include "platform/errors.h"
 #include "platform/memory_limits.h"
 #include "simulation/dance_setup.h"
@@ -202,8 +202,7 @@ TEST(MemoryBudget, DanceBytesCoverWhatBuildingAllocates)
 {
     if (!kAddressSpaceLimitWorks)
         GTEST_SKIP() << "the sanitizer's allocator has overheads of its own";
-    FixedOptions options;
-    InstallOptions(&options);
+    RandomSource random;
     const auto inUse = [] {
         const struct mallinfo2 info = mallinfo2();
         return static_cast<uint64_t>(info.uordblks + info.hblkhd);
@@ -213,10 +212,10 @@ TEST(MemoryBudget, DanceBytesCoverWhatBuildingAllocates)
         int32_t side;
     } cases[] = {{0, 5}, {1, 5}, {200000, 553}, {20000, 50}, {1000, 5}, {20, 1}};
     MemorySurface surface;
-    BuildDance(DanceFields{"1", "5", "5", "0.75"}, surface);   // settles one-time allocations
+    BuildDance(DanceFields{"1", "5", "5", "0.75"}, surface, random);   // settles one-time allocations
     for (const auto& c : cases) {
         const uint64_t before = inUse();
-        const auto dance = BuildDance(DanceFields{std::to_string(c.nWorms), std::to_string(c.side), "5", "0.75"}, surface);
+        const auto dance = BuildDance(DanceFields{std::to_string(c.nWorms), std::to_string(c.side), "5", "0.75"}, surface, random);
         const uint64_t taken = inUse() - before;
         const uint64_t counted = DanceBytes(c.nWorms, c.side, 553, 553);
         // Other tests of the same process may leave the allocator holding a few small
@@ -224,7 +223,6 @@ TEST(MemoryBudget, DanceBytesCoverWhatBuildingAllocates)
         EXPECT_LE(taken, counted + 1024) << c.nWorms << " worms at Pixel size " << c.side;
         EXPECT_LE(counted, taken + taken / 100 + 16384) << c.nWorms << " worms at Pixel size " << c.side;
     }
-    InstallOptions(nullptr);
 }
 
 using AddressSpaceLimit = FreshStart;
@@ -248,7 +246,7 @@ TEST_F(AddressSpaceLimit, RefusesWhatDoesNotFitAndPaintsWhatDoes)
         } catch (const ParameterError& e) {
             refusal = e.Message();
         }
-        stateAfterRefusal = gRandomState;
+        stateAfterRefusal = random.State();
         const auto dance = BuildDance(DanceFields{"40", "1", "5", "0.75"}, surface);
         FirstGeneration(*dance, surface);
         painted = surface.changes == 1;

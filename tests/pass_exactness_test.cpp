@@ -13,7 +13,7 @@
 #include <typeinfo>
 
 #include "fakes.h"
-#include "picture/dance_run.h"
+#include "run_parts.h"
 #include "platform/errors.h"
 #include "platform/row_pool.h"
 #include "platform/worker_threads.h"
@@ -39,8 +39,8 @@ std::string Raised(Step&& step)
 // outside the region would show here.
 void ExpectRegionHolds(const cWorm& w, const std::string& where)
 {
-    for (int32_t r = 0; r < w.height; ++r) {
-        for (int32_t c = 0; c < w.width; ++c) {
+    for (int32_t r = 0; r < w.height(); ++r) {
+        for (int32_t c = 0; c < w.width(); ++c) {
             if (!w.cells.InRegion(r, c)) {
                 ASSERT_EQ(std::bit_cast<uint32_t>(w.cells.Row(r)[c]) & 0x7FFFFFFFu, 0u)
                     << where << ": cell " << r << "," << c << " outside the region";
@@ -119,36 +119,36 @@ protected:
             fields.nWorms = "2";
 
         RandomOptions();
-        const uint32_t start = gRandomState;
+        const uint32_t start = random.State();
         std::unique_ptr<cWormDance> fast, plain;
         const std::string built = Raised([&] { fast = BuildDance(fields, fastSurface); });
-        const uint32_t afterBuild = gRandomState;
-        gRandomState = start;
+        const uint32_t afterBuild = random.State();
+        random = RandomSource::AtState(start);
         ASSERT_EQ(Raised([&] { plain = BuildDance(fields, plainSurface); }), built) << where;
-        ASSERT_EQ(gRandomState, afterBuild) << where;
+        ASSERT_EQ(random.State(), afterBuild) << where;
         if (!fast)
             return;
 
         for (int t = 0; t <= ticks; ++t) {
             const std::string at = where + " tick " + std::to_string(t) + " fade " + options.fadeFactor
                                    + (options.circular ? " circular" : "") + (options.boundaries ? " boundaries" : "");
-            const uint32_t before = gRandomState;
+            const uint32_t before = random.State();
             const std::string fastError = Raised([&] {
                 if (t == 0)
                     FirstGeneration(*fast, fastSurface);
                 else
                     Tick(*fast, fastSurface);
             });
-            const uint32_t after = gRandomState;
-            gRandomState = before;
+            const uint32_t after = random.State();
+            random = RandomSource::AtState(before);
             const std::string plainError = Raised([&] {
                 if (t > 0)
-                    reference::Fade(*plain);
-                plain->NextGeneration();
-                reference::Render(*plain, plainSurface);
+                    reference::Fade(*plain, options);
+                plain->NextGeneration(Pass());
+                reference::Render(*plain, plainSurface, options);
             });
             ASSERT_EQ(fastError, plainError) << at;
-            ASSERT_EQ(gRandomState, after) << at;
+            ASSERT_EQ(random.State(), after) << at;
             ExpectSame(*fast, *plain, at);
             ExpectSamePixels(fastSurface, plainSurface, at);
             if (Coin(0.3))
@@ -226,24 +226,24 @@ TEST_F(PassExactness, FactorsBelowZeroTurnTheZerosOutsideTheRegions)
     for (const char* rcRange : {"0.75", "0.9"}) {
         MemorySurface fastSurface, plainSurface;
         const DanceFields fields{"2", "5", "5", rcRange};
-        const uint32_t start = gRandomState;
+        const uint32_t start = random.State();
         auto fast = BuildDance(fields, fastSurface);
-        gRandomState = start;
+        random = RandomSource::AtState(start);
         auto plain = BuildDance(fields, plainSurface);
         int t = 0;
         for (const char* factor : {"1.5", "-1.5", "-1.5", "-1", "1.5", "-2", "-0.5", "-1.5"}) {
             options.fadeFactor = factor;
             options.boundaries = t % 3 == 1;
-            const uint32_t before = gRandomState;
+            const uint32_t before = random.State();
             if (t == 0)
                 FirstGeneration(*fast, fastSurface);
             else
                 Tick(*fast, fastSurface);
-            gRandomState = before;
+            random = RandomSource::AtState(before);
             if (t > 0)
-                reference::Fade(*plain);
-            plain->NextGeneration();
-            reference::Render(*plain, plainSurface);
+                reference::Fade(*plain, options);
+            plain->NextGeneration(Pass());
+            reference::Render(*plain, plainSurface, options);
             const std::string at = std::string("* lastVal ") + rcRange + ", tick " + std::to_string(t) + ", factor " + factor;
             ExpectSame(*fast, *plain, at);
             ExpectSamePixels(fastSurface, plainSurface, at);

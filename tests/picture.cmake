@@ -2,6 +2,7 @@ add_executable(wd_picture_tests
   picture_test.cpp
   pass_exactness_test.cpp
   color_ramp_test.cpp
+  dance_session_test.cpp
 )
 target_link_libraries(wd_picture_tests PRIVATE wormdance::picture wormdance::test_support
                       wormdance::warnings

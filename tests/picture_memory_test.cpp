@@ -10,7 +10,7 @@
 
 #include "address_space_limit.h"
 #include "fakes.h"
-#include "picture/dance_run.h"
+#include "run_parts.h"
 #include "picture/render.h"
 #include "picture_qt/image_surface.h"
 #include "platform/error_message.h"
@@ -38,11 +38,12 @@ TEST_F(PictureMemory, ABitmapThatCannotBeMadeIsOutOfMemory)
 {
     // Wider than any QImage can be: Qt refuses it without asking the allocator.
     ImageSurface surface(100'000'000, 1);
+    PaintState paint;
     int shown = 0;
     surface.onChanged = [&shown] { ++shown; };
     const auto dance = BuildDance(DanceFields{"0", "1", "5", "0.75"}, surface);
-    EXPECT_EQ(ErrorOf([&] { FirstGeneration(*dance, surface); }), "Out of memory");
-    EXPECT_EQ(ErrorOf([&] { Tick(*dance, surface); }), "Out of memory");
+    EXPECT_EQ(ErrorOf([&] { FirstGeneration(*dance, surface, paint); }), "Out of memory");
+    EXPECT_EQ(ErrorOf([&] { Tick(*dance, surface, paint); }), "Out of memory");
     EXPECT_TRUE(surface.Image().isNull());
     EXPECT_EQ(shown, 0);
 }
@@ -55,20 +56,21 @@ TEST_F(PictureMemory, APictureWhoseOwnCopyCannotBeMadeStaysAsItWas)
         GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
     // Larger than any heap space left free, so the copy needs a new mapping.
     ImageSurface surface(4096, 4096);
+    PaintState paint;
     const auto dance = BuildDance(DanceFields{"1", "512", "5", "0.75"}, surface);
-    FirstGeneration(*dance, surface);
+    FirstGeneration(*dance, surface, paint);
     const QImage held = surface.Image();
     const QImage painted = held.copy();
 
     std::string error;
     {
         const ScopedAddressSpaceLimit limit(4 << 20);
-        error = ErrorOf([&] { FirstGeneration(*dance, surface); });
+        error = ErrorOf([&] { FirstGeneration(*dance, surface, paint); });
     }
     EXPECT_EQ(error, "Out of memory");
     EXPECT_TRUE(surface.Image() == painted);
     // With memory back, painting goes on, leaving the held copy as it was.
-    FirstGeneration(*dance, surface);
+    FirstGeneration(*dance, surface, paint);
     EXPECT_TRUE(held == painted);
     EXPECT_FALSE(surface.Image() == painted);
 }

@@ -5,7 +5,7 @@
 #include <QImage>
 
 #include "fakes.h"
-#include "picture/dance_run.h"
+#include "run_parts.h"
 #include "picture/render.h"
 #include "picture_qt/image_surface.h"
 #include "simulation/dance_setup.h"
@@ -15,9 +15,9 @@ namespace {
 constexpr uint32_t kWhitePixel = 0xFFFFFFFFu;
 constexpr uint32_t kBlackPixel = 0xFF000000u;
 
-std::unique_ptr<cWormDance> Dance(PictureSurface& surface, int nWorms, int side)
+std::unique_ptr<cWormDance> Dance(RandomSource& random, PictureSurface& surface, int nWorms, int side)
 {
-    return BuildDance(DanceFields{std::to_string(nWorms), std::to_string(side), "5", "0.75"}, surface);
+    return BuildDance(DanceFields{std::to_string(nWorms), std::to_string(side), "5", "0.75"}, surface, random);
 }
 
 } // namespace
@@ -27,12 +27,13 @@ using ImageSurfaceTest = FreshStart;
 TEST_F(ImageSurfaceTest, ImageSurfaceStartsWhiteAndKeepsItsPicture)
 {
     ImageSurface surface;
+    PaintState paint;
     EXPECT_TRUE(surface.Image().isNull());
     int shown = 0;
     surface.onChanged = [&shown] { ++shown; };
 
-    auto dance = Dance(surface, 1, 5);
-    FirstGeneration(*dance, surface);
+    auto dance = Dance(random, surface, 1, 5);
+    FirstGeneration(*dance, surface, paint);
     const QImage& image = surface.Image();
     ASSERT_EQ(image.size(), QSize(553, 553));
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
@@ -45,17 +46,17 @@ TEST_F(ImageSurfaceTest, ImageSurfaceStartsWhiteAndKeepsItsPicture)
     }
 
     // The same dance on a plain pixel buffer paints the same picture.
-    gRandomState = kStartupRandomState;
+    random = RandomSource::AtState(kStartupRandomState);
     MemorySurface plain;
-    auto twin = Dance(plain, 1, 5);
+    auto twin = Dance(random, plain, 1, 5);
     FirstGeneration(*twin, plain);
     for (int y = 0; y < 553; ++y)
         for (int x = 0; x < 553; ++x)
             ASSERT_EQ(image.pixel(x, y), plain.Pixel(x, y)) << x << "," << y;
 
     // A later dance paints over the same image.
-    auto later = Dance(surface, 1, 7);
-    Render(*later, surface);
+    auto later = Dance(random, surface, 1, 7);
+    Render(*later, surface, paint);
     EXPECT_EQ(surface.Image().pixel(552, 552), kBlackPixel);
     EXPECT_EQ(shown, 2);
 }

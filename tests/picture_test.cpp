@@ -8,7 +8,7 @@
 #include "fakes.h"
 #include "reference_passes.h"
 #include "picture/render.h"
-#include "picture/dance_run.h"
+#include "run_parts.h"
 #include "simulation/dance_setup.h"
 #include "simulation/worm_dance.h"
 
@@ -26,9 +26,9 @@ TColor Expected(Rgb c) { return c.red | c.green << 8 | c.blue << 16; }
 uint32_t ExpectedPixel(Rgb c) { return 0xFF000000u | c.red << 16 | c.green << 8 | c.blue; }
 
 // A dance of `nWorms` worms built from the fields, its cells then set by hand.
-std::unique_ptr<cWormDance> Dance(PictureSurface& surface, int nWorms, int side)
+std::unique_ptr<cWormDance> Dance(RandomSource& random, PictureSurface& surface, int nWorms, int side)
 {
-    return BuildDance(DanceFields{std::to_string(nWorms), std::to_string(side), "5", "0.75"}, surface);
+    return BuildDance(DanceFields{std::to_string(nWorms), std::to_string(side), "5", "0.75"}, surface, random);
 }
 
 } // namespace
@@ -69,9 +69,9 @@ TEST_F(Painting, RampsTruncateAndClamp)
     };
     for (const auto& c : cases) {
         options.white = false;
-        EXPECT_EQ(CellColor(c.x), Expected(c.green)) << "green ramp, x = " << c.x;
+        EXPECT_EQ(CellColor(c.x, options), Expected(c.green)) << "green ramp, x = " << c.x;
         options.white = true;
-        EXPECT_EQ(CellColor(c.x), Expected(c.grey)) << "grey ramp, x = " << c.x;
+        EXPECT_EQ(CellColor(c.x, options), Expected(c.grey)) << "grey ramp, x = " << c.x;
     }
 }
 
@@ -81,7 +81,7 @@ TEST_F(Painting, CellsBecomeSquaresOfTheStrongestValue)
 {
     for (int side : {5, 7, 10, 1, 553, 276}) {
         MemorySurface surface;
-        auto dance = Dance(surface, 3, side);
+        auto dance = Dance(random, surface, 3, side);
         const int n = dance->rows;
         // Values below, inside and above 0 .. 1, different in every worm and cell, and
         // not symmetric in r and c.
@@ -100,7 +100,7 @@ TEST_F(Painting, CellsBecomeSquaresOfTheStrongestValue)
                     float strongest = 0.0f;
                     for (int k = 0; k < 3; ++k)
                         strongest = std::max(strongest, dance->worms[k].Cell(r, c));
-                    want = ColorToPixel(CellColor(strongest));
+                    want = ColorToPixel(CellColor(strongest, options));
                 }
                 ASSERT_EQ(surface.Pixel(x, y), want) << "side " << side << " at " << x << "," << y;
             }
@@ -117,7 +117,7 @@ TEST_F(Painting, SquaresStopAtTheEdgeOfAnOblongPicture)
     } cases[] = {{300, 400, 10}, {200, 250, 7}, {250, 200, 7}};
     for (const auto& c : cases) {
         MemorySurface surface(c.width, c.height);
-        auto dance = Dance(surface, 1, c.side);
+        auto dance = Dance(random, surface, 1, c.side);
         for (int r = 0; r < dance->rows; ++r)
             for (int col = 0; col < dance->cols; ++col)
                 dance->worms[0].cells.Set(r, col, static_cast<float>((r * 5 + col * 3) % 11) * 0.1f);
@@ -126,7 +126,7 @@ TEST_F(Painting, SquaresStopAtTheEdgeOfAnOblongPicture)
             for (int x = 0; x < c.width; ++x) {
                 uint32_t want = kWhitePixel;
                 if (x < dance->rows * c.side && y < dance->cols * c.side)
-                    want = ColorToPixel(CellColor(dance->worms[0].Cell(x / c.side, y / c.side)));
+                    want = ColorToPixel(CellColor(dance->worms[0].Cell(x / c.side, y / c.side), options));
                 ASSERT_EQ(surface.Pixel(x, y), want) << c.width << " x " << c.height << " at " << x << "," << y;
             }
         }
@@ -147,7 +147,7 @@ TEST_F(Painting, StrongestWormWinsAndNegativesPaintBlack)
     };
     for (const auto& c : cases) {
         MemorySurface surface;
-        auto dance = Dance(surface, 2, 5);
+        auto dance = Dance(random, surface, 2, 5);
         dance->worms[0].cells.Set(4, 9, c.a);
         dance->worms[1].cells.Set(4, 9, c.b);
         Render(*dance, surface);
@@ -159,7 +159,7 @@ TEST_F(Painting, StrongestWormWinsAndNegativesPaintBlack)
 TEST_F(Painting, EmptyDancePaintsBlackAndLeavesTheStripWhite)
 {
     MemorySurface surface;
-    auto dance = Dance(surface, 0, 5);
+    auto dance = Dance(random, surface, 0, 5);
     Render(*dance, surface);
     for (int y = 0; y < 553; ++y)
         for (int x = 0; x < 553; ++x)
@@ -173,19 +173,19 @@ TEST_F(Painting, LaterDancesPaintOverTheEarlierPicture)
     MemorySurface surface;
     const uint32_t pale = ExpectedPixel({178, 255, 102});
     {
-        auto first = Dance(surface, 1, 7);   // 79 cells of 7 cover all 553 pixels
+        auto first = Dance(random, surface, 1, 7);   // 79 cells of 7 cover all 553 pixels
         first->worms[0].cells.Fill(1.0f);
         Render(*first, surface);
     }
     {
-        auto second = Dance(surface, 1, 5);   // all 0.0: black on 550 x 550
+        auto second = Dance(random, surface, 1, 5);   // all 0.0: black on 550 x 550
         Render(*second, surface);
     }
     for (int y = 0; y < 553; ++y)
         for (int x = 0; x < 553; ++x)
             ASSERT_EQ(surface.Pixel(x, y), x < 550 && y < 550 ? kBlackPixel : pale) << x << "," << y;
 
-    auto third = Dance(surface, 0, 7);
+    auto third = Dance(random, surface, 0, 7);
     Render(*third, surface);
     for (int y = 0; y < 553; ++y)
         for (int x = 0; x < 553; ++x)
@@ -219,7 +219,7 @@ TEST_F(Painting, PaintedColoursAreTheColoursOfTheValues)
     ASSERT_LE(values.size(), cells);
 
     MemorySurface surface;
-    auto dance = Dance(surface, 1, 1);
+    auto dance = Dance(random, surface, 1, 1);
     for (std::size_t i = 0; i < values.size(); ++i)
         dance->worms[0].cells.Set(static_cast<int64_t>(i), values[i]);
     for (bool white : {false, true}) {
@@ -227,7 +227,7 @@ TEST_F(Painting, PaintedColoursAreTheColoursOfTheValues)
         Render(*dance, surface);
         for (std::size_t i = 0; i < values.size(); ++i) {
             const int r = static_cast<int>(i / 553), c = static_cast<int>(i % 553);
-            ASSERT_EQ(surface.Pixel(r, c), ColorToPixel(CellColor(values[i])))
+            ASSERT_EQ(surface.Pixel(r, c), ColorToPixel(CellColor(values[i], options)))
                 << "x = " << values[i] << (white ? " on the grey ramp" : " on the green ramp");
         }
     }
@@ -252,13 +252,13 @@ TEST_F(Painting, ALaterDanceCoversWhatTheEarlierOneLeft)
         MemorySurface fast, plain;
         for (const auto& fields : {c.first, c.second}) {
             const DanceFields f{fields[0], fields[1], fields[2], fields[3]};
-            const uint32_t start = gRandomState;
+            const uint32_t start = random.State();
             auto a = BuildDance(f, fast);
             FirstGeneration(*a, fast);
-            gRandomState = start;
+            random = RandomSource::AtState(start);
             auto b = BuildDance(f, plain);
-            b->NextGeneration();
-            reference::Render(*b, plain);
+            b->NextGeneration(Pass());
+            reference::Render(*b, plain, options);
             ASSERT_EQ(fast.pixels, plain.pixels) << fields[0] << " worms, Pixel size " << fields[1] << " after "
                                                  << c.first[0] << " worms, Pixel size " << c.first[1];
         }

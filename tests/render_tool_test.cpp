@@ -25,7 +25,7 @@
 
 #include "fakes.h"
 #include "ordinary_user.h"
-#include "picture/dance_run.h"
+#include "run_parts.h"
 #include "platform/errors.h"
 #include "platform/version.h"
 #include "simulation/dance_setup.h"
@@ -141,20 +141,18 @@ void ExpectSamePicture(const QString& path, const MemorySurface& surface)
 // The dance as the library paints it, in the same steps the window takes.
 class LibraryDance {
 public:
-    LibraryDance(const DanceFields& fields, const FixedOptions& options) : options_(options)
+    LibraryDance(const DanceFields& fields, const FixedOptions& options)
     {
-        gRandomState = kStartupRandomState;
-        InstallOptions(&options_);
-        dance_ = BuildDance(fields, surface);
-        FirstGeneration(*dance_, surface);
+        run_.options = options;
+        dance_ = run_.BuildDance(fields, surface);
+        run_.FirstGeneration(*dance_, surface);
     }
-    ~LibraryDance() { InstallOptions(nullptr); }
-    void Tick() { ::Tick(*dance_, surface); }
+    void Tick() { run_.Tick(*dance_, surface); }
 
     MemorySurface surface;
 
 private:
-    FixedOptions options_;
+    RunParts run_;
     std::unique_ptr<cWormDance> dance_;
 };
 
@@ -661,8 +659,9 @@ TEST(RenderArguments, DefaultsAreTheWindowsFields)
 
 using RenderJobRun = FreshStart;
 
-// In-process runs leave the live options as they found them, also after an error.
-TEST_F(RenderJobRun, RestoresTheLiveOptions)
+// Every in-process run is a fresh start with the job's own options: the same job paints
+// the same picture again, also after a run that failed.
+TEST_F(RenderJobRun, EveryRunIsAFreshStart)
 {
     RenderJob job;
     job.options.white = true;
@@ -675,11 +674,12 @@ TEST_F(RenderJobRun, RestoresTheLiveOptions)
     });
     EXPECT_EQ(reported, 2u);
     EXPECT_EQ(picture.pixel(275, 275), QColor(255, 255, 255).rgb());   // grey ramp, start cell at 1.0
-    EXPECT_EQ(&CurrentOptions(), &options);
+    EXPECT_TRUE(RunRenderJob(job) == picture);
 
-    job.fields.maxLength = "0";
-    EXPECT_THROW(RunRenderJob(job), DivisionByZero);
-    EXPECT_EQ(&CurrentOptions(), &options);
+    RenderJob failing = job;
+    failing.fields.maxLength = "0";
+    EXPECT_THROW(RunRenderJob(failing), DivisionByZero);
+    EXPECT_TRUE(RunRenderJob(job) == picture);
 }
 
 // With frames, the progress counts frames written, on the dance's own thread.

@@ -19,8 +19,8 @@ namespace {
 
 TreeParams ParamsOf(const cWorm& w, const FixedOptions& options)
 {
-    return {w.width,
-            w.height,
+    return {w.width(),
+            w.height(),
             w.maxLength,
             w.startRow,
             w.startCol,
@@ -77,9 +77,9 @@ protected:
         options.fadeFactor = c.fade;
         MemorySurface tableSurface, plainSurface;
         const DanceFields fields{c.nWorms, c.side, c.maxLength, c.rcRange};
-        const uint32_t start = gRandomState;
+        const uint32_t start = random.State();
         auto table = BuildDance(fields, tableSurface);
-        gRandomState = start;
+        random = RandomSource::AtState(start);
         auto plain = BuildDance(fields, plainSurface);
         if (room != TreeTable::kDefaultRoom)
             table->treeTable.SetRoom(room);
@@ -89,8 +89,8 @@ protected:
         for (int g = 0; g < generations; ++g) {
             const std::string at = std::string(c.name) + ", generation " + std::to_string(g);
             if (g > 0) {
-                table->Fade();
-                plain->Fade();
+                table->Fade(options);
+                plain->Fade(options);
             }
             if (toggle && g % 3 == 2)
                 options.boundaries = !options.boundaries;
@@ -99,15 +99,15 @@ protected:
             // Every third generation starts where one before did, so its trees come round
             // again, onto cells that hold other values by now.
             if (g % 3 == 2)
-                gRandomState = starts[static_cast<std::size_t>(g - 2)];
-            starts.push_back(gRandomState);
-            const uint32_t before = gRandomState;
+                random = RandomSource::AtState(starts[static_cast<std::size_t>(g - 2)]);
+            starts.push_back(random.State());
+            const uint32_t before = random.State();
             replayed += ReplaysAhead(*table, budget, before);
-            table->NextGeneration(budget);
-            const uint32_t after = gRandomState;
-            gRandomState = before;
-            reference::Generation(*plain, budget);
-            EXPECT_EQ(gRandomState, after) << at;
+            table->NextGeneration(Pass(), budget);
+            const uint32_t after = random.State();
+            random = RandomSource::AtState(before);
+            reference::Generation({random, options}, *plain, budget);
+            EXPECT_EQ(random.State(), after) << at;
             ExpectSameCells(*table, *plain, at);
             if (HasFatalFailure())
                 return replayed;
@@ -123,23 +123,21 @@ protected:
         int found = 0;
         GrowthBudget trees(dance.nWorms, budget);
         cWorm probe;
-        probe.width = dance.worms[0].width;
-        probe.height = dance.worms[0].height;
+        probe.cells.Allocate(dance.worms[0].height(), dance.worms[0].width());
         probe.maxLength = dance.worms[0].maxLength;
         probe.rcRange = dance.worms[0].rcRange;
         probe.startRow = dance.worms[0].startRow;
         probe.startCol = dance.worms[0].startCol;
         probe.startValue = dance.worms[0].startValue;
-        probe.cells.Allocate(probe.height, probe.width);
-        const uint32_t saved = gRandomState;
-        gRandomState = state;
+        const uint32_t saved = random.State();
+        random = RandomSource::AtState(state);
         for (int32_t k = 0; k < dance.nWorms; ++k) {
             const int64_t limit = trees.NextTreeLimit();
-            const TreeRecord* record = dance.treeTable.Peek(ParamsOf(probe, options), gRandomState, limit);
+            const TreeRecord* record = dance.treeTable.Peek(ParamsOf(probe, options), random.State(), limit);
             found += record != nullptr && record->replayable;
-            trees.Spend(reference::Grow(probe, limit));
+            trees.Spend(reference::Grow({random, options}, probe, limit));
         }
-        gRandomState = saved;
+        random = RandomSource::AtState(saved);
         return found;
     }
 };
@@ -160,21 +158,21 @@ TEST_F(TreeTableTest, OneStartUnderOtherLimits)
 {
     MemorySurface tableSurface, plainSurface;
     const DanceFields fields{"1", "5", "5", "0.92"};
-    const uint32_t built = gRandomState;
+    const uint32_t built = random.State();
     auto table = BuildDance(fields, tableSurface);
-    gRandomState = built;
+    random = RandomSource::AtState(built);
     auto plain = BuildDance(fields, plainSurface);
-    const uint32_t start = gRandomState;
+    const uint32_t start = random.State();
     for (int64_t budget : {5000, 3000000, 5000, 300, 3000000, 3000000, 4999, 5000}) {
         const std::string at = "budget " + std::to_string(budget);
-        table->Fade();
-        plain->Fade();
-        gRandomState = start;
-        table->NextGeneration(budget);
-        const uint32_t after = gRandomState;
-        gRandomState = start;
-        reference::Generation(*plain, budget);
-        EXPECT_EQ(gRandomState, after) << at;
+        table->Fade(options);
+        plain->Fade(options);
+        random = RandomSource::AtState(start);
+        table->NextGeneration(Pass(), budget);
+        const uint32_t after = random.State();
+        random = RandomSource::AtState(start);
+        reference::Generation({random, options}, *plain, budget);
+        EXPECT_EQ(random.State(), after) << at;
         ExpectSameCells(*table, *plain, at);
         if (HasFatalFailure())
             return;
@@ -205,11 +203,11 @@ TEST_F(TreeTableTest, ALargeTreeIsTakenDownWhenMetAgain)
 {
     MemorySurface tableSurface, walkSurface;
     const DanceFields fields{"1", "9", "5", "1"};
-    const uint32_t built = gRandomState;
+    const uint32_t built = random.State();
     auto table = BuildDance(fields, tableSurface);
-    gRandomState = built;
+    random = RandomSource::AtState(built);
     auto walked = BuildDance(fields, walkSurface);
-    const uint32_t start = gRandomState;
+    const uint32_t start = random.State();
     const int64_t budget = TreeTable::kFirstTreeVisits + 1000;
     const TreeParams params = ParamsOf(table->worms[0], options);
     for (int time = 0; time < 3; ++time) {
@@ -217,14 +215,14 @@ TEST_F(TreeTableTest, ALargeTreeIsTakenDownWhenMetAgain)
         const TreeRecord* known = table->treeTable.Peek(params, start, budget);
         EXPECT_EQ(known != nullptr, time > 0) << at;
         EXPECT_EQ(known != nullptr && known->replayable, time > 1) << at;
-        table->Fade();
-        walked->Fade();
-        gRandomState = start;
-        table->NextGeneration(budget);
-        const uint32_t after = gRandomState;
-        gRandomState = start;
-        EXPECT_EQ(walked->worms[0].Grow(budget), budget) << at;
-        EXPECT_EQ(gRandomState, after) << at;
+        table->Fade(options);
+        walked->Fade(options);
+        random = RandomSource::AtState(start);
+        table->NextGeneration(Pass(), budget);
+        const uint32_t after = random.State();
+        random = RandomSource::AtState(start);
+        EXPECT_EQ(walked->worms[0].Grow(Pass(), budget), budget) << at;
+        EXPECT_EQ(random.State(), after) << at;
         ExpectSameCells(*table, *walked, at);
         if (HasFatalFailure())
             return;

@@ -89,11 +89,10 @@ void ErrorFallbackTest::messageGoesToStandardError()
 // failing alike stays silent, as it would after its box was closed.
 void ErrorFallbackTest::failingTickGoesToStandardErrorOnce()
 {
-    gRandomState = kStartupRandomState;
     TForm1 form;
     form.eInterval->setText(QStringLiteral("0"));
     form.Button1->click();
-    QVERIFY(form.wormDance);
+    QVERIFY(form.wormDance());
     form.eFadeFactor->setText(QStringLiteral("x"));
     const std::function<void()> tick = form.chaosTimer->OnTimer();
     QCOMPARE(StandardErrorWithoutMemory(tick), QByteArray("Out of memory.\n"));
@@ -101,9 +100,9 @@ void ErrorFallbackTest::failingTickGoesToStandardErrorOnce()
     QCOMPARE(ErrorDisplay::OpenBox(), nullptr);
     // With memory back and the field mended, the dance goes on.
     form.eFadeFactor->setText(QStringLiteral("1.5"));
-    const uint32_t before = gRandomState;
+    const uint32_t before = form.random.State();
     tick();
-    QVERIFY(gRandomState != before);
+    QVERIFY(form.random.State() != before);
     QCOMPARE(ErrorDisplay::OpenBox(), nullptr);
 }
 

@@ -25,7 +25,7 @@
 #include <new>
 
 #include "picture_qt/image_surface.h"
-#include "picture/dance_run.h"
+#include "run_parts.h"
 #include "platform/app_title.h"
 #include "platform/errors.h"
 #include "simulation/dance_setup.h"
@@ -46,40 +46,24 @@ namespace {
 // its own, swapped in only while it works, so the two runs can be interleaved.
 class LibraryRun {
 public:
-    LibraryRun(uint32_t randomState, const DanceFields& fields) : random_(randomState)
+    LibraryRun(uint32_t randomState, const DanceFields& fields)
     {
-        const Use use(*this);
-        dance_ = BuildDance(fields, surface_);
-        FirstGeneration(*dance_, surface_);
+        run_.random = RandomSource::AtState(randomState);
+        dance_ = run_.BuildDance(fields, surface_);
+        run_.FirstGeneration(*dance_, surface_, paint_);
     }
     void Tick()
     {
-        const Use use(*this);
-        ::Tick(*dance_, surface_);
+        run_.options = options;
+        run_.Tick(*dance_, surface_, paint_);
     }
     QImage Picture() const { return surface_.Image(); }
 
     FixedOptions options;
 
 private:
-    struct Use {
-        explicit Use(LibraryRun& run) : run(run), outer(&CurrentOptions()), outerRandom(gRandomState)
-        {
-            InstallOptions(&run.options);
-            gRandomState = run.random_;
-        }
-        ~Use()
-        {
-            run.random_ = gRandomState;
-            gRandomState = outerRandom;
-            InstallOptions(outer);
-        }
-        LibraryRun& run;
-        LiveOptions* outer;
-        uint32_t outerRandom;
-    };
-
-    uint32_t random_;
+    RunParts run_;
+    PaintState paint_;
     ImageSurface surface_;
     std::unique_ptr<cWormDance> dance_;
 };
@@ -171,15 +155,15 @@ private:
     // Waits until the timer has ticked a generation (every generation draws).
     bool Ticked()
     {
-        const uint32_t before = gRandomState;
-        return QTest::qWaitFor([&] { return gRandomState != before; }, 10000);
+        const uint32_t before = form->random.State();
+        return QTest::qWaitFor([&] { return form->random.State() != before; }, 10000);
     }
     // Waits long enough for eight ticks of 50 ms; true if none came.
     bool NoTick()
     {
-        const uint32_t before = gRandomState;
+        const uint32_t before = form->random.State();
         QTest::qWait(400);
-        return gRandomState == before;
+        return form->random.State() == before;
     }
 
     std::unique_ptr<TForm1> form;
@@ -187,7 +171,6 @@ private:
 
 void FormTest::init()
 {
-    gRandomState = kStartupRandomState;
     form = std::make_unique<TForm1>();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -204,10 +187,10 @@ void FormTest::startsWithNoDanceAndTheTimerStopped()
     QCOMPARE(form->windowTitle(), QStringLiteral("Form1"));
     QCOMPARE(form->size(), QSize(918, 588));
     QVERIFY(form->windowIcon().availableSizes().contains(QSize(32, 32)));
-    QVERIFY(!form->wormDance);
+    QVERIFY(!form->wormDance());
     QVERIFY(!form->chaosTimer->Enabled());
     QCOMPARE(form->chaosTimer->Interval(), 50u);
-    QCOMPARE(&CurrentOptions(), static_cast<LiveOptions*>(form.get()));
+    QCOMPARE(form->random.State(), kStartupRandomState);
 
     // The picture area shows the window's background until the first Lines.
     QVERIFY(form->Image1->Picture().isNull());
@@ -370,14 +353,14 @@ void FormTest::returnAndSpacePressTheFocusedButton()
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Button1));
     QTest::keyClick(form->Button1, Qt::Key(key));
-    QVERIFY(form->wormDance);
+    QVERIFY(form->wormDance());
     QCOMPARE(BoxText(), QString());
 
     // In a field, Return presses nothing.
-    const cWormDance* dance = form->wormDance.get();
+    const cWormDance* dance = form->wormDance();
     form->eNWorms->setFocus();
     QTest::keyClick(form->eNWorms, Qt::Key_Return);
-    QCOMPARE(form->wormDance.get(), dance);
+    QCOMPARE(form->wormDance(), dance);
 }
 
 void FormTest::linesWithDefaultsPaintsTheLibrarysAndTheRenderersPicture()
@@ -387,8 +370,8 @@ void FormTest::linesWithDefaultsPaintsTheLibrarysAndTheRenderersPicture()
     const QImage first = Shown();
     QVERIFY(form->chaosTimer->Enabled());
     QCOMPARE(form->chaosTimer->Interval(), 50u);
-    QCOMPARE(form->wormDance->nWorms, 1);
-    QCOMPARE(form->wormDance->rows, 110);
+    QCOMPARE(form->wormDance()->nWorms, 1);
+    QCOMPARE(form->wormDance()->rows, 110);
 
     // The tree's start cell holds 1.0; the strip no cell covers stays white.
     QCOMPARE(first.pixel(55 * 5 + 2, 55 * 5 + 2), Rgb(178, 255, 102));
@@ -423,7 +406,7 @@ void FormTest::oneRunStopsARunningTimer()
     ClickLines();
     QVERIFY(Ticked());
     form->CBSingle->setChecked(true);
-    const uint32_t start = gRandomState;
+    const uint32_t start = form->random.State();
     ClickLines();
     QVERIFY(!form->chaosTimer->Enabled());
     QCOMPARE(Shown(), LibraryRun(start, Fields()).Picture());
@@ -489,7 +472,7 @@ void FormTest::unreadableIntervalLeavesTheTimerAsItWas()
 
     form->CBSingle->setChecked(running);
     form->eInterval->setText(QStringLiteral("12x"));
-    const uint32_t start = gRandomState;
+    const uint32_t start = form->random.State();
     ClickLines();
     QCOMPARE(Shown(), LibraryRun(start, Fields()).Picture());
     QCOMPARE(BoxText(), QStringLiteral("'12x' is not a valid integer value."));
@@ -538,12 +521,12 @@ void FormTest::fieldsAreReadInOrder()
     ClickLines();
     QCOMPARE(BoxText(), message);
     if (message.isEmpty()) {
-        QVERIFY(form->wormDance);
-        QCOMPARE(form->wormDance->nWorms, worms);
+        QVERIFY(form->wormDance());
+        QCOMPARE(form->wormDance()->nWorms, worms);
         QCOMPARE(Shown(), LibraryRun(kStartupRandomState, Fields()).Picture());
     } else {
-        QVERIFY(!form->wormDance);
-        QCOMPARE(gRandomState, kStartupRandomState);
+        QVERIFY(!form->wormDance());
+        QCOMPARE(form->random.State(), kStartupRandomState);
         QVERIFY(!form->chaosTimer->Enabled());
     }
 }
@@ -569,7 +552,7 @@ void FormTest::failedLinesKeepsTheOldDanceRunning()
     QFETCH(QString, text);
     QFETCH(QString, message);
     ClickLines();
-    const cWormDance* old = form->wormDance.get();
+    const cWormDance* old = form->wormDance();
     QVERIFY(Ticked());
 
     const std::map<QString, QLineEdit*> fields = {
@@ -577,7 +560,7 @@ void FormTest::failedLinesKeepsTheOldDanceRunning()
     fields.at(field)->setText(text);
     ClickLines();
     QVERIFY2(BoxText().startsWith(message), qPrintable(BoxText()));
-    QCOMPARE(form->wormDance.get(), old);
+    QCOMPARE(form->wormDance(), old);
     QVERIFY(form->chaosTimer->Enabled());
     QCOMPARE(form->chaosTimer->Interval(), 50u);
     const QImage before = Shown();
@@ -590,13 +573,13 @@ void FormTest::failedLinesKeepsTheOldDanceRunning()
 void FormTest::lengthZeroKeepsTheNewDance()
 {
     ClickLines();
-    const cWormDance* old = form->wormDance.get();
+    const cWormDance* old = form->wormDance();
     form->eMaxLength->setText(QStringLiteral("0"));
     form->eInterval->setText(QStringLiteral("0"));
     ClickLines();
     QCOMPARE(BoxText(), QStringLiteral("Division by zero."));
-    QVERIFY(form->wormDance.get() != old);
-    QCOMPARE(form->wormDance->worms[0].maxLength, 0);
+    QVERIFY(form->wormDance() != old);
+    QCOMPARE(form->wormDance()->worms[0].maxLength, 0);
     QVERIFY(form->chaosTimer->Enabled());
     QCOMPARE(form->chaosTimer->Interval(), 50u);
 }
@@ -701,7 +684,7 @@ void FormTest::tickErrorsAreShownOncePerFailure()
     QFETCH(QList<TickStep>, steps);
     form->eInterval->setText(QStringLiteral("0"));
     ClickLines();
-    QVERIFY(form->wormDance);
+    QVERIFY(form->wormDance());
     for (int i = 0; i < steps.size(); ++i) {
         const QString action = steps[i].action;
         if (action.startsWith("fade "))
@@ -738,8 +721,8 @@ void FormTest::resizedPictureKeepsItsBitmapAndTheGridFollowsIt()
         form->Image1->resize(size);
         ClickLines();
         QCOMPARE(BoxText(), QString());
-        QCOMPARE(form->wormDance->cols, size.width() / 5);
-        QCOMPARE(form->wormDance->rows, size.height() / 5);
+        QCOMPARE(form->wormDance()->cols, size.width() / 5);
+        QCOMPARE(form->wormDance()->rows, size.height() / 5);
         form->chaosTimerTimer();
         QCOMPARE(form->Image1->Picture().size(), QSize(553, 553));
         // The widget shows the bitmap at its own size, and the window's background beyond.
@@ -806,7 +789,7 @@ void FormTest::liveOptionChangesTheNextTick()
     unchanged.Tick();
     QCOMPARE(shown != unchanged.Picture(), changesPicture);
 
-    QCOMPARE(CurrentOptions().Wormhate(), option == "Wormhate");
+    QCOMPARE(form->Wormhate(), option == "Wormhate");
 }
 
 void FormTest::errorBoxIsTheApplicationsModalErrorBox()
@@ -837,7 +820,7 @@ void FormTest::errorBoxIsTheApplicationsModalErrorBox()
     const QPoint lines = form->Button1->geometry().center();
     QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, lines);
     QCoreApplication::processEvents();
-    QVERIFY(!form->wormDance);
+    QVERIFY(!form->wormDance());
 
     // A further error while it is open is dropped.
     QVERIFY(!ErrorDisplay::Show("Another"));
@@ -849,7 +832,7 @@ void FormTest::errorBoxIsTheApplicationsModalErrorBox()
     QTest::keyClick(box, Qt::Key_Return);
     QVERIFY(QTest::qWaitFor([] { return VisibleBoxes() == 0; }, 5000));
     QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, lines);
-    QVERIFY(QTest::qWaitFor([&] { return form->wormDance != nullptr; }, 5000));
+    QVERIFY(QTest::qWaitFor([&] { return form->wormDance() != nullptr; }, 5000));
 }
 
 void FormTest::errorBoxFitsTheScreenWhateverTheMessage_data()

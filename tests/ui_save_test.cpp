@@ -176,7 +176,6 @@ private:
 
 void SaveTest::init()
 {
-    gRandomState = kStartupRandomState;
     form = std::make_unique<TForm1>();
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
@@ -275,8 +274,8 @@ void SaveTest::saveKeepsThePictureOfTheMomentItWasAskedFor()
     const QImage shown = form->Image1->Picture().copy();
     const QString path = dir.filePath(QStringLiteral("moment.png"));
     Actions().chooseFile = [&](QWidget*, const QString&) {
-        const uint32_t before = gRandomState;
-        if (!QTest::qWaitFor([&] { return gRandomState != before; }, 10000))
+        const uint32_t before = form->random.State();
+        if (!QTest::qWaitFor([&] { return form->random.State() != before; }, 10000))
             return QString();
         return path;
     };

@@ -44,19 +44,19 @@ TEST_F(WalkMemory, DrawsMadeBeforeAFailureStayMade)
     cWorm walked;
     cWorm literal;
     for (cWorm* w : {&walked, &literal}) {
-        w->Init(110, 110, 1, 1.0f);
-        w->Seed();
+        w->Init(random, 110, 110, 1, 1.0f);
+        w->Seed(random);
     }
-    const uint32_t start = gRandomState;
+    const uint32_t start = random.State();
 
     std::vector<reference::Lay> lays;
-    reference::Grow(literal, 5000, &lays);
+    reference::Grow({random, options}, literal, 5000, &lays);
 
-    gRandomState = start;
+    random = RandomSource::AtState(start);
     gFailFrom = 30000;   // bytes: not the walk's first room for frames, a later one
-    EXPECT_THROW(walked.Grow(30000), std::bad_alloc);
+    EXPECT_THROW(walked.Grow(Pass(), 30000), std::bad_alloc);
     gFailFrom = SIZE_MAX;
-    const uint32_t after = gRandomState;
+    const uint32_t after = random.State();
 
     // The walk laid the first n values of the tree, for some n, and the random source is
     // where the literal model's is right after its n-th value.

@@ -10,9 +10,22 @@
 #include "simulation/branching.h"
 #include "simulation/dance_setup.h"
 #include "simulation/growth_budget.h"
+#include "simulation/stroke_rules.h"
 #include "simulation/worm.h"
 
 namespace {
+
+// The walk's rules with the option given as it is read at a tree's start.
+void AdjustCell(const cWorm& w, bool boundaries, int32_t& r, int32_t& c)
+{
+    r = boundaries ? PositionOnGrid<true>(r, w.height()) : PositionOnGrid<false>(r, w.height());
+    c = boundaries ? PositionOnGrid<true>(c, w.width()) : PositionOnGrid<false>(c, w.width());
+}
+
+float Normalized(float v, bool circular)
+{
+    return circular ? NormalizedValue<true>(v) : NormalizedValue<false>(v);
+}
 
 uint64_t DrawsBetween(uint32_t from, uint32_t to)
 {
@@ -37,9 +50,9 @@ TEST_F(Growth, DefaultsFirstGeneration)
     EXPECT_EQ(w.startCol, 55);
     EXPECT_EQ(w.heading, 0.0f);
 
-    const uint32_t before = gRandomState;
-    EXPECT_EQ(w.Grow(kGenerationValues), 316);
-    EXPECT_EQ(DrawsBetween(before, gRandomState), 446u);
+    const uint32_t before = random.State();
+    EXPECT_EQ(w.Grow(Pass(), kGenerationValues), 316);
+    EXPECT_EQ(DrawsBetween(before, random.State()), 446u);
     int above = 0;
     for (int64_t i = 0; i < w.CellCount(); ++i)
         above += w.cells[i] > 0.0f;
@@ -87,9 +100,8 @@ TEST_F(Growth, AdjustCellWrapsOrClamps)
         {true, -1, 7, 0, 6}, {true, 3, 4, 3, 4}, {true, -60, 90, 0, 6},
     };
     for (const auto& c : cases) {
-        options.boundaries = c.boundaries;
         int32_t r = c.r, col = c.c;
-        w.AdjustCell(r, col);
+        AdjustCell(w, c.boundaries, r, col);
         EXPECT_EQ(r, c.wantR) << c.boundaries << " " << c.r << "," << c.c;
         EXPECT_EQ(col, c.wantC) << c.boundaries << " " << c.r << "," << c.c;
     }
@@ -109,9 +121,7 @@ TEST_F(Growth, NormalizeCases)
         {true, 0x1.fffffep0f, 0x1.fffffcp-1f}, {true, 2.75f, 0.75f}, {true, -1e-9f, 0.0f},
     };
     for (const auto& c : cases) {
-        options.circular = c.circular;
-        float v = c.in;
-        cWorm::Normalize(v);
+        const float v = Normalized(c.in, c.circular);
         EXPECT_EQ(v, c.out) << c.circular << " " << c.in;
     }
 }
@@ -132,8 +142,7 @@ TEST_F(Growth, CircularNormalizeIsTheRemainderEverywhere)
         if (want < 0.0f)
             want = static_cast<float>(static_cast<double>(want) + 1.0);
         want = static_cast<float>(std::fmod(static_cast<double>(want), 1.0));
-        float v = in;
-        cWorm::Normalize(v);
+        const float v = Normalized(in, true);
         ASSERT_TRUE(sameBits(v, want)) << std::hexfloat << in << " gives " << v << ", not " << want;
     }
 }
@@ -141,10 +150,10 @@ TEST_F(Growth, CircularNormalizeIsTheRemainderEverywhere)
 TEST_F(Growth, LengthZeroLaysTheFirstCellThenDividesByZero)
 {
     cWorm w = MakeWorm(110, 110, 0, 0.75f);
-    const uint32_t before = gRandomState;
-    EXPECT_THROW(w.Grow(kGenerationValues), DivisionByZero);
+    const uint32_t before = random.State();
+    EXPECT_THROW(w.Grow(Pass(), kGenerationValues), DivisionByZero);
     EXPECT_EQ(w.Cell(55, 55), 1.0f);
-    EXPECT_EQ(DrawsBetween(before, gRandomState), 2u);
+    EXPECT_EQ(DrawsBetween(before, random.State()), 2u);
     int above = 0;
     for (int64_t i = 0; i < w.CellCount(); ++i)
         above += w.cells[i] > 0.0f;
@@ -154,19 +163,19 @@ TEST_F(Growth, LengthZeroLaysTheFirstCellThenDividesByZero)
 TEST_F(Growth, LastValZeroLaysTheStartCellAlone)
 {
     cWorm w = MakeWorm(110, 110, 5, 0.0f);
-    const uint32_t before = gRandomState;
-    EXPECT_EQ(w.Grow(kGenerationValues), 1);
-    EXPECT_EQ(DrawsBetween(before, gRandomState), 5u);
+    const uint32_t before = random.State();
+    EXPECT_EQ(w.Grow(Pass(), kGenerationValues), 1);
+    EXPECT_EQ(DrawsBetween(before, random.State()), 5u);
 }
 
 TEST_F(Growth, CircularWithWholeLastValWrapsEveryChildToZero)
 {
     options.circular = true;
     cWorm w = MakeWorm(110, 110, 5, 1.0f);
-    const uint32_t before = gRandomState;
-    EXPECT_EQ(w.Grow(kGenerationValues), 1);
+    const uint32_t before = random.State();
+    EXPECT_EQ(w.Grow(Pass(), kGenerationValues), 1);
     EXPECT_EQ(w.Cell(55, 55), 0.0f);   // 1.0 wraps to 0.0
-    EXPECT_EQ(DrawsBetween(before, gRandomState), 5u);
+    EXPECT_EQ(DrawsBetween(before, random.State()), 5u);
 }
 
 // The fast walk against the literal recursive one, cell for cell and draw for draw. The
@@ -196,15 +205,15 @@ TEST_F(Growth, MatchesTheLiteralModel)
         options.circular = c.circular;
         cWorm fast = MakeWorm(c.size, c.size, c.maxLength, c.rcRange);
         cWorm slow = MakeWorm(c.size, c.size, c.maxLength, c.rcRange);
-        const uint32_t start = gRandomState;
+        const uint32_t start = random.State();
         for (int generation = 0; generation < 4; ++generation) {
-            gRandomState = start + static_cast<uint32_t>(generation) * 7919u;
-            const int64_t fastVisits = fast.Grow(kLimit);
-            const uint32_t fastState = gRandomState;
-            gRandomState = start + static_cast<uint32_t>(generation) * 7919u;
-            const int64_t slowVisits = reference::Grow(slow, kLimit);
+            random = RandomSource::AtState(start + static_cast<uint32_t>(generation) * 7919u);
+            const int64_t fastVisits = fast.Grow(Pass(), kLimit);
+            const uint32_t fastState = random.State();
+            random = RandomSource::AtState(start + static_cast<uint32_t>(generation) * 7919u);
+            const int64_t slowVisits = reference::Grow({random, options}, slow, kLimit);
             ASSERT_EQ(fastVisits, slowVisits) << c.size << " " << c.maxLength << " " << c.rcRange;
-            ASSERT_EQ(fastState, gRandomState) << c.size << " " << c.maxLength << " " << c.rcRange;
+            ASSERT_EQ(fastState, random.State()) << c.size << " " << c.maxLength << " " << c.rcRange;
             for (int64_t i = 0; i < fast.CellCount(); ++i)
                 ASSERT_EQ(fast.cells[i], slow.cells[i]) << "cell " << i << " of case " << c.size << " " << c.maxLength;
         }
@@ -217,16 +226,16 @@ TEST_F(Growth, MatchesTheLiteralModel)
 TEST_F(Growth, CutsAnywhereMatchTheLiteralModel)
 {
     for (const float rcRange : {0.75f, 1.0f}) {
-        const uint32_t start = gRandomState;
+        const uint32_t start = random.State();
         for (int64_t limit = 0; limit <= 400; ++limit) {
             cWorm fast = MakeWorm(40, 40, 3, rcRange);
             cWorm slow = MakeWorm(40, 40, 3, rcRange);
-            gRandomState = start;
-            const int64_t fastVisits = fast.Grow(limit);
-            const uint32_t fastState = gRandomState;
-            gRandomState = start;
-            ASSERT_EQ(fastVisits, reference::Grow(slow, limit)) << rcRange << " limit " << limit;
-            ASSERT_EQ(fastState, gRandomState) << rcRange << " limit " << limit;
+            random = RandomSource::AtState(start);
+            const int64_t fastVisits = fast.Grow(Pass(), limit);
+            const uint32_t fastState = random.State();
+            random = RandomSource::AtState(start);
+            ASSERT_EQ(fastVisits, reference::Grow({random, options}, slow, limit)) << rcRange << " limit " << limit;
+            ASSERT_EQ(fastState, random.State()) << rcRange << " limit " << limit;
             for (int64_t i = 0; i < fast.CellCount(); ++i)
                 ASSERT_EQ(fast.cells[i], slow.cells[i]) << rcRange << " limit " << limit;
         }
@@ -245,14 +254,14 @@ TEST_F(Growth, StrokeFromOutsideNormalisesItsValue)
         options.circular = c.circular;
         cWorm fast = MakeWorm(20, 20, 5, 0.75f);
         cWorm slow = MakeWorm(20, 20, 5, 0.75f);
-        const uint32_t start = gRandomState;
-        const int64_t visits = fast.Stroke(c.value, 3, 4, c.depth, 1, 0, kGenerationValues);
-        const uint32_t fastState = gRandomState;
-        gRandomState = start;
+        const uint32_t start = random.State();
+        const int64_t visits = fast.Stroke(Pass(), c.value, 3, 4, c.depth, 1, 0, kGenerationValues);
+        const uint32_t fastState = random.State();
+        random = RandomSource::AtState(start);
         reference::Tree tree{kGenerationValues};
-        reference::Stroke(slow, c.value, 3, 4, c.depth, 1, 0, tree);
+        reference::Stroke({random, options}, slow, c.value, 3, 4, c.depth, 1, 0, tree);
         EXPECT_EQ(visits, tree.visits) << c.value;
-        EXPECT_EQ(fastState, gRandomState) << c.value;
+        EXPECT_EQ(fastState, random.State()) << c.value;
         for (int64_t i = 0; i < fast.CellCount(); ++i)
             ASSERT_EQ(fast.cells[i], slow.cells[i]) << c.value;
     }
@@ -263,14 +272,14 @@ TEST_F(Growth, StrokeFromOutsideNormalisesItsValue)
 // beyond the first limit costs one draw, its step's.
 TEST_F(Growth, LongStraightStrokesStopAtTheLimit)
 {
-    const uint32_t start = gRandomState;
+    const uint32_t start = random.State();
     uint64_t draws[2];
     for (int64_t k : {0, 1}) {
         const int64_t limit = 1'000'000 * (k + 1);
         cWorm w = MakeWorm(110, 110, 2147483647, 1.0f);
-        gRandomState = start;
-        EXPECT_EQ(w.Grow(limit), limit);
-        draws[k] = DrawsBetween(start, gRandomState);
+        random = RandomSource::AtState(start);
+        EXPECT_EQ(w.Grow(Pass(), limit), limit);
+        draws[k] = DrawsBetween(start, random.State());
     }
     EXPECT_EQ(draws[1] - draws[0], 1'000'000u);
 }

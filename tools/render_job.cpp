@@ -11,12 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "picture/dance_run.h"
+#include "picture/dance_session.h"
 #include "picture_qt/frame_png.h"
 #include "picture_qt/image_surface.h"
 #include "picture_qt/png_file.h"
 #include "picture_qt/webp_animation.h"
-#include "platform/convert.h"
 #include "platform/error_message.h"
 #include "platform/errors.h"
 #include "platform/file_writer.h"
@@ -30,18 +29,6 @@ namespace {
 const QString kStandardOutput = QStringLiteral("-");
 
 std::string Text(const QString& s) { return s.toStdString(); }
-
-// Installs the job's options for as long as it runs.
-class InstalledOptions {
-public:
-    explicit InstalledOptions(LiveOptions& options) : previous_(CurrentOptions()) { InstallOptions(&options); }
-    ~InstalledOptions() { InstallOptions(&previous_); }
-    InstalledOptions(const InstalledOptions&) = delete;
-    InstalledOptions& operator=(const InstalledOptions&) = delete;
-
-private:
-    LiveOptions& previous_;
-};
 
 // Writes a whole file, or the bytes to standard output for "-".
 void WriteOutput(const QString& name, const QByteArray& bytes)
@@ -136,18 +123,16 @@ QString FramePath(const QString& folder, uint64_t index)
 
 QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
 {
-    FixedOptions options = job.options;
-    const InstalledOptions installed(options);
-
-    ImageSurface surface;   // outlives the dance, which refers to it
-    const std::unique_ptr<cWormDance> dance = BuildDance(job.fields, surface);
-    FirstGeneration(*dance, surface);
-    const int32_t interval = StrToInt(job.interval);
+    RandomSource random;    // the run's one sequence, started as the program starts it
+    ImageSurface surface;   // outlives the session's dance, which refers to it
+    DanceSession session(random, surface);
+    session.Lines({job.fields, job.interval, false}, job.options);
+    const auto interval = static_cast<int32_t>(session.Timer().interval);
 
     const bool framesWanted = !job.framesDir.isEmpty();
     if (!framesWanted && job.animation.isEmpty()) {
         for (uint64_t done = 0; done < job.ticks;) {
-            Tick(*dance, surface);
+            session.Tick(job.options);
             ++done;
             if (progress)
                 progress(done, job.ticks);
@@ -185,7 +170,7 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     try {
         pipeline.Push(surface.Image());
         for (uint64_t done = 0; done < job.ticks; ++done) {
-            Tick(*dance, surface);
+            session.Tick(job.options);
             pipeline.Push(surface.Image());
         }
     } catch (...) {

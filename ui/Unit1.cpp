@@ -11,9 +11,7 @@
 
 #include <limits>
 
-#include "picture/dance_run.h"
 #include "platform/convert.h"
-#include "simulation/dance_setup.h"
 #include "simulation/defaults.h"
 #include "ui/blocked_close.h"
 #include "ui/error_display.h"
@@ -156,49 +154,41 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     blockedClose_ = std::make_unique<BlockedClose>(this);
 
     FormCreate();
-    InstallOptions(this);
 }
 
-TForm1::~TForm1()
-{
-    if (&CurrentOptions() == this)
-        InstallOptions(nullptr);
-}
+TForm1::~TForm1() = default;
 
 void TForm1::FormCreate()
 {
     // The decimal separator would be set to "." here; the conversions read "." whatever
-    // the locale, so there is nothing to set.
-    wormDance.reset();
+    // the locale, so there is nothing to set. No dance yet.
+    session.emplace(random, *Image1);
 }
 
 void TForm1::Button1Click()
 {
-    DanceFields fields;
-    fields.nWorms = eNWorms->text().toStdString();
-    fields.side = eSide->text().toStdString();
-    fields.maxLength = eMaxLength->text().toStdString();
-    fields.rcRange = eRcRange->text().toStdString();
+    LinesFields fields;
+    fields.dance.nWorms = eNWorms->text().toStdString();
+    fields.dance.side = eSide->text().toStdString();
+    fields.dance.maxLength = eMaxLength->text().toStdString();
+    fields.dance.rcRange = eRcRange->text().toStdString();
+    fields.interval = eInterval->text().toStdString();
+    fields.single = CBSingle->isChecked();
     {
+        // A dance of very many worms takes seconds to build.
         const BusyCursor busy;
-        // The new dance is complete before the old one goes: a field that does not convert
-        // or a refused parameter leaves the old dance, and a running timer, as they were.
-        std::unique_ptr<cWormDance> dance = BuildDance(fields, *Image1);
-        wormDance = std::move(dance);
-
-        FirstGeneration(*wormDance, *Image1);
+        session->Lines(fields, *this);
     }
-
-    // Read only now, after the first picture: an unreadable Interval leaves the timer as
-    // it was. A negative one is a period of 2^32 plus its value.
-    chaosTimer->SetInterval(static_cast<uint32_t>(StrToInt(eInterval->text().toStdString())));
-    chaosTimer->SetEnabled(!CBSingle->isChecked());
+    // Reached only when Lines read the Interval: otherwise the timer stays as it was, and
+    // a running one, with no dance changed or a new one built, ticks on.
+    const TimerSetting& timer = session->Timer();
+    chaosTimer->SetInterval(timer.interval);
+    chaosTimer->SetEnabled(timer.enabled);
 }
 
 void TForm1::chaosTimerTimer()
 {
-    if (wormDance)
-        Tick(*wormDance, *Image1);
+    session->Tick(*this);
 }
 
 bool TForm1::Boundaries() const { return CBBoundaries->isChecked(); }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "memory_surface.h"
-#include "picture/dance_run.h"
+#include "picture/dance_session.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "simulation/dance_setup.h"
@@ -70,15 +70,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (rcRange && (*rcRange >= 0.95L || *rcRange <= -0.95L) && ((worms && *worms > 1) || ticks > 1))
         return 0;
 
-    InstallOptions(&options);
-    gRandomState = kStartupRandomState;
+    RandomSource random;
     MemorySurface surface;
+    DanceSession session(random, surface);
     try {
-        auto dance = BuildDance(fields, surface);
-        FirstGeneration(*dance, surface);
+        session.Lines({fields}, options);
         for (int t = 0; t < ticks; ++t) {
             try {
-                Tick(*dance, surface);
+                session.Tick(options);
             } catch (const AppError& e) {
                 if (!KnownMessage(e.Message())) {
                     __builtin_printf("unknown message at a tick: %s\n", e.Message().c_str());
@@ -92,6 +91,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         }
     }
-    InstallOptions(nullptr);
     return 0;
 }

@@ -17,9 +17,15 @@
 
 namespace reference {
 
-inline void Normalize(float& v)
+// What the reference growth reads and draws from, as the program's passes are handed them.
+struct Context {
+    RandomSource& random;
+    const LiveOptions& options;
+};
+
+inline void Normalize(const Context& at, float& v)
 {
-    if (CurrentOptions().Circular()) {
+    if (at.options.Circular()) {
         if (v < 0) v = static_cast<float>(static_cast<double>(v) + 1.0);
         v = static_cast<float>(std::fmod(static_cast<double>(v), 1.0));
     } else {
@@ -28,18 +34,18 @@ inline void Normalize(float& v)
     }
 }
 
-inline void AdjustCell(const cWorm& w, int32_t& r, int32_t& c)
+inline void AdjustCell(const Context& at, const cWorm& w, int32_t& r, int32_t& c)
 {
-    if (CurrentOptions().Boundaries()) {
+    if (at.options.Boundaries()) {
         if (r < 0) r = 0;
-        if (r >= w.height) r = w.height - 1;
+        if (r >= w.height()) r = w.height() - 1;
         if (c < 0) c = 0;
-        if (c >= w.width) c = w.width - 1;
+        if (c >= w.width()) c = w.width() - 1;
     } else {
-        if (r < 0) r += w.height;
-        r = r % w.height;
-        if (c < 0) c += w.width;
-        c = c % w.width;
+        if (r < 0) r += w.height();
+        r = r % w.height();
+        if (c < 0) c += w.width();
+        c = c % w.width();
     }
 }
 
@@ -58,7 +64,7 @@ struct Tree {
     std::vector<Lay>* lays = nullptr;   // every value laid, when given
 };
 
-inline void Stroke(cWorm& w, float value, int32_t r, int32_t c, int32_t depth, int dr, int dc, Tree& tree)
+inline void Stroke(const Context& at, cWorm& w, float value, int32_t r, int32_t c, int32_t depth, int dr, int dc, Tree& tree)
 {
     if (tree.stopped || !(static_cast<double>(value) >= 0.1))
         return;
@@ -67,18 +73,18 @@ inline void Stroke(cWorm& w, float value, int32_t r, int32_t c, int32_t depth, i
         return;
     }
     float cell = static_cast<float>(static_cast<double>(w.cells[w.CellIndex(r, c)]) + static_cast<double>(value));
-    Normalize(cell);
+    Normalize(at, cell);
     w.cells.Set(r, c, cell);
     ++tree.visits;
     if (tree.lays)
-        tree.lays->push_back({w.CellIndex(r, c), cell, gRandomState});
+        tree.lays->push_back({w.CellIndex(r, c), cell, at.random.State()});
     if (IntMod(depth, w.maxLength) != 0) {
         int32_t nr = r + dr, nc = c + dc;
-        AdjustCell(w, nr, nc);
-        NextRandom();
+        AdjustCell(at, w, nr, nc);
+        at.random.NextRandom();
         float v = value;
-        Normalize(v);
-        Stroke(w, v, nr, nc, WrapAdd(depth, 1), dr, dc, tree);
+        Normalize(at, v);
+        Stroke(at, w, v, nr, nc, WrapAdd(depth, 1), dr, dc, tree);
         return;
     }
     for (int i = -1; i <= 1; ++i) {
@@ -87,25 +93,25 @@ inline void Stroke(cWorm& w, float value, int32_t r, int32_t c, int32_t depth, i
             if (std::abs(j - dc) + std::abs(i - dr) > 1) continue;
             if (tree.stopped) return;
             int32_t nr = r + i, nc = c + j;
-            AdjustCell(w, nr, nc);
-            const int n = NextRandom();
+            AdjustCell(at, w, nr, nc);
+            const int n = at.random.NextRandom();
             const float t = static_cast<float>((n % 2) * static_cast<double>(w.rcRange));
             float v = static_cast<float>(static_cast<double>(value) * static_cast<double>(t));
-            Normalize(v);
-            Stroke(w, v, nr, nc, WrapAdd(depth, 1), i, j, tree);
+            Normalize(at, v);
+            Stroke(at, w, v, nr, nc, WrapAdd(depth, 1), i, j, tree);
         }
     }
 }
 
 // Returns the values laid; stops laying (and drawing) where a value would be laid beyond
 // `limit`.
-inline int64_t Grow(cWorm& w, int64_t limit, std::vector<Lay>* lays = nullptr)
+inline int64_t Grow(const Context& at, cWorm& w, int64_t limit, std::vector<Lay>* lays = nullptr)
 {
-    const int p = NextRandom();
-    const int q = NextRandom();
+    const int p = at.random.NextRandom();
+    const int q = at.random.NextRandom();
     Tree tree{limit};
     tree.lays = lays;
-    Stroke(w, w.startValue, w.startRow, w.startCol, w.maxLength, 2 * (p % 2) - 1, 2 * (q % 2) - 1, tree);
+    Stroke(at, w, w.startValue, w.startRow, w.startCol, w.maxLength, 2 * (p % 2) - 1, 2 * (q % 2) - 1, tree);
     return tree.visits;
 }
 
@@ -113,14 +119,14 @@ inline int64_t Grow(cWorm& w, int64_t limit, std::vector<Lay>* lays = nullptr)
 // budget left less kTreeFloor for every tree still to come, at least kTreeFloor, and never
 // more than is left. Returns the values each tree laid. (Headings steer nothing and are
 // left out.)
-inline std::vector<int64_t> Generation(cWormDance& dance, int64_t budget)
+inline std::vector<int64_t> Generation(const Context& at, cWormDance& dance, int64_t budget)
 {
     std::vector<int64_t> laid;
     int64_t left = budget;
     for (int32_t k = 0; k < dance.nWorms; ++k) {
         const int64_t later = dance.nWorms - k - 1;
         const int64_t limit = std::min(left, std::max(left - later * kTreeFloor, kTreeFloor));
-        laid.push_back(Grow(dance.worms[k], limit));
+        laid.push_back(Grow(at, dance.worms[k], limit));
         left -= laid.back();
     }
     return laid;

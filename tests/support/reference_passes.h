@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "picture/color_ramp.h"
 #include "picture/picture_surface.h"
+#include "platform/color.h"
 #include "platform/arith.h"
 #include "platform/convert.h"
 #include "simulation/live_options.h"
@@ -17,15 +19,15 @@ namespace reference {
 
 // Every cell of every worm, in the order worm, row, column, divided by the factor; a
 // quotient beyond the single range raises FloatOverflow where it is stored.
-inline void Fade(cWormDance& dance)
+inline void Fade(cWormDance& dance, const LiveOptions& options)
 {
-    const float f = StoreSingle(StrToFloat(CurrentOptions().FadeFactorText()));
+    const float f = StoreSingle(StrToFloat(options.FadeFactorText()));
     if (f == 0.0f)
         return;
     for (int32_t k = 0; k < dance.nWorms; ++k) {
         cWorm& w = dance.worms[k];
-        for (int32_t r = 0; r < w.height; ++r)
-            for (int32_t c = 0; c < w.width; ++c)
+        for (int32_t r = 0; r < w.height(); ++r)
+            for (int32_t c = 0; c < w.width(); ++c)
                 w.cells.Set(r, c, StoreSingle(static_cast<double>(w.Cell(r, c)) / static_cast<double>(f)));
     }
 }
@@ -52,10 +54,10 @@ inline uint32_t Pixel(float x, bool white)
 
 // Every cell, rows outer and columns inner: the largest value over the worms and 0.0,
 // filled as the square at (r * side, c * side), cut to the bitmap.
-inline void Render(const cWormDance& dance, PictureSurface& surface)
+inline void Render(const cWormDance& dance, PictureSurface& surface, const LiveOptions& options)
 {
     const Bitmap bitmap = surface.Canvas();
-    const bool white = CurrentOptions().White();
+    const bool white = options.White();
     const int side = dance.side;
     for (int32_t r = 0; r < dance.rows; ++r) {
         for (int32_t c = 0; c < dance.cols; ++c) {
@@ -73,3 +75,20 @@ inline void Render(const cWormDance& dance, PictureSurface& surface)
 }
 
 } // namespace reference
+
+// The colour of one cell value as the painting's rule states it: "White" asked once per
+// channel.
+inline TColor CellColor(float x, const LiveOptions& options)
+{
+    const RampProducts p = RampProductsOf(x);
+    double red = p.red;
+    double green = p.grey;
+    double blue = p.blue;
+    if (options.White())
+        red = p.grey;
+    if (options.White())
+        green = p.grey;
+    if (options.White())
+        blue = p.grey;
+    return RGBToColor(RampChannel(red), RampChannel(green), RampChannel(blue));
+}

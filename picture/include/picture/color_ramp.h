@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "platform/color.h"
+
 // The products 255 x, (x - 0.3) x 255 and (x - 0.6) x 255, in double precision, which is
 // exact enough: for every float the truncated products equal those of exact arithmetic.
 struct RampProducts {
@@ -13,23 +15,39 @@ struct RampProducts {
     double blue;
 };
 
-RampProducts RampProductsOf(float x);
+constexpr RampProducts RampProductsOf(float x)
+{
+    const double v = x;
+    return {255.0 * v, (v - 0.3) * 255.0, (v - 0.6) * 255.0};
+}
 
 // A channel product truncated toward zero and clamped to 0 .. 255. Products far beyond
 // the range saturate, so runaway values paint as the ramp's end; a NaN paints as 0.
-uint32_t RampChannel(double product);
+constexpr uint32_t RampChannel(double product)
+{
+    // Clamping before truncating gives the same result as the other way round.
+    product = product > 0.0 ? product : 0.0;
+    product = product < 255.0 ? product : 255.0;
+    return static_cast<uint32_t>(static_cast<int32_t>(product));
+}
 
 // The pixel (0xAARRGGBB, opaque) of one value, worked out from its products.
-uint32_t RampPixelOf(float x, bool white);
+constexpr uint32_t RampPixelOf(float x, bool white)
+{
+    const RampProducts p = RampProductsOf(x);
+    return ColorToPixel(RGBToColor(RampChannel(white ? p.grey : p.red), RampChannel(p.grey),
+                                   RampChannel(white ? p.grey : p.blue)));
+}
 
 // The ramp's pixels looked up by the top bits of the value. Every channel only rises with
 // the value, so a bucket of floats whose lowest and highest member get the same colour
 // gets that colour throughout; the few buckets a channel steps inside are worked out
 // value by value. Values below 2^-9 paint black on both ramps and values from 2 on white.
+// Both tables are made when the program is compiled.
 class ColorRamp {
 public:
-    // The green ramp and the grey one, each made on first use.
-    static const ColorRamp& Of(bool white);
+    // The green ramp and the grey one.
+    static const ColorRamp& Of(bool white) { return white ? kGrey : kGreen; }
 
     uint32_t Pixel(float x) const
     {
@@ -46,7 +64,19 @@ public:
     static constexpr uint32_t kEndBits = 128u << 23;            // 2.0, the first value beyond
 
 private:
-    explicit ColorRamp(bool white);
+    constexpr explicit ColorRamp(bool white) : white_(white)
+    {
+        for (uint32_t i = 0; i < kBuckets; ++i) {
+            const uint32_t first = (kFirstBits >> kDropped) + i;
+            const float lo = std::bit_cast<float>(first << kDropped);
+            const float hi = std::bit_cast<float>((first << kDropped) | ((1u << kDropped) - 1));
+            const uint32_t a = RampPixelOf(lo, white);
+            table_[i] = a == RampPixelOf(hi, white) ? a : 0u;
+        }
+    }
+
+    static const ColorRamp kGreen;
+    static const ColorRamp kGrey;
 
     static constexpr int kDropped = 12;   // mantissa bits below a bucket
     static constexpr uint32_t kBuckets = (kEndBits - kFirstBits) >> kDropped;
@@ -54,5 +84,5 @@ private:
     static constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
     bool white_;
-    uint32_t table_[kBuckets];   // 0 where a channel steps inside the bucket
+    uint32_t table_[kBuckets]{};   // 0 where a channel steps inside the bucket
 };

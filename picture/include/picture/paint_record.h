@@ -7,10 +7,12 @@
 
 #include "simulation/cell_box.h"
 
-// How cells lie on the bitmap: the bitmap's size, the squares' edge and the grid's size.
+// How cells lie on the bitmap: the bitmap's size (and how often anything else has drawn on
+// it), the squares' edge and the grid's size.
 struct PaintLayout {
     int bitmapWidth = 0;
     int bitmapHeight = 0;
+    uint64_t drawnElsewhere = 0;
     int32_t side = 0;
     int32_t rows = 0;
     int32_t cols = 0;
@@ -32,7 +34,7 @@ public:
         layout_ = layout;
         lit_ = lit;
     }
-    // After anything else drew on the bitmap, or a paint that did not end.
+    // Before a paint, which may not end.
     void Forget() { known_ = false; }
 
 private:

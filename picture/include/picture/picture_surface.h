@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "picture/paint_record.h"
 #include "simulation/picture_size.h"
 
 // The bitmap painting writes to, with the size it really has: painting clips against this
@@ -16,6 +15,10 @@ struct Bitmap {
     int width = 0;
     int height = 0;
     std::ptrdiff_t stride = 0;   // in pixels
+    // How often the surface has made its bitmap or written it otherwise than by painting
+    // (made white, made anew at another size, cleared). Painting's record of what it left
+    // holds only while this stays the same, so nothing else that draws can leave it stale.
+    uint64_t drawnElsewhere = 0;
 };
 
 class PictureSurface : public PictureSize {
@@ -25,8 +28,4 @@ public:
     virtual Bitmap Canvas() = 0;
     // Called after each paint, so the picture can be shown.
     virtual void Changed() = 0;
-
-    // Painting's note of what it left on the bitmap; whatever else draws on the bitmap
-    // calls paintRecord.Forget().
-    PaintRecord paintRecord;
 };

@@ -28,4 +28,5 @@ private:
     int width_;
     int height_;
     QImage image_;
+    uint64_t drawnElsewhere_ = 0;   // the images made so far
 };

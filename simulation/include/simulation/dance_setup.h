@@ -8,6 +8,7 @@
 
 #include "platform/memory_limits.h"
 #include "simulation/defaults.h"
+#include "simulation/random_source.h"
 #include "simulation/worm_dance.h"
 
 struct DanceFields {
@@ -19,9 +20,10 @@ struct DanceFields {
 
 // Reads the fields in the order N worms, Pixel size, Length, * lastVal (the first that
 // does not convert is reported), refuses parameters that cannot be built, and builds the
-// dance with every worm initialised and seeded in turn. When it raises, nothing is kept;
-// no draw has been made unless memory ran out part-way through the worms.
-std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& image);
+// dance with every worm initialised and seeded in turn, drawing from `random`. When it
+// raises, nothing is kept; no draw has been made unless memory ran out part-way through
+// the worms.
+std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& image, RandomSource& random);
 
 // Refuses, with ParameterError, N worms below 0 and a Pixel size below 0 or beyond the
 // picture. A Pixel size of 0 passes: building then divides by zero.

@@ -1,7 +1,8 @@
 #pragma once
 // The options the simulation and the painting read while they work. The main window
-// supplies them; the renderer and the tests supply stand-ins. They are asked at the
-// moment of use and never copied into the model.
+// supplies them; the renderer and the tests supply stand-ins. Each pass is handed them and
+// asks them at the moment of use (once per tree, per fade, per paint); the model keeps no
+// copy.
 
 #include <string>
 
@@ -32,8 +33,3 @@ public:
     bool Wormhate() const override { return wormhate; }
     std::string FadeFactorText() const override { return fadeFactor; }
 };
-
-// The one source of live options the model reads (the main window once it exists).
-// Until one is installed, the window's defaults are read.
-LiveOptions& CurrentOptions();
-void InstallOptions(LiveOptions* options);   // nullptr returns to the defaults

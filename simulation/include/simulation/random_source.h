@@ -1,7 +1,9 @@
 #pragma once
-// The one random source of the program: a 32-bit linear congruential generator whose
-// draws are bits 16..30 of the state. Every run starts from the same state, the seed 1
-// advanced by one draw that nobody receives, so the same inputs give the same pictures.
+// The random source: a 32-bit linear congruential generator whose draws are bits 16..30
+// of the state. The program's one sequence starts from the same state in every run, the
+// seed 1 advanced by one draw that nobody receives, so the same inputs give the same
+// pictures. Whoever runs the program's dances (the window, the renderer's run) holds that
+// one RandomSource and hands it to every pass that draws; nothing resets it.
 
 #include <cstdint>
 
@@ -37,18 +39,32 @@ constexpr int RandomDraw(uint32_t state)
 // The state the program starts from: seeded with 1, then one draw dropped.
 constexpr uint32_t kStartupRandomState = RandomStep(kRandomSeed);
 
-// The process-wide state. Only the user-interface thread draws.
-extern uint32_t gRandomState;
+class RandomSource {
+public:
+    // As the program starts: seed 1, one draw dropped.
+    constexpr RandomSource() = default;
+    // Seeded with `seed`, then one draw dropped, as the start-up does with 1.
+    static constexpr RandomSource Seeded(uint32_t seed) { return AtState(RandomStep(seed)); }
+    // Exactly at `state`: for a walk handing back the draws it made, and for tests.
+    static constexpr RandomSource AtState(uint32_t state)
+    {
+        RandomSource source;
+        source.state_ = state;
+        return source;
+    }
 
-// Advances the state and returns a draw in 0 .. 32767.
-inline int NextRandom()
-{
-    gRandomState = RandomStep(gRandomState);
-    return RandomDraw(gRandomState);
-}
+    // Advances the state and returns a draw in 0 .. 32767.
+    int NextRandom()
+    {
+        state_ = RandomStep(state_);
+        return RandomDraw(state_);
+    }
+    // Advances the state by `count` draws whose values nobody uses.
+    void SkipRandom(uint64_t count) { state_ = RandomJump::Steps(count).Apply(state_); }
 
-// Advances the state by `count` draws whose values nobody uses.
-void SkipRandom(uint64_t count);
+    constexpr uint32_t State() const { return state_; }
+    friend constexpr bool operator==(RandomSource, RandomSource) = default;
 
-// Seeds with `seed` and drops one draw, as the program does once at start-up.
-void SeedRandom(uint32_t seed = kRandomSeed);
+private:
+    uint32_t state_ = kStartupRandomState;
+};

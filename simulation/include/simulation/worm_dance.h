@@ -26,8 +26,9 @@ public:
     // Every worm, in index order, turns its heading and grows one stroke tree, the trees
     // together laying at most GenerationBudget(Length) values, or `budget` (see
     // GrowthBudget).
-    void NextGeneration();
-    void NextGeneration(int64_t budget);
-    // Divides every cell by the live fade factor.
-    void Fade();
+    // "Wormhate" is read once, at the start.
+    void NextGeneration(const GrowthPass& pass);
+    void NextGeneration(const GrowthPass& pass, int64_t budget);
+    // Divides every cell by the live fade factor, read and converted now.
+    void Fade(const LiveOptions& options);
 };

@@ -31,8 +31,8 @@ struct RenderJob {
 // ticks asked for.
 using RenderProgress = std::function<void(uint64_t done, uint64_t total)>;
 
-// One Lines press with the job's fields, then its ticks, drawing from the random source
-// as it stands (a fresh process starts it as the program does). The Interval is read after
+// One Lines press with the job's fields, then its ticks, drawing from a random sequence of
+// its own started as the program starts it, so every run is a fresh start. The Interval is read after
 // the first picture, as the window reads it. Returns the last picture painted (553 x 553,
 // RGB32); OUTPUT is not written here.
 // With a frames folder, every painted picture is written there as frame-00000.png,

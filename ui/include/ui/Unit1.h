@@ -5,10 +5,12 @@
 
 #include <QWidget>
 
-#include <memory>
+#include <optional>
 #include <string>
 
+#include "picture/dance_session.h"
 #include "simulation/live_options.h"
+#include "simulation/random_source.h"
 #include "simulation/worm_dance.h"
 #include "ui/tick_error_filter.h"
 
@@ -25,7 +27,7 @@ class TForm1 : public QWidget, public LiveOptions {
     Q_OBJECT
 
 public:
-    // Builds every control, runs FormCreate and installs the window as the live options.
+    // Builds every control and runs FormCreate.
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
@@ -62,15 +64,21 @@ public:
     // A tick: fades, grows and repaints the current dance, if there is one.
     void chaosTimerTimer();
 
-    // The live options, read from the controls at the moment they are asked for.
+    // The live options, read from the controls at the moment they are asked for; the
+    // window hands itself to every step of its session.
     bool Boundaries() const override;
     bool Circular() const override;
     bool White() const override;
     bool Wormhate() const override;
     std::string FadeFactorText() const override;
 
+    // The program's one random sequence (seed 1, one draw dropped), which every dance
+    // of the window draws from; nothing resets it.
+    RandomSource random;
+    // The window's dance session on Image1, made by FormCreate.
+    std::optional<DanceSession> session;
     // The current dance, or none before the first Lines.
-    std::unique_ptr<cWormDance> wormDance;
+    const cWormDance* wormDance() const { return session->Dance(); }
 
     // Saving and copying the picture: its context menu, Ctrl+S and Ctrl+C.
     PictureActions* pictureActions;

@@ -1,11 +1,12 @@
 #pragma once
-// The rules a stroke applies at every step, written once for the walk and for
-// cWorm::AdjustCell and cWorm::Normalize: a position brought back onto the grid, a value
-// brought back into range, and the value below which a stroke ends. The option each rule
-// depends on is a template argument, so that the walk reads it once per tree.
+// The rules a stroke applies at every step, written once for the walk and the reach: a
+// position brought back onto the grid, a value brought back into range, the value below
+// which a stroke ends, where a stroke branches and the value its children get. The option each rule depends on is a template argument, so
+// that the walk reads it once per tree.
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "platform/arith.h"
 
@@ -57,4 +58,32 @@ inline float NormalizedValue(float v)
         v = v >= 0.0f ? v : 0.0f;
         return v > 1.0f ? 1.0f : v;
     }
+}
+
+// The value every child of a branching of `value` gets when it lives ("* lastVal" times
+// the value, normalised); a child that dies gets 0.
+template <bool kCircular>
+inline float ChildValue(float value, float rcRange)
+{
+    return NormalizedValue<kCircular>(value * rcRange);
+}
+
+// The deepest depth before the depth counter, a 32-bit signed one, wraps.
+constexpr int64_t kMaxDepth = std::numeric_limits<int32_t>::max();
+
+// Straight steps from depth d until the depth, counting on as a 32-bit signed counter
+// that wraps, is a multiple of m (not 0): the cell where the stroke branches.
+inline int64_t StepsToBranch(int32_t d, int32_t m)
+{
+    const int64_t magnitude = m < 0 ? -int64_t{m} : int64_t{m};
+    const auto toMultiple = [magnitude](int64_t x) {
+        int64_t rem = x % magnitude;
+        if (rem < 0)
+            rem += magnitude;
+        return rem == 0 ? 0 : magnitude - rem;
+    };
+    const int64_t steps = toMultiple(d);
+    if (d + steps <= kMaxDepth)
+        return steps;
+    return (kMaxDepth - d + 1) + toMultiple(std::numeric_limits<int32_t>::min());
 }

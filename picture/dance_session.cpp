@@ -1,0 +1,34 @@
+#include "picture/dance_session.h"
+
+#include "picture/render.h"
+#include "platform/convert.h"
+
+DanceSession::DanceSession(RandomSource& random, PictureSurface& surface)
+    : random_(random), surface_(surface), timer_{static_cast<uint32_t>(StrToInt(kDefaults.interval)), false}
+{
+}
+
+void DanceSession::Lines(const LinesFields& fields, const LiveOptions& options)
+{
+    // The new dance is complete before the old one goes: a field that does not convert or
+    // a refused parameter leaves the old dance as it was.
+    std::unique_ptr<cWormDance> dance = BuildDance(fields.dance, surface_, random_);
+    dance_ = std::move(dance);
+
+    dance_->NextGeneration({random_, options, frames_});
+    Render(*dance_, surface_, options, paint_);
+
+    // Read only now, after the first picture: an unreadable Interval leaves the timer
+    // setting as it was.
+    const uint32_t interval = static_cast<uint32_t>(StrToInt(fields.interval));
+    timer_ = {interval, !fields.single};
+}
+
+void DanceSession::Tick(const LiveOptions& options)
+{
+    if (!dance_)
+        return;
+    dance_->Fade(options);
+    dance_->NextGeneration({random_, options, frames_});
+    Render(*dance_, surface_, options, paint_);
+}

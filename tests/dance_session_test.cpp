@@ -1,0 +1,164 @@
+// The dance session: the steps of Lines in their order, with the errors each step can
+// raise and what is left when it does; the tick; and the random sequence and the picture
+// the session shares with the front end.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "fakes.h"
+#include "picture/dance_session.h"
+#include "platform/errors.h"
+#include "reference_passes.h"
+
+namespace {
+
+LinesFields Lines(const char* nWorms, const char* side, const char* length, const char* rcRange, const char* interval,
+                  bool single = false)
+{
+    return {DanceFields{nWorms, side, length, rcRange}, interval, single};
+}
+
+// What Lines raised, or "" when it did not.
+std::string Raised(DanceSession& session, const LinesFields& fields, const LiveOptions& options)
+{
+    try {
+        session.Lines(fields, options);
+    } catch (const AppError& e) {
+        return e.Message();
+    }
+    return "";
+}
+
+} // namespace
+
+using Session = FreshStart;
+
+TEST_F(Session, StartsWithNoDanceAndTheTimerOff)
+{
+    MemorySurface surface;
+    DanceSession session(random, surface);
+    EXPECT_FALSE(session.HasDance());
+    EXPECT_EQ(session.Dance(), nullptr);
+    EXPECT_EQ(session.Timer(), (TimerSetting{50, false}));
+    session.Tick(options);   // nothing to fade, grow or paint
+    EXPECT_EQ(surface.changes, 0);
+    EXPECT_EQ(random.State(), kStartupRandomState);
+}
+
+// The fields are read in order, so the first that does not convert is reported; the dance
+// is built, grown and painted before Interval is read. What an error leaves: no new dance
+// before it is built, and the timer setting as it was until Interval has been read.
+TEST_F(Session, LinesStepsAndTheirErrorsInOrder)
+{
+    const struct {
+        LinesFields fields;
+        const char* message;   // "" for none
+        bool built;            // a new dance replaced the old one
+        int paints;
+        TimerSetting timer;    // {30, false}: as the earlier Lines left it
+    } cases[] = {
+        {Lines("x", "0", "y", "z", "q"), "'x' is not a valid integer value", false, 0, {30, false}},
+        {Lines("1", "5 ", "y", "z", "q"), "'5 ' is not a valid integer value", false, 0, {30, false}},
+        {Lines("1", "0", "y", "z", "q"), "'y' is not a valid integer value", false, 0, {30, false}},
+        {Lines("1", "0", "5", "0,75", "q"), "'0,75' is not a valid floating point value", false, 0, {30, false}},
+        {Lines("1", "5", "5", "1e39", "q"), "Floating point overflow", false, 0, {30, false}},
+        {Lines("1", "0", "5", "0.75", "q"), "Division by zero", false, 0, {30, false}},
+        {Lines("-1", "5", "5", "0.75", "q"), "N worms must be 0 or more, not -1", false, 0, {30, false}},
+        // Length 0 fails in the first generation, before the picture and the Interval.
+        {Lines("1", "5", "0", "0.75", "x"), "Division by zero", true, 0, {30, false}},
+        {Lines("1", "5", "5", "0.75", "x"), "'x' is not a valid integer value", true, 1, {30, false}},
+        {Lines("1", "5", "5", "0.75", "50 "), "'50 ' is not a valid integer value", true, 1, {30, false}},
+        {Lines("1", "5", "5", "0.75", "0"), "", true, 1, {0, true}},
+        {Lines("1", "5", "5", "0.75", "-1"), "", true, 1, {0xFFFFFFFFu, true}},
+        {Lines("1", "5", "5", "0.75", "$10", true), "", true, 1, {16, false}},
+    };
+    for (const auto& c : cases) {
+        MemorySurface surface;
+        DanceSession session(random, surface);
+        ASSERT_EQ(Raised(session, Lines("2", "7", "5", "0.75", "30", true), options), "");
+        const cWormDance* old = session.Dance();
+        const int paints = surface.changes;
+        EXPECT_EQ(Raised(session, c.fields, options), c.message) << c.message;
+        ASSERT_TRUE(session.HasDance());
+        EXPECT_EQ(session.Dance() != old, c.built) << c.message;
+        if (c.built) {
+            EXPECT_EQ(session.Dance()->nWorms, 1) << c.message;
+        }
+        EXPECT_EQ(surface.changes - paints, c.paints) << c.message;
+        EXPECT_EQ(session.Timer(), c.timer) << c.message;
+    }
+}
+
+// Lines draws from the front end's random source and leaves it where the dance's set-up
+// and first generation left it: a second Lines continues the sequence, so it paints
+// another picture, the one a run of the same steps paints.
+TEST_F(Session, LinesTwiceContinuesTheRandomSequence)
+{
+    MemorySurface surface;
+    DanceSession session(random, surface);
+    const LinesFields fields = Lines("3", "5", "5", "0.75", "50");
+    session.Lines(fields, options);
+    const std::vector<uint32_t> first = surface.pixels;
+    session.Lines(fields, options);
+    EXPECT_NE(surface.pixels, first);
+
+    RunParts steps;
+    MemorySurface plain;
+    for (int press = 0; press < 2; ++press) {
+        auto dance = steps.BuildDance(fields.dance, plain);
+        steps.FirstGeneration(*dance, plain);
+    }
+    EXPECT_EQ(random, steps.random);
+    EXPECT_EQ(surface.pixels, plain.pixels);
+}
+
+// A tick fades by the fade factor read at the tick, grows and repaints; an error ends it
+// where it arises, and the next tick runs again.
+TEST_F(Session, TickFadesGrowsAndPaints)
+{
+    MemorySurface surface;
+    DanceSession session(random, surface);
+    session.Lines(Lines("2", "5", "5", "0.75", "50"), options);
+    RunParts steps;
+    MemorySurface plain;
+    auto dance = steps.BuildDance(DanceFields{"2", "5", "5", "0.75"}, plain);
+    steps.FirstGeneration(*dance, plain);
+    for (const char* fade : {"1.5", "2", "x", "1.25"}) {
+        options.fadeFactor = fade;
+        steps.options.fadeFactor = fade;
+        const int paints = surface.changes;
+        std::string error;
+        try {
+            session.Tick(options);
+        } catch (const AppError& e) {
+            error = e.Message();
+        }
+        if (std::string(fade) == "x") {
+            EXPECT_EQ(error, "'x' is not a valid floating point value");
+            EXPECT_EQ(surface.changes, paints);
+            continue;
+        }
+        steps.Tick(*dance, plain);
+        EXPECT_EQ(error, "") << fade;
+        EXPECT_EQ(random, steps.random) << fade;
+        EXPECT_EQ(surface.pixels, plain.pixels) << fade;
+    }
+}
+
+// Whatever else draws on the bitmap leaves painting's record stale no more: the next
+// paint covers every cell again, not only those the last paint left in colour.
+TEST_F(Session, APaintAfterTheBitmapWasDrawnElsewhereCoversEveryCell)
+{
+    MemorySurface surface;
+    DanceSession session(random, surface);
+    session.Lines(Lines("1", "5", "5", "0.75", "50"), options);
+    surface.DrawWhite();
+    session.Tick(options);
+
+    MemorySurface plain;
+    reference::Render(*session.Dance(), plain, options);
+    for (int y = 0; y < 550; ++y)
+        for (int x = 0; x < 550; ++x)
+            ASSERT_EQ(surface.Pixel(x, y), plain.Pixel(x, y)) << x << "," << y;
+}

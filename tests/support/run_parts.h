@@ -1,0 +1,63 @@
+#pragma once
+// What one run of the program holds for the passes it makes: the random source as the
+// program starts it, the window's default options (changed by the test as it goes) and
+// the walk's frames; and the steps of Lines and of a tick made with them, for tests,
+// benchmarks and fuzz targets that work on a dance directly rather than through a
+// DanceSession.
+
+#include <memory>
+
+#include "memory_surface.h"
+#include "picture/paint_state.h"
+#include "picture/render.h"
+#include "simulation/dance_setup.h"
+#include "simulation/growth_pass.h"
+#include "simulation/live_options.h"
+#include "simulation/random_source.h"
+#include "simulation/worm.h"
+#include "simulation/worm_dance.h"
+
+struct RunParts {
+    RandomSource random;
+    FixedOptions options;
+    StrokeFrames frames;
+
+    GrowthPass Pass() { return {random, options, frames}; }
+
+    std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& image)
+    {
+        return ::BuildDance(fields, image, random);
+    }
+    // A worm initialised and seeded as the set-up does it, drawing from the random source.
+    cWorm MakeWorm(int32_t width, int32_t height, int32_t maxLength, float rcRange)
+    {
+        cWorm w;
+        w.Init(random, width, height, maxLength, rcRange);
+        w.Seed(random);
+        return w;
+    }
+
+    void Render(const cWormDance& dance, PictureSurface& surface, PaintState& paint)
+    {
+        ::Render(dance, surface, options, paint);
+    }
+    // After a new dance is built: its first generation (no fading before it) and its first
+    // picture.
+    void FirstGeneration(cWormDance& dance, PictureSurface& surface, PaintState& paint)
+    {
+        dance.NextGeneration(Pass());
+        Render(dance, surface, paint);
+    }
+    // One tick: fade, grow a generation, repaint.
+    void Tick(cWormDance& dance, PictureSurface& surface, PaintState& paint)
+    {
+        dance.Fade(options);
+        dance.NextGeneration(Pass());
+        Render(dance, surface, paint);
+    }
+
+    // The same on a memory surface, with the paint state it carries.
+    void Render(const cWormDance& dance, MemorySurface& surface) { Render(dance, surface, surface.paint); }
+    void FirstGeneration(cWormDance& dance, MemorySurface& surface) { FirstGeneration(dance, surface, surface.paint); }
+    void Tick(cWormDance& dance, MemorySurface& surface) { Tick(dance, surface, surface.paint); }
+};
