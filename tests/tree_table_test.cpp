@@ -246,3 +246,19 @@ TEST_F(TreeTableTest, OtherOptionsGrowOtherTrees)
 }
 
 } // namespace
+
+namespace {
+
+// The table takes only what the memory budget leaves beside the dance and its picture, and
+// 64 MiB at most: what fits is what fitted without it.
+TEST(TreeTableRoomTest, WhatTheBudgetLeaves)
+{
+    const uint64_t taken = DanceBytes(16, 5, 553, 553) + PictureBytes(553, 553);
+    EXPECT_EQ(TreeTableRoom(16, 5, 553, 553, uint64_t{1} << 40), TreeTable::kDefaultRoom);
+    EXPECT_EQ(TreeTableRoom(16, 5, 553, 553, taken + 1000), 1000u);
+    EXPECT_EQ(TreeTableRoom(16, 5, 553, 553, taken), 0u);
+    EXPECT_EQ(TreeTableRoom(16, 5, 553, 553, taken / 2), 0u);
+    EXPECT_TRUE(DanceFits(16, 5, 553, 553, taken));
+}
+
+} // namespace
