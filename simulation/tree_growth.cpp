@@ -1,6 +1,7 @@
 #include "tree_growth.h"
 
 #include <bit>
+#include <new>
 #include <vector>
 
 #include "platform/row_pool.h"
@@ -90,30 +91,37 @@ int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget
         const TreeRecord* record;
         int64_t limit;
     };
+    // Planned on copies, so that nothing changes unless the trees are laid.
     std::vector<Held> held;
+    GrowthBudget planned = budget;
     uint32_t state = random.State();
     int64_t work = 0;
     for (int32_t k = 0; k < count; ++k) {
         if (worms[k].maxLength == 0)
             break;
-        const int64_t limit = budget.NextTreeLimit();
+        const int64_t limit = planned.NextTreeLimit();
         const TreeRecord* record = table.Peek(TreeParamsOf(worms[k], options), state, limit);
         if (record == nullptr || !record->replayable)
             break;
-        held.push_back({record, limit});
+        try {
+            held.push_back({record, limit});
+        } catch (const std::bad_alloc&) {
+            break;   // the trees planned so far are laid
+        }
         state = record->draws.Apply(state);
-        budget.Spend(record->laid);
+        planned.Spend(record->laid);
         work += static_cast<int64_t>(record->values.size()) + 1;
     }
     const int32_t n = static_cast<int32_t>(held.size());
-    random = RandomSource::AtState(state);
-    if (n <= 1) {
-        if (n == 1)
-            LayRecord(worms[0], *held[0].record, options, held[0].limit);
-        return n;
+    RowPool* pool = nullptr;
+    if (n > 1) {
+        try {
+            pool = &SharedRowPool();
+        } catch (const std::bad_alloc&) {
+            pool = nullptr;   // laid on this thread
+        }
     }
-    RowPool& pool = SharedRowPool();
-    const int parts = pool.PartsFor(work, n);
+    const int parts = pool != nullptr ? pool->PartsFor(work, n) : 1;
     // Each part takes the trees of about an equal share of the work, in index order.
     const auto firstOfPart = [&](int part) {
         if (part == 0)
@@ -127,9 +135,15 @@ int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget
             sum += static_cast<int64_t>(held[static_cast<std::size_t>(k++)].record->values.size()) + 1;
         return k;
     };
-    pool.Run(parts, [&](int part) {
+    const auto layPart = [&](int part) {
         for (int32_t k = firstOfPart(part); k < firstOfPart(part + 1); ++k)
             LayRecord(worms[k], *held[static_cast<std::size_t>(k)].record, options, held[static_cast<std::size_t>(k)].limit);
-    });
+    };
+    if (parts > 1)
+        pool->Run(parts, layPart);
+    else
+        layPart(0);
+    budget = planned;
+    random = RandomSource::AtState(state);
     return n;
 }

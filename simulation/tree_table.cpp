@@ -93,6 +93,8 @@ TreeRecorder* TreeTable::StartRecording(int64_t cells, bool circular, bool first
 
 void TreeTable::Add(uint32_t state, int64_t limit, int64_t laid, uint64_t draws, TreeRecorder* recorder)
 {
+    if (laid < kSmallestKeptTree)
+        return;
     try {
         TreeRecord record;
         record.laid = laid;

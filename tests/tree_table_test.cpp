@@ -232,10 +232,16 @@ TEST_F(TreeTableTest, ALargeTreeIsTakenDownWhenMetAgain)
 // A table with no room, or room for small trees only, walks the others: the same cells.
 TEST_F(TreeTableTest, TreesBeyondTheRoomAreWalked)
 {
+    // The same trees each time, from the same start.
+    const RandomSource start = random;
     EXPECT_EQ(RunBesidePlain(kCases[0], 8, 0), 0);
-    // Room for the recorder and the small trees, not for the big ones.
-    const int replayed = RunBesidePlain(kCases[0], 8, 300000);
+    random = start;
+    const int all = RunBesidePlain(kCases[0], 8);
+    // Room for the recorder and some trees, not for all of them.
+    random = start;
+    const int replayed = RunBesidePlain(kCases[0], 8, 2000000);
     EXPECT_GT(replayed, 0);
+    EXPECT_LT(replayed, all);
 }
 
 // Options changed between generations: trees grown under the old options are not laid

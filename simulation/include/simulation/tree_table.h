@@ -73,11 +73,16 @@ public:
     // it is.
     static constexpr int64_t kFirstTreeVisits = int64_t{1} << 21;
 
+    // A tree of fewer values is walked about as fast as it is laid from a record, and is
+    // not kept: keeping it would cost more than it saves.
+    static constexpr int64_t kSmallestKeptTree = 16;
+
     // A recorder for the next tree of a grid of `cells` cells, met the first time (Find
     // missed) or again without its visits; or null when there is no room for one.
     TreeRecorder* StartRecording(int64_t cells, bool circular, bool firstTime);
     // The tree that started at `state` under `limit`: its values laid and draws, and its
-    // visits when `recorder` took them all down. Replaces the table's record of it.
+    // visits when `recorder` took them all down. Replaces the table's record of it. Keeps
+    // nothing of a tree below kSmallestKeptTree values.
     void Add(uint32_t state, int64_t limit, int64_t laid, uint64_t draws, TreeRecorder* recorder);
 
 private:
