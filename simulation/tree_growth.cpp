@@ -21,19 +21,12 @@ float* WidenForTree(cWorm& worm, StrokeOptions options, int64_t limit)
     return worm.cells.WritableInRegion();
 }
 
+// Within a round no cell comes twice, so the loop runs without waiting on its own stores.
 template <bool kCircular>
 void Lay(float* cells, const TreeRecord& record)
 {
-    uint32_t begin = 0;
-    for (std::size_t i = 0; i < record.cells.size(); ++i) {
-        float& cell = cells[record.cells[i]];
-        float x = cell;
-        const uint32_t end = record.ends[i];
-        for (uint32_t j = begin; j < end; ++j)
-            x = NormalizedValue<kCircular>(x + record.values[j]);
-        cell = x;
-        begin = end;
-    }
+    for (const TreeRecord::Visit& visit : record.visits)
+        cells[visit.cell] = NormalizedValue<kCircular>(cells[visit.cell] + visit.value);
 }
 
 } // namespace
@@ -110,7 +103,7 @@ int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget
         }
         state = record->draws.Apply(state);
         planned.Spend(record->laid);
-        work += static_cast<int64_t>(record->values.size()) + 1;
+        work += static_cast<int64_t>(record->visits.size()) + 1;
     }
     const int32_t n = static_cast<int32_t>(held.size());
     RowPool* pool = nullptr;
@@ -132,7 +125,7 @@ int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget
         int64_t sum = 0;
         int32_t k = 0;
         while (k < n && sum < from)
-            sum += static_cast<int64_t>(held[static_cast<std::size_t>(k++)].record->values.size()) + 1;
+            sum += static_cast<int64_t>(held[static_cast<std::size_t>(k++)].record->visits.size()) + 1;
         return k;
     };
     const auto layPart = [&](int part) {

@@ -48,40 +48,34 @@ void TreeRecorder::Forget()
 
 void TreeRecorder::Finish(TreeRecord& record)
 {
-    // Visits to different cells may be laid in any order; those to one cell keep theirs.
-    // The cells are taken in the order of their first visits, each cell's values gathered
-    // by counting: `slots_` holds, per cell, its place among the cells while this runs.
-    if (static_cast<int64_t>(slots_.size()) != cells_)
-        slots_.assign(static_cast<std::size_t>(cells_), kNoSlot);
-    std::vector<uint32_t>& cells = record.cells;
-    std::vector<uint32_t>& ends = record.ends;
+    // A visit's round is the number of visits to its cell before it; `counts_` counts them
+    // per cell while this runs, and holds zeros between trees.
+    if (static_cast<int64_t>(counts_.size()) != cells_)
+        counts_.assign(static_cast<std::size_t>(cells_), 0);
+    std::vector<uint32_t> rounds;   // visits per round, then where each round goes
     for (const Logged& v : visits_) {
-        uint32_t& slot = slots_[v.index];
-        if (slot == kNoSlot) {
-            slot = static_cast<uint32_t>(cells.size());
-            cells.push_back(v.index);
-            ends.push_back(0);
-        }
-        ++ends[slot];
+        const uint32_t round = counts_[v.index]++;
+        if (round == rounds.size())
+            rounds.push_back(0);
+        ++rounds[round];
     }
     uint32_t sum = 0;
-    for (uint32_t& end : ends) {
-        sum += end;
-        end = sum;
+    for (uint32_t& start : rounds) {
+        const uint32_t count = start;
+        start = sum;
+        sum += count;
     }
-    record.values.resize(visits_.size());
-    // Filled from the back, so each cell's values keep their order.
-    std::vector<uint32_t> fill(ends);
-    for (std::size_t i = visits_.size(); i-- > 0;) {
-        const Logged& v = visits_[i];
-        record.values[--fill[slots_[v.index]]] = v.value;
-    }
-    for (const uint32_t cell : cells)
-        slots_[cell] = kNoSlot;
+    for (const Logged& v : visits_)
+        counts_[v.index] = 0;
+    record.visits.resize(visits_.size());
+    for (const Logged& v : visits_)
+        record.visits[rounds[counts_[v.index]++]++] = {v.index, v.value};
+    for (const Logged& v : visits_)
+        counts_[v.index] = 0;
     record.replayable = true;
 }
 
 uint64_t TreeRecorder::Bytes() const
 {
-    return bounds_.capacity() * sizeof(float) + slots_.capacity() * sizeof(uint32_t) + visits_.capacity() * sizeof(Logged);
+    return bounds_.capacity() * sizeof(float) + counts_.capacity() * sizeof(uint32_t) + visits_.capacity() * sizeof(Logged);
 }

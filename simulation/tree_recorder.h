@@ -39,7 +39,7 @@ public:
 
     // Whether every visit that matters was taken down.
     bool Whole() const { return visitsLeft_ >= 0; }
-    // The visits taken down, cell by cell (each cell's in their order), into `record`.
+    // The visits taken down, in rounds (each cell's in their order), into `record`.
     // Raises std::bad_alloc.
     void Finish(TreeRecord& record);
     // The bytes the recorder holds between trees.
@@ -63,8 +63,7 @@ private:
 
     std::vector<float> bounds_;    // per cell: below 0 when unvisited, else the lower bound
     std::vector<Logged> visits_;
-    static constexpr uint32_t kNoSlot = UINT32_MAX;
-    std::vector<uint32_t> slots_;  // per cell, kNoSlot but while Finish runs
+    std::vector<uint32_t> counts_;  // per cell, 0 but while Finish runs
     int64_t cells_ = 0;
     int64_t maxVisits_ = 0;
     bool circular_ = false;

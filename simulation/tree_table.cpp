@@ -10,13 +10,12 @@ namespace {
 // What the allocator and the map take beside a record's own arrays.
 constexpr uint64_t kRecordOverhead = 128;
 // Bytes a logged visit may take: its entry in the log and in the record made of it.
-constexpr uint64_t kBytesPerLoggedVisit = 8 + 12;
+constexpr uint64_t kBytesPerLoggedVisit = 8 + 8;
 } // namespace
 
 uint64_t TreeRecord::Bytes() const
 {
-    return sizeof(TreeRecord) + kRecordOverhead + cells.capacity() * sizeof(uint32_t) + ends.capacity() * sizeof(uint32_t)
-           + values.capacity() * sizeof(float);
+    return sizeof(TreeRecord) + kRecordOverhead + visits.capacity() * sizeof(Visit);
 }
 
 TreeTable::TreeTable() = default;
@@ -104,9 +103,7 @@ void TreeTable::Add(uint32_t state, int64_t limit, int64_t laid, uint64_t draws,
             recorder->Finish(record);
             if (record.Bytes() > Room()) {
                 record.replayable = false;
-                record.cells = {};
-                record.ends = {};
-                record.values = {};
+                record.visits = {};
             }
         }
         std::vector<TreeRecord>& records = records_[Key(state)];

@@ -34,12 +34,14 @@ struct TreeRecord {
     int64_t limit = 0;          // the limit it grew under
     RandomJump draws;           // every draw of the tree, its direction's two included
     bool replayable = false;    // the visits below are the tree's
-    // The cells the tree visits, each with the values laid into it in their order (without
-    // "Circular", only those that can change it): values[ends[i - 1] .. ends[i] - 1] go to
-    // cells[i].
-    std::vector<uint32_t> cells;
-    std::vector<uint32_t> ends;
-    std::vector<float> values;
+    // The values laid (without "Circular", only those that can still change their cell),
+    // in rounds: every cell's first value, then every second value, and so on, so each
+    // cell's values keep their order while the cells of one round follow one another freely.
+    struct Visit {
+        uint32_t cell;
+        float value;
+    };
+    std::vector<Visit> visits;
 
     // Whether a tree of this start grown under `limit` is this one.
     bool Serves(int64_t treeLimit) const { return laid < limit ? treeLimit >= laid : treeLimit == limit; }
