@@ -3,17 +3,15 @@
 #include <cstring>
 #include <new>
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageWriter>
 
+#include "picture_qt/png_encoding.h"
 #include "platform/errors.h"
 #include "platform/file_writer.h"
 
 namespace {
 
-// Qt's PNG writer takes RGB32 as it is and writes it as colour type 2, dropping the unused
-// byte; other formats are brought to RGB32 one line at a time. A whole-image conversion
+// The encoder takes RGB32 as it is; other formats are brought to RGB32 one line at a time. A whole-image conversion
 // would go to Qt's thread pool for a picture this size, and wait for ever for a worker
 // that could not start.
 QImage Rgb32(const QImage& picture)
@@ -37,13 +35,9 @@ QImage Rgb32(const QImage& picture)
 QByteArray EncodeRgbPng(const QImage& picture)
 {
     const QImage rgb = Rgb32(picture);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(rgb))
-        throw AppError(writer.errorString().toStdString());
-    return bytes;
+    // RGB32 lines are whole pixels.
+    return EncodeRgb32Png(reinterpret_cast<const uint32_t*>(rgb.constBits()), rgb.width(), rgb.height(),
+                          rgb.bytesPerLine() / 4);
 }
 
 QString WriteRgbPng(const QImage& picture, const QString& path)

@@ -4,6 +4,7 @@
 #include <webp/mux.h>
 
 #include <climits>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -11,55 +12,80 @@
 
 namespace {
 
-// Tuned on a 100-tick run at the defaults: method 1 at quality 25 makes a file of about
-// 300 KB in about half a second, near the size of the slowest settings at a fifth of their
-// time. No key frames are inserted, as each one is encoded twice (as a key frame and as a
-// change); a looping animation plays from its start anyway.
-constexpr int kMethod = 1;
-constexpr float kQuality = 25.0f;
+// Tuned on a 100-tick run at the defaults: method 0 at quality 0 is libwebp's fastest
+// lossless setting, about 560 KB; method 1 at quality 25 makes about 320 KB in half as long
+// again, and higher settings cost more time for less size. libwebp's own threads
+// (thread_level) gain nothing measurable here; the frames are encoded side by side instead.
+constexpr int kMethod = 0;
+constexpr float kQuality = 0.0f;
+// What shows before the first frame, which covers the whole canvas: nothing.
+constexpr uint32_t kBackground = 0xFFFFFFFFu;
 
-[[noreturn]] void Fail(WebPAnimEncoder* encoder, int pictureError)
+[[noreturn]] void MuxFailed(WebPMuxError error)
 {
-    const std::string message = WebPAnimEncoderGetError(encoder);
-    // The encoder names an error by its number only, as in "... WebPEncodingError: 1.".
-    const bool outOfMemory =
-        pictureError == VP8_ENC_ERROR_OUT_OF_MEMORY
-        || message.ends_with("WebPEncodingError: " + std::to_string(VP8_ENC_ERROR_OUT_OF_MEMORY) + ".")
-        || message.ends_with("WebPMuxError: " + std::to_string(WEBP_MUX_MEMORY_ERROR) + ".");
-    if (outOfMemory)
+    if (error == WEBP_MUX_MEMORY_ERROR)
         throw std::bad_alloc();
-    throw AppError("WebP: " + message);
+    throw AppError("WebP: the mux failed with error " + std::to_string(error));
+}
+
+struct Rectangle {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+bool SameRow(const PixelPicture& a, const PixelPicture& b, int y)
+{
+    const std::size_t start = static_cast<std::size_t>(y) * static_cast<std::size_t>(a.width);
+    return std::memcmp(a.pixels.data() + start, b.pixels.data() + start, static_cast<std::size_t>(a.width) * 4) == 0;
+}
+
+// The smallest rectangle holding every pixel that differs from the frame before, its
+// corner on even coordinates as WebP stores them halved; where nothing differs, the
+// first pixel, as a frame holds one at least.
+Rectangle Changed(const PixelPicture& picture, const PixelPicture* previous)
+{
+    if (previous == nullptr)
+        return {0, 0, picture.width, picture.height};
+    int top = 0;
+    while (top < picture.height && SameRow(picture, *previous, top))
+        ++top;
+    if (top == picture.height)
+        return {0, 0, 1, 1};
+    int bottom = picture.height - 1;
+    while (SameRow(picture, *previous, bottom))
+        --bottom;
+    int left = picture.width;
+    int right = -1;
+    for (int y = top; y <= bottom; ++y) {
+        for (int x = 0; x < left; ++x) {
+            if (picture.Pixel(x, y) != previous->Pixel(x, y)) {
+                left = x;
+                break;
+            }
+        }
+        for (int x = picture.width - 1; x > right; --x) {
+            if (picture.Pixel(x, y) != previous->Pixel(x, y)) {
+                right = x;
+                break;
+            }
+        }
+    }
+    left &= ~1;
+    top &= ~1;
+    return {left, top, right - left + 1, bottom - top + 1};
 }
 
 } // namespace
 
-WebpAnimation::WebpAnimation(int width, int height, int frameMilliseconds)
-    : encoder_(nullptr), frameMilliseconds_(frameMilliseconds)
+WebpFrame EncodeWebpFrame(const PixelPicture& picture, const PixelPicture* previous)
 {
-    WebPAnimEncoderOptions options;
-    if (!WebPAnimEncoderOptionsInit(&options))
-        throw AppError("WebP: the library is not the version built against");
-    options.anim_params.loop_count = 0;   // for ever
-    options.minimize_size = 0;
-    options.kmax = 0;
-    options.allow_mixed = 0;
-    encoder_ = WebPAnimEncoderNew(width, height, &options);
-    if (encoder_ == nullptr)
-        throw std::bad_alloc();
-}
-
-WebpAnimation::~WebpAnimation()
-{
-    WebPAnimEncoderDelete(encoder_);
-}
-
-void WebpAnimation::Add(const QImage& picture)
-{
-    if (shownFor_ > INT_MAX - frameMilliseconds_)
-        throw AppError("WebP: an animation can last at most 2147483647 ms");
+    const Rectangle part = Changed(picture, previous);
 
     WebPConfig config;
-    if (!WebPConfigInit(&config))
+    WebPPicture frame;
+    if (!WebPConfigInit(&config) || !WebPPictureInit(&frame))
         throw AppError("WebP: the library is not the version built against");
     config.lossless = 1;
     config.exact = 1;
@@ -67,30 +93,87 @@ void WebpAnimation::Add(const QImage& picture)
     config.quality = kQuality;
     config.thread_level = 0;
 
-    WebPPicture frame;
-    if (!WebPPictureInit(&frame))
-        throw AppError("WebP: the library is not the version built against");
     frame.use_argb = 1;
-    frame.width = picture.width();
-    frame.height = picture.height();
-    // RGB32's 0xffRRGGBB words are WebP's ARGB as they are; the encoder copies what it
-    // keeps and writes nothing here.
-    frame.argb = const_cast<uint32_t*>(reinterpret_cast<const uint32_t*>(picture.constBits()));
-    frame.argb_stride = static_cast<int>(picture.bytesPerLine() / 4);
-    if (!WebPAnimEncoderAdd(encoder_, &frame, static_cast<int>(shownFor_), &config))
-        Fail(encoder_, frame.error_code);
+    frame.width = part.width;
+    frame.height = part.height;
+    // 0xffRRGGBB words are WebP's ARGB as they are; with `exact` the encoder writes
+    // nothing here.
+    const std::size_t corner = static_cast<std::size_t>(part.y) * static_cast<std::size_t>(picture.width)
+                               + static_cast<std::size_t>(part.x);
+    frame.argb = const_cast<uint32_t*>(picture.pixels.data() + corner);
+    frame.argb_stride = picture.width;
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    frame.writer = WebPMemoryWrite;
+    frame.custom_ptr = &writer;
+    const bool encoded = WebPEncode(&config, &frame) != 0;
+    const WebPEncodingError error = frame.error_code;
+    WebPPictureFree(&frame);
+
+    WebpFrame result{{}, part.x, part.y};
+    try {
+        if (encoded)
+            result.image = QByteArray(reinterpret_cast<const char*>(writer.mem), static_cast<qsizetype>(writer.size));
+    } catch (...) {
+        WebPMemoryWriterClear(&writer);
+        throw;
+    }
+    WebPMemoryWriterClear(&writer);
+    if (!encoded) {
+        if (error == VP8_ENC_ERROR_OUT_OF_MEMORY || error == VP8_ENC_ERROR_BITSTREAM_OUT_OF_MEMORY)
+            throw std::bad_alloc();
+        throw AppError("WebP: the encoder failed with error " + std::to_string(error));
+    }
+    return result;
+}
+
+WebpAnimation::WebpAnimation(int width, int height, int frameMilliseconds)
+    : mux_(WebPMuxNew()), frameMilliseconds_(frameMilliseconds)
+{
+    if (mux_ == nullptr)
+        throw std::bad_alloc();
+    const WebPMuxAnimParams params{kBackground, 0};   // loops for ever
+    WebPMuxError error = WebPMuxSetCanvasSize(mux_, width, height);
+    if (error == WEBP_MUX_OK)
+        error = WebPMuxSetAnimationParams(mux_, &params);
+    if (error != WEBP_MUX_OK) {
+        WebPMuxDelete(mux_);
+        MuxFailed(error);
+    }
+}
+
+WebpAnimation::~WebpAnimation()
+{
+    WebPMuxDelete(mux_);
+}
+
+void WebpAnimation::Add(const WebpFrame& frame)
+{
+    if (shownFor_ > INT_MAX - frameMilliseconds_)
+        throw AppError("WebP: an animation can last at most 2147483647 ms");
+    WebPMuxFrameInfo info{};
+    info.bitstream = {reinterpret_cast<const uint8_t*>(frame.image.constData()),
+                      static_cast<std::size_t>(frame.image.size())};
+    info.x_offset = frame.x;
+    info.y_offset = frame.y;
+    info.duration = frameMilliseconds_;
+    info.id = WEBP_CHUNK_ANMF;
+    // The rectangle replaces what the canvas held there, and stays.
+    info.dispose_method = WEBP_MUX_DISPOSE_NONE;
+    info.blend_method = WEBP_MUX_NO_BLEND;
+    const WebPMuxError error = WebPMuxPushFrame(mux_, &info, 1);
+    if (error != WEBP_MUX_OK)
+        MuxFailed(error);
     shownFor_ += frameMilliseconds_;
 }
 
 QByteArray WebpAnimation::Finish()
 {
-    // The last frame lasts until this time stamp.
-    if (!WebPAnimEncoderAdd(encoder_, nullptr, static_cast<int>(shownFor_), nullptr))
-        Fail(encoder_, VP8_ENC_OK);
     WebPData data;
     WebPDataInit(&data);
-    if (!WebPAnimEncoderAssemble(encoder_, &data))
-        Fail(encoder_, VP8_ENC_OK);
+    const WebPMuxError error = WebPMuxAssemble(mux_, &data);
+    if (error != WEBP_MUX_OK)
+        MuxFailed(error);
     QByteArray bytes;
     try {
         bytes = QByteArray(reinterpret_cast<const char*>(data.bytes), static_cast<qsizetype>(data.size));

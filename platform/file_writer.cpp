@@ -7,11 +7,13 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 #include "platform/temporary_files.h"
 
@@ -207,28 +209,57 @@ void FlushFolder(const std::string& folder)
     close(descriptor);
 }
 
-int Replace(const Target& target, std::span<const char> bytes)
+// Discards a staged file that will not be put in place: its temporary is removed.
+void Discard(StagedFile& staged)
 {
-    std::string temporary;
-    const int descriptor = MakeTemporary(target, temporary);
-    if (descriptor < 0)
+    if (staged.descriptor >= 0)
+        close(staged.descriptor);
+    staged.descriptor = -1;
+    RemoveTemporary(staged.temporary);
+}
+
+// The data in a temporary beside the target, with the old file's owner, group and
+// permission bits, not yet flushed. On failure nothing is left behind. Returns 0 or an
+// errno.
+int Stage(const Target& target, std::span<const char> bytes, StagedFile& staged)
+{
+    staged.target = target.path;
+    staged.descriptor = MakeTemporary(target, staged.temporary);
+    if (staged.descriptor < 0)
         return errno;
-    int error = target.exists ? KeepOwnerAndMode(descriptor, target.status) : 0;
+    int error = target.exists ? KeepOwnerAndMode(staged.descriptor, target.status) : 0;
     if (error == 0)
-        error = WriteAll(descriptor, bytes);
-    if (error == 0 && fsync(descriptor) != 0)
-        error = errno;
-    const int closed = Close(descriptor);
+        error = WriteAll(staged.descriptor, bytes);
+    if (error != 0)
+        Discard(staged);
+    return error;
+}
+
+// Flushes the temporary to the disk and only then renames it over its target. On failure
+// the temporary is gone. Returns 0 or an errno.
+int Install(StagedFile& staged)
+{
+    int error = fsync(staged.descriptor) == 0 ? 0 : errno;
+    const int closed = Close(staged.descriptor);
+    staged.descriptor = -1;
     if (error == 0)
         error = closed;
     if (error == 0)
-        error = RenameTemporary(temporary, target.path);
-    if (error != 0) {
-        RemoveTemporary(temporary);
-        return error;
-    }
-    FlushFolder(Folder(target.path));
-    return 0;
+        error = RenameTemporary(staged.temporary, staged.target);
+    if (error != 0)
+        RemoveTemporary(staged.temporary);
+    return error;
+}
+
+int Replace(const Target& target, std::span<const char> bytes)
+{
+    StagedFile staged;
+    int error = Stage(target, bytes, staged);
+    if (error == 0)
+        error = Install(staged);
+    if (error == 0)
+        FlushFolder(Folder(target.path));
+    return error;
 }
 
 // Whether the process may write an existing file, judged as the kernel judges an open for
@@ -239,22 +270,38 @@ int MayWrite(const Target& target)
     return faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
+// Where `path` leads, and whether the process may write it there. Returns 0, an errno, or
+// kIsFolder.
+constexpr int kIsFolder = -1;
+int Find(const std::string& path, Target& target)
+{
+    if (path.empty())
+        return ENOENT;
+    int error = Resolve(path, target);
+    if (error == 0 && target.exists && S_ISDIR(target.status.st_mode))
+        return kIsFolder;
+    if (error == 0 && target.exists && target.way == Target::Way::Replace)
+        error = MayWrite(target);
+    return error;
+}
+
+// Worded as the window has always put it.
+std::string Problem(int error)
+{
+    if (error == kIsFolder)
+        return "Filename refers to a directory";
+    return error == 0 ? std::string() : Reason(error);
+}
+
 } // namespace
 
 std::string WriteWholeFile(const std::string& path, std::span<const char> bytes)
 {
-    if (path.empty())
-        return Reason(ENOENT);
     Target target;
-    int error = Resolve(path, target);
-    // Worded as the window has always put it.
-    if (error == 0 && target.exists && S_ISDIR(target.status.st_mode))
-        return "Filename refers to a directory";
-    if (error == 0 && target.exists && target.way == Target::Way::Replace)
-        error = MayWrite(target);
+    int error = Find(path, target);
     if (error == 0)
         error = target.way == Target::Way::InPlace ? WriteInPlace(target, bytes) : Replace(target, bytes);
-    return error == 0 ? std::string() : Reason(error);
+    return Problem(error);
 }
 
 std::string WriteToDescriptor(int descriptor, std::span<const char> bytes)
@@ -285,4 +332,54 @@ std::string MakeFolders(const std::string& path)
             return Reason(ENOTDIR);
     }
     return {};
+}
+
+FileBatch::~FileBatch()
+{
+    for (StagedFile& staged : staged_)
+        Discard(staged);
+}
+
+std::string FileBatch::Add(const std::string& path, std::span<const char> bytes)
+{
+    Target target;
+    int error = Find(path, target);
+    if (error == 0 && target.way == Target::Way::InPlace)
+        error = WriteInPlace(target, bytes);
+    if (error == 0 && target.way == Target::Way::Replace) {
+        // Room first: once the temporary exists, keeping it must not fail.
+        if (staged_.size() == staged_.capacity())
+            staged_.reserve(2 * staged_.size() + 1);
+        StagedFile staged;
+        staged.name = path;
+        error = Stage(target, bytes, staged);
+        if (error == 0)
+            staged_.push_back(std::move(staged));
+    }
+    return Problem(error);
+}
+
+FileBatch::Failure FileBatch::Commit()
+{
+    // Every file's writing starts before the first is waited for, so that one flush of the
+    // file system's journal can take them all.
+    for (const StagedFile& staged : staged_)
+        sync_file_range(staged.descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+    Failure failure;
+    std::vector<std::string> folders;
+    std::size_t k = 0;
+    for (; k < staged_.size() && failure.reason.empty(); ++k) {
+        const int error = Install(staged_[k]);
+        if (error != 0)
+            failure = {staged_[k].name, Reason(error)};
+        else if (const std::string folder = Folder(staged_[k].target);
+                 std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
+    for (; k < staged_.size(); ++k)
+        Discard(staged_[k]);
+    staged_.clear();
+    for (const std::string& folder : folders)
+        FlushFolder(folder);
+    return failure;
 }

@@ -1,5 +1,7 @@
 #include "platform/worker_threads.h"
 
+#include <sched.h>
+
 #include <cstdlib>
 #include <thread>
 
@@ -21,8 +23,20 @@ int WorkerThreadCount(const char* setting, unsigned cores)
     return cores < static_cast<unsigned>(kDefaultMost) ? static_cast<int>(cores) : kDefaultMost;
 }
 
+unsigned UsableCores()
+{
+    // A process held to some cores (taskset, a container's cpuset) gains nothing from
+    // threads beyond them: they only take turns, and cost the switching.
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return static_cast<unsigned>(CPU_COUNT(&cores));
+    // A machine with more cores than the set holds.
+    return std::thread::hardware_concurrency();
+}
+
 int WorkerThreadCount()
 {
-    static const int count = WorkerThreadCount(std::getenv("WORMDANCE_THREADS"), std::thread::hardware_concurrency());
+    static const int count = WorkerThreadCount(std::getenv("WORMDANCE_THREADS"), UsableCores());
     return count;
 }

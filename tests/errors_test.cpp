@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include "platform/app_title.h"
 #include "platform/arith.h"
 #include "platform/error_message.h"
@@ -87,4 +89,22 @@ TEST(WorkerThreads, SettingOrTheCoresAtMostEight)
     };
     for (const auto& c : cases)
         EXPECT_EQ(WorkerThreadCount(c.setting, c.cores), c.threads) << (c.setting ? c.setting : "(unset)") << ", " << c.cores;
+}
+
+// Threads beyond the cores a process is held to (taskset) only take turns.
+TEST(WorkerThreads, CoresAreThoseTheThreadMayRunOn)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const unsigned cores = UsableCores();
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+    EXPECT_EQ(cores, 1u);
+    EXPECT_EQ(UsableCores(), static_cast<unsigned>(CPU_COUNT(&allowed)));
 }

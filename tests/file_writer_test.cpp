@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -58,6 +60,11 @@ QByteArray Payload(int size, char seed)
 std::string Write(const QString& path, const QByteArray& bytes)
 {
     return WriteWholeFile(QFile::encodeName(path).toStdString(), bytes);
+}
+
+std::string Add(FileBatch& batch, const QString& path, const QByteArray& bytes)
+{
+    return batch.Add(QFile::encodeName(path).toStdString(), bytes);
 }
 
 std::string Send(int descriptor, const QByteArray& bytes)
@@ -189,20 +196,69 @@ TEST_F(FileWriterTest, FailuresSayWhyAndLeaveNothing)
     EXPECT_TRUE(S_ISCHR(Status(QStringLiteral("/dev/full")).st_mode));
 }
 
+// A batch's files appear under their names only once committed, flushed; before that they
+// wait in hidden temporaries, and those of a batch never committed are removed.
+TEST_F(FileWriterTest, BatchesPutTheirFilesInPlaceOnlyWhenCommitted)
+{
+    const QString old = Path(QStringLiteral("frame-1.png"));
+    Put(old, "an earlier run's frame");
+    ASSERT_EQ(chmod(QFile::encodeName(old).constData(), 0604), 0);
+    const QStringList names{QStringLiteral("frame-0.png"), QStringLiteral("frame-1.png"),
+                            QStringLiteral("frame-2.png")};
+    {
+        FileBatch batch;
+        for (int k = 0; k < names.size(); ++k) {
+            const std::string problem = Add(batch, Path(names[k]), Payload(20000, static_cast<char>(k)));
+            ASSERT_TRUE(problem.empty()) << problem;
+        }
+        EXPECT_EQ(batch.Waiting(), 3u);
+        EXPECT_EQ(Entries().size(), 4);   // the old frame and three temporaries
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("frame-1.png")});
+        EXPECT_EQ(ReadFile(old), QByteArray("an earlier run's frame"));
+
+        const FileBatch::Failure failure = batch.Commit();
+        EXPECT_TRUE(failure.reason.empty()) << failure.name << ": " << failure.reason;
+        EXPECT_EQ(batch.Waiting(), 0u);
+        EXPECT_EQ(Entries(), names);
+        for (int k = 0; k < names.size(); ++k)
+            EXPECT_EQ(ReadFile(Path(names[k])), Payload(20000, static_cast<char>(k))) << names[k].toStdString();
+        EXPECT_EQ(Status(old).st_mode & 07777, 0604u);
+
+        // Added but never committed.
+        ASSERT_TRUE(Add(batch, Path(QStringLiteral("frame-3.png")), Payload(100, 9)).empty());
+        ASSERT_TRUE(Add(batch, old, Payload(100, 9)).empty());
+    }
+    EXPECT_EQ(Entries(), names);
+    EXPECT_EQ(ReadFile(old), Payload(20000, 1));
+    EXPECT_EQ(FileBatch().Commit().reason, "");   // nothing to do
+}
+
+// Failures name their file; nothing of it is left, and the files added before it stay.
+TEST_F(FileWriterTest, BatchFailuresSayWhyAndLeaveNothing)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+    FileBatch batch;
+    ASSERT_TRUE(Add(batch, Path(QStringLiteral("first.png")), Payload(1000, 1)).empty());
+    EXPECT_EQ(Add(batch, Path(QStringLiteral("folder")), Payload(1000, 2)), "Filename refers to a directory");
+    EXPECT_EQ(Add(batch, Path(QStringLiteral("no/such/out.png")), Payload(1000, 3)), "No such file or directory");
+    EXPECT_EQ(Add(batch, QStringLiteral("/dev/full"), Payload(1000, 4)), "No space left on device");
+    EXPECT_TRUE(Add(batch, QStringLiteral("/dev/null"), Payload(1000, 5)).empty());   // in place, at once
+    EXPECT_EQ(batch.Waiting(), 1u);
+    EXPECT_TRUE(batch.Commit().reason.empty());
+    EXPECT_EQ(Entries(), (QStringList{QStringLiteral("first.png"), QStringLiteral("folder")}));
+}
+
 // As cp refuses them: a file the user may not write, also in a folder that would let it be
 // replaced, and one whose owner and group the new file could not keep. A file the user may
-// write is replaced with its owner, group and mode.
+// write is replaced with its owner, group and mode. A batch of files refuses them alike.
 TEST(FileWriter, WriteProtectedFilesAreRefused)
 {
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
-    const QString folder = base.filePath(QStringLiteral("folder"));
-    ASSERT_TRUE(QDir().mkdir(folder));
     const uid_t user = OrdinaryUser();
     const gid_t group = OrdinaryGroup();
-    // The ordinary user's own folder.
+    // The ordinary user's own folders.
     ASSERT_EQ(chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
-    ASSERT_EQ(chown(QFile::encodeName(folder).constData(), user, group), 0);
     const struct {
         const char* name;
         mode_t mode;
@@ -217,45 +273,61 @@ TEST(FileWriter, WriteProtectedFilesAreRefused)
         {"roots-but-writable.png", 0666, true, 0, 0, "Operation not permitted"},
         {"group-roots.png", 0664, true, user, 0, "Operation not permitted"},
     };
-    std::vector<std::string> paths;
-    for (const auto& c : cases) {
-        if (c.rootsOwn && !StartedAsRoot())
-            continue;
-        const QString path = QDir(folder).filePath(QString::fromLatin1(c.name));
-        Put(path, "the old picture");
-        const QByteArray name = QFile::encodeName(path);
-        ASSERT_EQ(chown(name.constData(), c.owner, c.group), 0) << c.name;
-        ASSERT_EQ(chmod(name.constData(), c.mode), 0) << c.name;
-        paths.push_back(name.toStdString());
+    // One file at a time, or each as a batch of its own.
+    const std::function<std::string(const std::string&, const QByteArray&)> ways[] = {
+        [](const std::string& path, const QByteArray& bytes) { return WriteWholeFile(path, bytes); },
+        [](const std::string& path, const QByteArray& bytes) {
+            FileBatch batch;
+            const std::string problem = batch.Add(path, bytes);
+            return problem.empty() ? batch.Commit().reason : problem;
+        },
+    };
+    for (std::size_t way = 0; way < std::size(ways); ++way) {
+        SCOPED_TRACE(way == 0 ? "WriteWholeFile" : "FileBatch");
+        const QString folder = base.filePath(QStringLiteral("folder-%1").arg(way));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_EQ(chown(QFile::encodeName(folder).constData(), user, group), 0);
+        std::vector<std::string> paths;
+        for (const auto& c : cases) {
+            if (c.rootsOwn && !StartedAsRoot())
+                continue;
+            const QString path = QDir(folder).filePath(QString::fromLatin1(c.name));
+            Put(path, "the old picture");
+            const QByteArray name = QFile::encodeName(path);
+            ASSERT_EQ(chown(name.constData(), c.owner, c.group), 0) << c.name;
+            ASSERT_EQ(chmod(name.constData(), c.mode), 0) << c.name;
+            paths.push_back(name.toStdString());
+        }
+
+        const QByteArray bytes = Payload(20000, 8);
+        const std::vector<std::string> reasons = AsOrdinaryUser([&] {
+            std::vector<std::string> made;
+            for (const std::string& path : paths)
+                made.push_back(ways[way](path, bytes));
+            return made;
+        });
+        ASSERT_EQ(reasons.size(), paths.size()) << (reasons.empty() ? "" : reasons.front());
+        std::size_t k = 0;
+        QStringList names;
+        for (const auto& c : cases) {
+            if (c.rootsOwn && !StartedAsRoot())
+                continue;
+            const QString path = QString::fromStdString(paths[k]);
+            EXPECT_EQ(reasons[k++], c.reason) << c.name;
+            const bool replaced = *c.reason == '\0';
+            EXPECT_TRUE(ReadFile(path) == (replaced ? bytes : QByteArray("the old picture"))) << c.name;
+            const struct stat status = Status(path);
+            EXPECT_EQ(status.st_uid, c.owner) << c.name;
+            EXPECT_EQ(status.st_gid, c.group) << c.name;
+            EXPECT_EQ(status.st_mode & 07777, c.mode) << c.name;
+            names << QString::fromLatin1(c.name);
+        }
+        names.sort();
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  names);
     }
     if (!StartedAsRoot())
         std::cout << "[   NOTE   ] files of root's are left out: the test is not started as root\n";
-
-    const QByteArray bytes = Payload(20000, 8);
-    const std::vector<std::string> reasons = AsOrdinaryUser([&] {
-        std::vector<std::string> made;
-        for (const std::string& path : paths)
-            made.push_back(WriteWholeFile(path, bytes));
-        return made;
-    });
-    ASSERT_EQ(reasons.size(), paths.size()) << (reasons.empty() ? "" : reasons.front());
-    std::size_t k = 0;
-    QStringList names;
-    for (const auto& c : cases) {
-        if (c.rootsOwn && !StartedAsRoot())
-            continue;
-        const QString path = QString::fromStdString(paths[k]);
-        EXPECT_EQ(reasons[k++], c.reason) << c.name;
-        const bool replaced = *c.reason == '\0';
-        EXPECT_TRUE(ReadFile(path) == (replaced ? bytes : QByteArray("the old picture"))) << c.name;
-        const struct stat status = Status(path);
-        EXPECT_EQ(status.st_uid, c.owner) << c.name;
-        EXPECT_EQ(status.st_gid, c.group) << c.name;
-        EXPECT_EQ(status.st_mode & 07777, c.mode) << c.name;
-        names << QString::fromLatin1(c.name);
-    }
-    names.sort();
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot), names);
 }
 
 // Root replaces any file, and gives the new one the old one's owner and group.
@@ -286,8 +358,12 @@ TEST(FileWriter, FullDiskLeavesTheOldFileAsItWas)
     ASSERT_TRUE(disk.Fill());
 
     const QString fresh = disk.Path(QStringLiteral("fresh.png"));
-    for (const QString& path : {old, fresh})
+    for (const QString& path : {old, fresh}) {
         EXPECT_EQ(Write(path, Payload(100000, 6)), "No space left on device") << path.toStdString();
+        FileBatch batch;
+        EXPECT_EQ(Add(batch, path, Payload(100000, 6)), "No space left on device") << path.toStdString();
+        EXPECT_EQ(batch.Waiting(), 0u);
+    }
     EXPECT_EQ(ReadFile(old), Payload(6000, 5));
     EXPECT_EQ(Status(old).st_mode & 07777, 0600u);
     EXPECT_EQ(disk.Entries(), QStringList{QStringLiteral("old.png")});

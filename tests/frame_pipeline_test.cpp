@@ -10,20 +10,16 @@
 #include <thread>
 #include <vector>
 
-#include <QImage>
-
 #include "tools/frame_pipeline.h"
 
 namespace {
 
-QImage Numbered(uint64_t n)
+PixelPicture Numbered(uint64_t n)
 {
-    QImage picture(3, 2, QImage::Format_RGB32);
-    picture.fill(static_cast<uint32_t>(0xFF000000u | n));
-    return picture;
+    return {3, 2, std::vector<uint32_t>(6, static_cast<uint32_t>(0xFF000000u | n))};
 }
 
-uint64_t NumberOf(const QImage& picture) { return picture.pixel(0, 0) & 0xFFFFFFu; }
+uint64_t NumberOf(const PixelPicture& picture) { return picture.Pixel(0, 0) & 0xFFFFFFu; }
 
 // Encoding takes longer for some frames than for others, so that workers finish out of order.
 void UnevenWork(uint64_t index)
@@ -49,7 +45,7 @@ TEST(FramePipeline, DeliversEveryFrameInOrderWithAnyNumberOfThreads)
             threads,
             [](Frame& frame) {
                 UnevenWork(frame.index);
-                frame.encoded = QByteArray::number(static_cast<qulonglong>(NumberOf(frame.picture)));
+                frame.encoded = QByteArray::number(static_cast<qulonglong>(NumberOf(*frame.picture)));
             },
             [&record](Frame& frame) {
                 const std::lock_guard lock(record.mutex);
@@ -61,11 +57,12 @@ TEST(FramePipeline, DeliversEveryFrameInOrderWithAnyNumberOfThreads)
                 record.progress.push_back(delivered);
             });
         EXPECT_EQ(pipeline.Workers(), threads == 1 ? 0 : threads);
-        QImage picture;
+        PixelPicture picture;
         for (uint64_t n = 0; n < kFrames; ++n) {
             picture = Numbered(n);
             pipeline.Push(picture);
-            picture.fill(0u);   // the pusher paints on: the frame kept its own pixels
+            // The pusher paints on: the frame kept its own pixels.
+            picture.pixels.assign(picture.pixels.size(), 0u);
         }
         pipeline.Finish();
 

@@ -1,5 +1,5 @@
-// The picture's file formats: the PNG of the renderer and the window, the renderer's quick
-// frame PNG and its animated WebP. Each gives back exactly the pixels it was given, and
+// The picture's file formats: the PNG of the renderer (its picture and frames) and the
+// window, and the renderer's animated WebP. Each gives back exactly the pixels it was given, and
 // none starts a thread.
 
 #include <gtest/gtest.h>
@@ -7,8 +7,9 @@
 #include <QByteArray>
 #include <QDir>
 #include <QImage>
+#include <QPoint>
 
-#include "picture_qt/frame_png.h"
+#include "picture_qt/png_encoding.h"
 #include "picture_qt/png_file.h"
 #include "picture_qt/webp_animation.h"
 #include "platform/errors.h"
@@ -35,6 +36,16 @@ QImage InFormat(const QImage& picture, QImage::Format format)
         for (int x = 0; x < picture.width(); ++x)
             other.setPixel(x, y, picture.pixel(x, y));
     return other;
+}
+
+// The picture as the renderer holds it.
+PixelPicture Pixels(const QImage& picture)
+{
+    PixelPicture pixels{picture.width(), picture.height(), {}};
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            pixels.pixels.push_back(picture.pixel(x, y));
+    return pixels;
 }
 
 // pixel() gives 0xAARRGGBB whatever the format.
@@ -68,10 +79,7 @@ TEST(PictureFiles, PngsHoldThePicturesPixels)
     const QByteArray png = EncodeRgbPng(picture);
     ExpectRgbPng(png, "picture");
     ExpectSamePixels(QImage::fromData(png), picture, "picture");
-
-    const QByteArray frame = EncodeFramePng(picture);
-    ExpectRgbPng(frame, "frame");
-    ExpectSamePixels(QImage::fromData(frame), picture, "frame");
+    ExpectSamePixels(QImage::fromData(EncodeRgbPng(Pixels(picture))), picture, "picture in plain memory");
 
     // Any other bitmap format is written as its opaque RGB.
     for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGB888, QImage::Format_RGB16}) {
@@ -82,16 +90,30 @@ TEST(PictureFiles, PngsHoldThePicturesPixels)
     }
 }
 
+// A frame holds what changed since the frame before; whatever that is, each decodes to
+// exactly its picture.
 TEST(PictureFiles, AnimationFramesDecodeToTheirPicturesExactly)
 {
-    std::vector<QImage> pictures;
-    for (uint32_t k = 0; k < 4; ++k)
-        pictures.push_back(Picture(101, 37, k * 0x10101u));
-    pictures.push_back(pictures[1]);   // a frame like an earlier one, not like the last
+    std::vector<QImage> pictures{Picture(101, 37, 0)};
+    const auto changed = [&pictures](std::initializer_list<QPoint> points) {
+        QImage picture = pictures.back().copy();
+        for (const QPoint point : points)
+            picture.setPixel(point, ~picture.pixel(point) | 0xFF000000u);
+        pictures.push_back(picture);
+    };
+    changed({{37, 5}, {51, 21}});    // a part at odd coordinates
+    changed({});                     // nothing
+    changed({{100, 36}});            // the last pixel alone
+    changed({{0, 0}});               // the first alone
+    pictures.push_back(Picture(101, 37, 0x10101u));   // everything
+    pictures.push_back(pictures[0]);   // like an earlier one, not like the last
 
     WebpAnimation animation(101, 37, 70);
-    for (const QImage& picture : pictures)
-        animation.Add(picture);
+    std::vector<PixelPicture> frames;
+    for (const QImage& picture : pictures) {
+        frames.push_back(Pixels(picture));
+        animation.Add(EncodeWebpFrame(frames.back(), frames.size() > 1 ? &frames[frames.size() - 2] : nullptr));
+    }
     const DecodedAnimation decoded = DecodeAnimation(animation.Finish());
     ASSERT_TRUE(decoded.valid);
     EXPECT_EQ(decoded.width, 101);
@@ -107,10 +129,10 @@ TEST(PictureFiles, AnimationFramesDecodeToTheirPicturesExactly)
 TEST(PictureFiles, AnAnimationLastsNoLongerThanWebPCanTime)
 {
     WebpAnimation animation(3, 3, WebpAnimation::kLongestFrame);
-    const QImage picture = Picture(3, 3, 1);
+    const WebpFrame frame = EncodeWebpFrame(Pixels(Picture(3, 3, 1)), nullptr);
     for (int k = 0; k < 128; ++k)
-        animation.Add(picture);
-    EXPECT_THROW(animation.Add(picture), AppError);   // 129 frames of 2^24 - 1 ms end past 2^31 - 1 ms
+        animation.Add(frame);
+    EXPECT_THROW(animation.Add(frame), AppError);   // 129 frames of 2^24 - 1 ms end past 2^31 - 1 ms
 }
 
 TEST(PictureFiles, EncodingStartsNoThread)
@@ -122,9 +144,10 @@ TEST(PictureFiles, EncodingStartsNoThread)
     const qsizetype before = ThreadsOfThisProcess();
     EncodeRgbPng(picture);
     EncodeRgbPng(withAlpha);
-    EncodeFramePng(picture);
+    const PixelPicture pixels = Pixels(picture);
     WebpAnimation animation(553, 553, 50);
-    animation.Add(picture);
+    animation.Add(EncodeWebpFrame(pixels, nullptr));
+    animation.Add(EncodeWebpFrame(pixels, &pixels));
     animation.Finish();
     EXPECT_EQ(ThreadsOfThisProcess(), before);
 }

@@ -168,6 +168,22 @@ FixedOptions Options(const char* fade, bool white = false, bool boundaries = fal
     return o;
 }
 
+// The SHA-256 of a picture's decoded pixels, three bytes (red, green, blue) for each, row
+// by row: the picture itself, whatever the PNG encoder's settings make of its bytes.
+QByteArray PixelDigest(const QString& path)
+{
+    const QImage image(path);
+    QByteArray rgb;
+    rgb.reserve(qsizetype(image.width()) * image.height() * 3);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            rgb.append(char(qRed(pixel))).append(char(qGreen(pixel))).append(char(qBlue(pixel)));
+        }
+    }
+    return QCryptographicHash::hash(rgb, QCryptographicHash::Sha256).toHex();
+}
+
 } // namespace
 
 TEST(RenderTool, PngIsTheLibrarysPicture)
@@ -214,8 +230,9 @@ TEST(RenderTool, PngIsTheLibrarysPicture)
     }
 }
 
-// Fixed pictures: the SHA-256 of the PNG the renderer writes for each argument list. They
-// change only when a picture is meant to change; no tree in them reaches the growth bound.
+// Fixed pictures: the pixel digest of the PNG the renderer writes for each argument list.
+// They change only when a picture is meant to change; no tree in them reaches the growth
+// bound.
 TEST(RenderTool, GoldenPictures)
 {
     struct Golden {
@@ -223,17 +240,17 @@ TEST(RenderTool, GoldenPictures)
         const char* sha256;
     };
     const Golden cases[] = {
-        {{"--ticks", "3"}, "2f8b539362aa5f60ff1d17845c697816d9c90420cef976a69bd79310c4d97b55"},
+        {{"--ticks", "3"}, "50306b6b7ee879ba8a721619ae8b14f414042d39ee3d8fa7fdb5c356999c8c2c"},
         {{"--pixel-size", "1", "--worms", "16", "--ticks", "20"},
-         "0f94189fcda0b78c20b9021e0f56dadf0abbbd156eae2a9f9ca36e8859f7e53d"},
+         "a3b7a1458543e9139365fb9b651f08f750adffeaab9ee67d1d2dd40aa2150455"},
         {{"--circular", "--white", "--last-val", "0.8", "--fade", "0.9", "--ticks", "10"},
-         "ae287e4f6a39c58ef7dc049a3096e2da26e2e1d1de120d9c8c21c7f3bbb4ee17"},
+         "85bfc308dd56df4bfe4236f8c2c4adaa538d5eb471c50822e7cf6ee520aeaf77"},
         {{"--boundaries", "--length", "-3", "--fade", "-1", "--worms", "3", "--ticks", "7"},
-         "6dfa29896db59c3c7d0d4a40db513d8f8bf093860401d94ea889d8b0b744ec06"},
+         "a9d8ac24bcb3da4155539c32728ee894ffaafa151c8896eb1bd60df1daf65e68"},
         {{"--pixel-size", "3", "--length", "8", "--last-val", "0.85", "--worms", "2", "--wormhate", "--ticks", "5"},
-         "3b3666ab97ed61a1f5094dc77d8478e7d8147d98df1a740bb25428493d274e02"},
+         "14cb94ebe179c14869759619d33d52bd9da592c3db6e67a49559b5630a822ffe"},
         {{"--worms", "$3", "--pixel-size", "2", "--length", "1", "--last-val", "0.6", "--fade", "1", "--ticks", "4"},
-         "bb8e34db860d0bb2fb46a834810f0c7739ef603f44598cab8dee206009008aeb"},
+         "9bdd74bcd870cdf7291e4b6f7231c57f44cc4b6a0dad85ced452d1844e3241b9"},
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -241,8 +258,8 @@ TEST(RenderTool, GoldenPictures)
         const QString path = dir.filePath(QStringLiteral("golden.png"));
         const ToolRun run = RunTool(g.arguments + QStringList{path});
         ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-        const QByteArray digest = QCryptographicHash::hash(ReadFile(path), QCryptographicHash::Sha256).toHex();
-        EXPECT_EQ(digest.toStdString(), g.sha256) << g.arguments.join(' ').toStdString();
+        ExpectRgbPng553(path);
+        EXPECT_EQ(PixelDigest(path).toStdString(), g.sha256) << g.arguments.join(' ').toStdString();
     }
 }
 
@@ -509,6 +526,17 @@ TEST(RenderTool, UnusableArgumentsExitTwoWithAUsageLine)
     }
 }
 
+// The renderer needs no display, and starts in a fraction of the time without Qt's GUI
+// library: the program does not ask for it (a library named in the file's dynamic section
+// is loaded at start).
+TEST(RenderTool, NeedsNoGuiLibrary)
+{
+    const QByteArray program = ReadFile(QStringLiteral(WORMDANCE_RENDER_PATH));
+    ASSERT_FALSE(program.isEmpty());
+    EXPECT_TRUE(program.contains("libQt6Core.so"));
+    EXPECT_FALSE(program.contains("libQt6Gui.so"));
+}
+
 TEST(RenderTool, HelpListsTheInterface)
 {
     const ToolRun run = RunTool({"--help"});
@@ -667,13 +695,13 @@ TEST_F(RenderJobRun, EveryRunIsAFreshStart)
     job.options.white = true;
     job.ticks = 2;
     uint64_t reported = 0;
-    const QImage picture = RunRenderJob(job, [&reported](uint64_t done, uint64_t total) {
+    const PixelPicture picture = RunRenderJob(job, [&reported](uint64_t done, uint64_t total) {
         EXPECT_EQ(done, reported + 1);
         EXPECT_EQ(total, 2u);
         reported = done;
     });
     EXPECT_EQ(reported, 2u);
-    EXPECT_EQ(picture.pixel(275, 275), QColor(255, 255, 255).rgb());   // grey ramp, start cell at 1.0
+    EXPECT_EQ(picture.Pixel(275, 275), QColor(255, 255, 255).rgb());   // grey ramp, start cell at 1.0
     EXPECT_TRUE(RunRenderJob(job) == picture);
 
     RenderJob failing = job;
@@ -700,6 +728,29 @@ TEST_F(RenderJobRun, ProgressCountsFramesWritten)
     });
     EXPECT_EQ(reported, 10u);
     EXPECT_EQ(QDir(job.framesDir).entryList(QDir::Files).size(), 10);
+}
+
+// Frames wait to be flushed in batches; a run that fails still leaves every frame written
+// before the failure under its name, and no temporary.
+TEST_F(RenderJobRun, AFailedRunKeepsTheFramesWrittenBeforeIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    RenderJob job;
+    job.ticks = 60;
+    job.framesDir = dir.filePath(QStringLiteral("frames"));
+    uint64_t written = 0;
+    EXPECT_THROW(RunRenderJob(job,
+                              [&written](uint64_t done, uint64_t) {
+                                  written = done;
+                                  if (done >= 21)
+                                      throw AppError("stopped");
+                              }),
+                 AppError);
+    const QStringList names = QDir(job.framesDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    ASSERT_GE(static_cast<uint64_t>(names.size()), written);
+    for (int k = 0; k < names.size(); ++k)
+        EXPECT_EQ(QDir(job.framesDir).filePath(names[k]), FramePath(job.framesDir, static_cast<uint64_t>(k)));
 }
 
 // Stopped by SIGINT, SIGTERM or SIGHUP while it writes frames, the renderer removes its

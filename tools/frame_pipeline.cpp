@@ -1,6 +1,6 @@
 #include "tools/frame_pipeline.h"
 
-#include <new>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -56,10 +56,14 @@ void FramePipeline::WaitForProgress(std::unique_lock<std::mutex>& lock)
     lock.lock();
 }
 
-void FramePipeline::Push(const QImage& picture)
+void FramePipeline::Push(const PixelPicture& picture)
 {
+    // The dance paints its next picture into the same pixels: the frame gets pixels of
+    // its own.
+    auto copy = std::make_shared<const PixelPicture>(picture);
+    std::shared_ptr<const PixelPicture> previous = std::exchange(last_, copy);
     if (workers_.empty()) {
-        Frame frame{pushed_++, picture, {}};
+        Frame frame{pushed_++, std::move(copy), std::move(previous), {}, {}};
         encode_(frame);
         deliver_(frame);
         nextToDeliver_ = pushed_;
@@ -67,17 +71,12 @@ void FramePipeline::Push(const QImage& picture)
         return;
     }
 
-    // The dance paints its next picture into the same image: the worker gets pixels of
-    // its own.
-    QImage copy = picture.copy();
-    if (copy.isNull() && !picture.isNull())
-        throw std::bad_alloc();
     std::unique_lock lock(mutex_);
     while (!failure_ && pushed_ - nextToDeliver_ >= mostInFlight_)
         WaitForProgress(lock);
     if (failure_)
         std::rethrow_exception(failure_);
-    queue_.push_back(Frame{pushed_++, std::move(copy), {}});
+    queue_.push_back(Frame{pushed_++, std::move(copy), std::move(previous), {}, {}});
     const uint64_t delivered = deliveredCount_;
     lock.unlock();
     work_.notify_one();

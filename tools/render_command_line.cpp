@@ -77,8 +77,8 @@ const char* const kHelpEnd =
     "written in place. Binary data is never written to a terminal.\n"
     "\n"
     "Environment:\n"
-    "  WORMDANCE_THREADS  threads that encode the frames (default: the cores, at most\n"
-    "                     8; 1 encodes them between the ticks)\n";
+    "  WORMDANCE_THREADS  threads that encode the frames (default: the cores it may\n"
+    "                     run on, at most 8; 1 encodes them between the ticks)\n";
 
 // A count written as decimal digits alone: no sign, no blanks.
 bool ReadCount(const QString& text, uint64_t& count)

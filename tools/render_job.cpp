@@ -12,14 +12,14 @@
 #include <QFileInfo>
 
 #include "picture/dance_session.h"
-#include "picture_qt/frame_png.h"
-#include "picture_qt/image_surface.h"
-#include "picture_qt/png_file.h"
+#include "picture/pixel_surface.h"
+#include "picture_qt/png_encoding.h"
 #include "picture_qt/webp_animation.h"
 #include "platform/error_message.h"
 #include "platform/errors.h"
 #include "platform/file_writer.h"
 #include "platform/worker_threads.h"
+#include "tools/frame_files.h"
 #include "tools/frame_pipeline.h"
 #include "tools/progress_bar.h"
 #include "tools/render_command_line.h"
@@ -42,14 +42,6 @@ void WriteOutput(const QString& name, const QByteArray& bytes)
     const std::string problem = WriteWholeFile(QFile::encodeName(name).toStdString(), bytes);
     if (!problem.empty())
         throw AppError(Text(QStringLiteral("Cannot write '%1': ").arg(name)) + problem);
-}
-
-// Makes the frames' folder, or says why it cannot.
-void MakeFramesFolder(const QString& folder)
-{
-    const std::string problem = MakeFolders(QFile::encodeName(folder).toStdString());
-    if (!problem.empty())
-        throw AppError(Text(QStringLiteral("Cannot make the folder '%1': ").arg(folder)) + problem);
 }
 
 // How long each frame of the animation shows: the Interval as the window reads it, within
@@ -121,10 +113,10 @@ QString FramePath(const QString& folder, uint64_t index)
     return QDir(folder).filePath(QStringLiteral("frame-%1.png").arg(index, 5, 10, QLatin1Char('0')));
 }
 
-QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
+PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
 {
     RandomSource random;    // the run's one sequence, started as the program starts it
-    ImageSurface surface;   // outlives the session's dance, which refers to it
+    PixelSurface surface;   // outlives the session's dance, which refers to it
     DanceSession session(random, surface);
     session.Lines({job.fields, job.interval, false}, job.options);
     const auto interval = static_cast<int32_t>(session.Timer().interval);
@@ -137,30 +129,29 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
             if (progress)
                 progress(done, job.ticks);
         }
-        return surface.Image();
+        return surface.Picture();
     }
 
+    std::optional<FrameFiles> frames;
+    if (framesWanted)
+        frames.emplace(job.framesDir);
     std::optional<WebpAnimation> animation;
     if (!job.animation.isEmpty())
         animation.emplace(surface.Width(), surface.Height(), FrameMilliseconds(interval));
     const uint64_t frameCount = job.ticks + 1;
-    // The animation takes its frames one at a time: beside the dance, one worker is all it
-    // can use (two are asked for, as one means none).
-    const int threads = framesWanted ? WorkerThreadCount() : std::min(WorkerThreadCount(), 2);
     FramePipeline pipeline(
-        threads,
-        [framesWanted](Frame& frame) {
+        WorkerThreadCount(),
+        [framesWanted, &animation](Frame& frame) {
             if (framesWanted)
-                frame.encoded = EncodeFramePng(frame.picture);
-        },
-        [&job, &animation, framesWanted](Frame& frame) {
-            if (framesWanted) {
-                if (frame.index == 0)
-                    MakeFramesFolder(job.framesDir);
-                WriteOutput(FramePath(job.framesDir, frame.index), frame.encoded);
-            }
+                frame.encoded = EncodeRgbPng(*frame.picture);
             if (animation)
-                animation->Add(frame.picture);
+                frame.animated = EncodeWebpFrame(*frame.picture, frame.previous.get());
+        },
+        [&frames, &animation](Frame& frame) {
+            if (frames)
+                frames->Write(frame.index, frame.encoded);
+            if (animation)
+                animation->Add(frame.animated);
         },
         [&progress, frameCount](uint64_t delivered) {
             if (progress)
@@ -168,10 +159,10 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         });
 
     try {
-        pipeline.Push(surface.Image());
+        pipeline.Push(surface.Picture());
         for (uint64_t done = 0; done < job.ticks; ++done) {
             session.Tick(job.options);
-            pipeline.Push(surface.Image());
+            pipeline.Push(surface.Picture());
         }
     } catch (...) {
         // The frames painted before the failure are written first, and fail first.
@@ -179,9 +170,11 @@ QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         throw;
     }
     pipeline.Finish();
+    if (frames)
+        frames->Finish();
     if (animation)
         WriteOutput(job.animation, animation->Finish());
-    return surface.Image();
+    return surface.Picture();
 }
 
 int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err)
@@ -210,7 +203,8 @@ int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err)
     const bool countsFrames = !job.framesDir.isEmpty() || !job.animation.isEmpty();
     ProgressBar bar(err, isatty(fileno(err)) != 0, countsFrames ? "frames" : "ticks");
     try {
-        const QImage picture = RunRenderJob(job, [&bar](uint64_t done, uint64_t total) { bar.Update(done, total); });
+        const PixelPicture picture =
+            RunRenderJob(job, [&bar](uint64_t done, uint64_t total) { bar.Update(done, total); });
         bar.Finish();
         if (!job.output.isEmpty())
             WriteOutput(job.output, EncodeRgbPng(picture));

@@ -5,9 +5,9 @@
 #include <QImage>
 #include <QString>
 
-// The picture as 8-bit RGB PNG data (no alpha, whatever the bitmap's own format), as small
-// as Qt's writer makes it. Starts no thread. Raises std::bad_alloc when memory runs out
-// and AppError when Qt's writer fails.
+// The picture as 8-bit RGB PNG data (no alpha, whatever the bitmap's own format), through
+// EncodeRgb32Png. Starts no thread; safe to call from several threads at once. Raises
+// std::bad_alloc when memory runs out and AppError when the encoder fails.
 QByteArray EncodeRgbPng(const QImage& picture);
 
 // EncodeRgbPng written to `path` whole or not at all (platform/file_writer.h). Returns why

@@ -1,14 +1,29 @@
 #pragma once
-// A run's pictures as a lossless, looping animated WebP, built in memory one frame at a
-// time through libwebp's animation encoder. Each frame decodes to exactly the pixels it
-// was given. Starts no thread.
+// A run's pictures as a lossless, looping animated WebP. Each frame is encoded on its own
+// (EncodeWebpFrame, on any thread, several at once): the rectangle of the picture that
+// differs from the frame before, replacing that part of the canvas. The animation then
+// gathers the frames in order through libwebp's mux. Each frame decodes to exactly the
+// pixels it was given. Starts no thread.
 
 #include <cstdint>
 
 #include <QByteArray>
-#include <QImage>
 
-struct WebPAnimEncoder;
+#include "picture/pixel_surface.h"
+
+struct WebPMux;
+
+// A frame's rectangle as a lossless WebP image, and where on the canvas it goes.
+struct WebpFrame {
+    QByteArray image;
+    int x = 0;
+    int y = 0;
+};
+
+// `picture` as the frame after `previous`, which has its size (nullptr for the first
+// frame). Safe to call from several threads at once. Raises std::bad_alloc when memory
+// runs out, AppError when the encoder fails otherwise.
+WebpFrame EncodeWebpFrame(const PixelPicture& picture, const PixelPicture* previous);
 
 class WebpAnimation {
 public:
@@ -22,15 +37,15 @@ public:
     WebpAnimation(const WebpAnimation&) = delete;
     WebpAnimation& operator=(const WebpAnimation&) = delete;
 
-    // Appends an RGB32 picture of the animation's size. Raises std::bad_alloc when memory
-    // runs out, AppError when the encoder fails otherwise or the animation would last
-    // longer than WebP can time.
-    void Add(const QImage& picture);
+    // Appends the next frame, encoded after the one added before it. Raises
+    // std::bad_alloc when memory runs out, AppError when the mux fails otherwise or the
+    // animation would last longer than WebP can time.
+    void Add(const WebpFrame& frame);
     // The whole file. Nothing can be added after it.
     QByteArray Finish();
 
 private:
-    WebPAnimEncoder* encoder_;
+    WebPMux* mux_;
     int frameMilliseconds_;
     int64_t shownFor_ = 0;   // milliseconds, up to the end of the last frame added
 };

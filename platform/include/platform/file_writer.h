@@ -16,8 +16,10 @@
 //   written in place, never replaced.
 // The temporaries are recorded (temporary_files.h), so a stopping signal can remove them.
 
+#include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
 
 // Writes `bytes` as the whole content of `path`. Returns why it could not, or an empty
 // text. Safe to call from several threads at once.
@@ -31,3 +33,45 @@ std::string WriteToDescriptor(int descriptor, std::span<const char> bytes);
 // Returns why it could not ("Not a directory" where a file holds a name on the way), or
 // an empty text.
 std::string MakeFolders(const std::string& path);
+
+// A file written, not yet flushed nor in place (file_writer.cpp).
+struct StagedFile {
+    std::string name;        // as given
+    std::string target;      // the file it replaces, after any symbolic links
+    std::string temporary;   // beside the target, recorded
+    int descriptor = -1;
+};
+
+// Files written as WriteWholeFile writes them (refused as it refuses them), but flushed to
+// the disk together, which costs far less than a flush for each: a run's frames. Add writes
+// a file to its temporary at once (anything written in place, such as a FIFO, is done
+// there and then); Commit flushes the temporaries, and only once a file's data is on the
+// disk is it renamed over its name, then each folder is flushed once. So no file is ever
+// half written under its name, and once Commit has returned without a failure every file
+// added is on the disk under its name. The temporaries waiting are recorded as every
+// other, so a stopping signal removes them too. Not for use from several threads at once.
+class FileBatch {
+public:
+    struct Failure {
+        std::string name;     // the file that could not be written
+        std::string reason;   // why; empty when nothing failed
+    };
+
+    FileBatch() = default;
+    // Files not committed are discarded: their temporaries are removed.
+    ~FileBatch();
+    FileBatch(const FileBatch&) = delete;
+    FileBatch& operator=(const FileBatch&) = delete;
+
+    // Returns why `path` could not be written, or an empty text; nothing of it is left
+    // behind then.
+    std::string Add(const std::string& path, std::span<const char> bytes);
+    // Puts the files added since the last Commit in place, in the order they were added.
+    // On a failure the files before it are in place, and it and those after it are
+    // discarded (an old file under their names stays as it was).
+    Failure Commit();
+    std::size_t Waiting() const { return staged_.size(); }
+
+private:
+    std::vector<StagedFile> staged_;
+};

@@ -10,17 +10,24 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include <QByteArray>
-#include <QImage>
+
+#include "picture/pixel_surface.h"
+#include "picture_qt/webp_animation.h"
 
 struct Frame {
     uint64_t index = 0;
-    QImage picture;       // a copy of its own, not shared with the dance's surface
+    // A copy of its own, not shared with the dance's surface, and the frame before's
+    // (none for the first), for what is encoded as a change.
+    std::shared_ptr<const PixelPicture> picture;
+    std::shared_ptr<const PixelPicture> previous;
     QByteArray encoded;   // what `encode` made of it
+    WebpFrame animated;   // the same, as a frame of an animation
 };
 
 class FramePipeline {
@@ -39,7 +46,7 @@ public:
 
     // Hands over a picture as the next frame (copied here). Waits while a few frames per
     // worker are in flight. Raises the failure of an earlier frame.
-    void Push(const QImage& picture);
+    void Push(const PixelPicture& picture);
     // Waits until every frame pushed is delivered, then stops the workers. Raises the
     // first failure.
     void Finish();
@@ -59,6 +66,7 @@ private:
     Progress progress_;
     std::vector<std::thread> workers_;
     std::size_t mostInFlight_ = 1;
+    std::shared_ptr<const PixelPicture> last_;   // on the pushing thread only
 
     std::mutex mutex_;
     std::condition_variable work_;        // a frame is queued, or the workers are to stop

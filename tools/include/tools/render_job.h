@@ -8,10 +8,10 @@
 #include <functional>
 #include <string>
 
-#include <QImage>
 #include <QString>
 #include <QStringList>
 
+#include "picture/pixel_surface.h"
 #include "simulation/dance_setup.h"
 #include "simulation/defaults.h"
 #include "simulation/live_options.h"
@@ -32,16 +32,16 @@ struct RenderJob {
 using RenderProgress = std::function<void(uint64_t done, uint64_t total)>;
 
 // One Lines press with the job's fields, then its ticks, drawing from a random sequence of
-// its own started as the program starts it, so every run is a fresh start. The Interval is read after
-// the first picture, as the window reads it. Returns the last picture painted (553 x 553,
-// RGB32); OUTPUT is not written here.
+// its own started as the program starts it, so every run is a fresh start. The Interval is
+// read after the first picture, as the window reads it. Returns the last picture painted
+// (553 x 553); OUTPUT is not written here.
 // With a frames folder, every painted picture is written there as frame-00000.png,
 // frame-00001.png, ... (the folder is made when the first is written), on worker threads
 // (WorkerThreadCount()) while the dance goes on. With an animation, the run is written as
 // one lossless looping WebP once the last tick is done, each frame showing for the Interval.
 // Raises AppError (or std::bad_alloc) with the message the window's error box would show
 // before its full-stop rule; frames already written stay, and no animation is written.
-QImage RunRenderJob(const RenderJob& job, const RenderProgress& progress = {});
+PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress = {});
 
 // Why an animation cannot show each frame for `milliseconds` (WebP stores 1 to
 // WebpAnimation::kLongestFrame), before the full-stop rule; empty when it can.

@@ -1,4 +1,4 @@
-#include "picture_qt/frame_png.h"
+#include "picture_qt/png_encoding.h"
 
 #include <png.h>
 
@@ -46,9 +46,24 @@ void NoFlush(png_structp) {}
 
 void OnWarning(png_structp, png_const_charp) {}
 
+struct Pixels {
+    const uint32_t* first;
+    int width;
+    int height;
+    std::ptrdiff_t stride;
+};
+
+// Tuned on the pictures of a dance (tried: each filter alone and all of them, levels 1 to
+// 6): "up" suits both the squares of large pixels and the strokes of Pixel size 1, and
+// levels beyond 2 gain a few percent for more time. A smaller hash table than zlib's
+// usual one (memory level 6, not 8) is about a tenth faster for a file a few percent larger.
+constexpr int kFilter = PNG_FILTER_UP;
+constexpr int kLevel = 2;
+constexpr int kMemoryLevel = 6;
+
 // Only plain data lives across setjmp here, as a long jump requires. Returns false when
 // libpng gave up.
-bool Encode(const QImage& picture, Encoding& encoding)
+bool Encode(const Pixels& picture, Encoding& encoding)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, OnError, OnWarning);
     if (png == nullptr) {
@@ -66,21 +81,22 @@ bool Encode(const QImage& picture, Encoding& encoding)
         return false;
     }
     png_set_write_fn(png, &encoding, Append, NoFlush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width()), static_cast<png_uint_32>(picture.height()), 8,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
-    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, kFilter);
+    png_set_compression_level(png, kLevel);
+    png_set_compression_mem_level(png, kMemoryLevel);
     png_write_info(png, info);
-    // RGB32 holds 0xffRRGGBB in a 32-bit word: the unused byte is dropped, and the channels
-    // are reordered where memory holds them blue first.
-#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    // 0xffRRGGBB in a 32-bit word: the unused byte is dropped, and the channels are
+    // reordered where memory holds them blue first.
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     png_set_filler(png, 0, PNG_FILLER_AFTER);
     png_set_bgr(png);
 #else
     png_set_filler(png, 0, PNG_FILLER_BEFORE);
 #endif
-    for (int y = 0; y < picture.height(); ++y)
-        png_write_row(png, picture.constScanLine(y));
+    for (int y = 0; y < picture.height; ++y)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(picture.first + y * picture.stride));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -88,14 +104,19 @@ bool Encode(const QImage& picture, Encoding& encoding)
 
 } // namespace
 
-QByteArray EncodeFramePng(const QImage& picture)
+QByteArray EncodeRgb32Png(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride)
 {
     QByteArray bytes;
     Encoding encoding{&bytes};
-    if (!Encode(picture, encoding)) {
+    if (!Encode({pixels, width, height, stride}, encoding)) {
         if (encoding.outOfMemory)
             throw std::bad_alloc();
         throw AppError(std::string("PNG: ") + encoding.problem);
     }
     return bytes;
+}
+
+QByteArray EncodeRgbPng(const PixelPicture& picture)
+{
+    return EncodeRgb32Png(picture.pixels.data(), picture.width, picture.height, picture.width);
 }

@@ -1,0 +1,43 @@
+#pragma once
+// A picture in plain memory, and a surface painting into one: what the renderer paints
+// and writes, needing neither a display nor Qt's GUI library (the window keeps its QImage).
+
+#include <cstdint>
+#include <vector>
+
+#include "picture/picture_surface.h"
+#include "simulation/defaults.h"
+
+// `width` x `height` opaque 0xAARRGGBB pixels (QImage's RGB32), row by row without gaps;
+// empty before the first paint.
+struct PixelPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+
+    uint32_t Pixel(int x, int y) const
+    {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    }
+    friend bool operator==(const PixelPicture&, const PixelPicture&) = default;
+};
+
+class PixelSurface : public PictureSurface {
+public:
+    explicit PixelSurface(int width = kDefaults.pictureEdge, int height = kDefaults.pictureEdge);
+
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    // Makes the picture, white, on the first call (raising std::bad_alloc when it cannot);
+    // later calls paint over the same picture. Nothing but painting draws on it after.
+    Bitmap Canvas() override;
+    void Changed() override {}
+
+    const PixelPicture& Picture() const { return picture_; }
+
+private:
+    int width_;
+    int height_;
+    PixelPicture picture_;
+    uint64_t drawnElsewhere_ = 0;   // the pictures made so far
+};

@@ -1,0 +1,16 @@
+#include "picture/pixel_surface.h"
+
+PixelSurface::PixelSurface(int width, int height) : width_(width), height_(height) {}
+
+Bitmap PixelSurface::Canvas()
+{
+    if (width_ <= 0 || height_ <= 0)
+        return {};
+    if (picture_.pixels.empty()) {
+        picture_.pixels.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0xFFFFFFFFu);
+        picture_.width = width_;
+        picture_.height = height_;
+        ++drawnElsewhere_;
+    }
+    return {picture_.pixels.data(), picture_.width, picture_.height, picture_.width, drawnElsewhere_};
+}
