@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "address_space_limit.h"
 #include "memory_surface.h"
 #include "simulation/dance_setup.h"
 #include "simulation/live_options.h"
@@ -15,10 +16,12 @@
 
 namespace {
 
+// The heap's blocks in use and what is mapped beside the heap (the large grids' own
+// mappings among it).
 uint64_t InUse()
 {
     const struct mallinfo2 info = mallinfo2();
-    return static_cast<uint64_t>(info.uordblks + info.hblkhd);
+    return static_cast<uint64_t>(info.uordblks) + MappedBytes() - static_cast<uint64_t>(info.arena);
 }
 
 void BM_DanceMemory(benchmark::State& state)

@@ -1,4 +1,4 @@
-// Long runs that show the resources stay bounded: memory across many ticks (also with the
+// Long runs that show the resources stay bounded: memory across many ticks and many Lines (also with the
 // passes over every cell shared among threads), the time of the longest generation of
 // endless trees, the refusal of a dance too large for memory.
 // It prints figures; it asserts nothing.
@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "resident.h"
@@ -66,11 +67,31 @@ void LongestGeneration(const char* rcRange, bool circular)
                 circular ? "on" : "off", longest);
 }
 
+// Lines pressed again and again on a big dance: resident memory after the first press and
+// after the last, which should stay close.
+void RepeatedLines(const DanceFields& fields, int presses)
+{
+    RunParts run;
+    MemorySurface surface;
+    std::unique_ptr<cWormDance> dance;
+    long afterFirst = 0;
+    for (int press = 0; press < presses; ++press) {
+        std::unique_ptr<cWormDance> next = run.BuildDance(fields, surface);   // the old one lives on meanwhile
+        run.FirstGeneration(*next, surface);
+        dance = std::move(next);
+        if (press == 0)
+            afterFirst = ResidentKiB();
+    }
+    std::printf("Lines %d times, %s worms at Pixel size %s: RSS %ld KiB after the first, %ld KiB after the last\n",
+                presses, fields.nWorms.c_str(), fields.side.c_str(), afterFirst, ResidentKiB());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const long ticks = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10000;
+    RepeatedLines(DanceFields{"1000", "1", "5", "0.75"}, 20);
     Ticks("defaults (1 worm, Pixel size 5)", DanceFields{}, ticks);
     Ticks("16 worms, Pixel size 1", DanceFields{"16", "1", "5", "0.75"}, ticks);
     // Every cell faded and painted, the passes shared among the row pool's threads.

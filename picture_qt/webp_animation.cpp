@@ -3,6 +3,7 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -78,6 +79,25 @@ Rectangle Changed(const PixelPicture& picture, const PixelPicture* previous)
 }
 
 } // namespace
+
+uint64_t WebpAnimation::EncoderBytes(int width, int height)
+{
+    // Measured on pictures of 553 x 553 at Pixel size 1, the lossless encoder peaks at
+    // about 6.5 pictures' worth on a whole frame (its copy of the pixels, the transforms'
+    // buffers and the coder's tables); counted as 8.
+    constexpr uint64_t kPictures = 8;
+    return kPictures * static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0)) * 4;
+}
+
+uint64_t WebpAnimation::Bytes(int width, int height, uint64_t frames)
+{
+    // A frame takes 2 to 5 KB of file at most, with every cell fading; the mux holds the
+    // file in pieces, then whole, then copied out. The canvas is the mux's own.
+    constexpr uint64_t kFileBytesPerFrame = 16 << 10;
+    constexpr uint64_t kFileCopies = 3;
+    const uint64_t canvas = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0)) * 4;
+    return canvas + kFileCopies * kFileBytesPerFrame * frames;
+}
 
 WebpFrame EncodeWebpFrame(const PixelPicture& picture, const PixelPicture* previous)
 {

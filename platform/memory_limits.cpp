@@ -252,17 +252,20 @@ MemoryLimits CurrentMemoryLimits()
     return ReadMemoryLimits("/", {SoftLimit(RLIMIT_AS), SoftLimit(RLIMIT_DATA)});
 }
 
+uint64_t PageBytes(uint64_t bytes)
+{
+    const long size = sysconf(_SC_PAGESIZE);
+    const uint64_t page = size > 0 ? static_cast<uint64_t>(size) : uint64_t{4096};
+    return (bytes + page - 1) / page * page;
+}
+
 uint64_t HeapBytes(uint64_t bytes)
 {
     constexpr uint64_t kHeader = 8;
     constexpr uint64_t kAlign = 16;
     constexpr uint64_t kSmallest = 32;
     constexpr uint64_t kMappedFrom = 128 * kKiB;
-    static const uint64_t page = [] {
-        const long size = sysconf(_SC_PAGESIZE);
-        return size > 0 ? static_cast<uint64_t>(size) : uint64_t{4096};
-    }();
     if (bytes >= kMappedFrom)
-        return (bytes + 2 * kHeader + page - 1) / page * page;
+        return PageBytes(bytes + 2 * kHeader);
     return std::max(kSmallest, (bytes + kHeader + kAlign - 1) / kAlign * kAlign);
 }

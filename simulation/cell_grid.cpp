@@ -7,6 +7,9 @@
 #include <limits>
 #include <new>
 
+#include <sys/mman.h>
+
+#include "platform/memory_limits.h"
 #include "platform/simd.h"
 
 namespace {
@@ -90,19 +93,44 @@ void ForEachStretch(const CellBox& region, int32_t cols, int32_t rowBegin, int32
 
 } // namespace
 
+bool CellGrid::Mapped(uint64_t bytes)
+{
+    return bytes >= kMappedFrom;
+}
+
+uint64_t CellGrid::BytesFor(int64_t cells)
+{
+    const uint64_t bytes = static_cast<uint64_t>(std::max<int64_t>(cells, 1)) * sizeof(float);
+    return Mapped(bytes) ? PageBytes(bytes) : HeapBytes(bytes);
+}
+
 void CellGrid::Free::operator()(float* p) const
 {
-    std::free(p);
+    if (Mapped(bytes))
+        munmap(p, bytes);
+    else
+        std::free(p);
 }
 
 void CellGrid::Allocate(int32_t rows, int32_t cols)
 {
     const std::size_t count = static_cast<std::size_t>(std::max<int64_t>(int64_t{rows} * cols, 1));
-    // All bits zero is +0.0 (the float model's static_asserts hold us to IEEE singles).
-    auto* const cells = static_cast<float*>(std::calloc(count, sizeof(float)));
+    const std::size_t bytes = count * sizeof(float);
+    // All bits zero is +0.0 (the float model's static_asserts hold us to IEEE singles). A
+    // large grid is a mapping of its own, so it always comes as fresh zero pages that only
+    // a write makes resident: the allocator would hand a freed block back instead, zeroing
+    // every page of it.
+    float* cells = nullptr;
+    if (Mapped(bytes)) {
+        void* const pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages != MAP_FAILED)
+            cells = static_cast<float*>(pages);
+    } else {
+        cells = static_cast<float*>(std::calloc(count, sizeof(float)));
+    }
     if (cells == nullptr)
         throw std::bad_alloc();
-    cells_.reset(cells);
+    cells_ = std::unique_ptr<float[], Free>(cells, Free{bytes});
     rows_ = rows;
     cols_ = cols;
     region_ = {};

@@ -7,6 +7,8 @@
 #include "platform/arith.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
+#include "platform/thread_memory.h"
+#include "platform/worker_threads.h"
 
 namespace {
 
@@ -38,22 +40,25 @@ uint64_t DanceMemoryBudget()
 uint64_t DanceBytes(int32_t nWorms, int32_t side, int width, int height)
 {
     const uint64_t n = static_cast<uint64_t>(std::max(nWorms, 0));
-    uint64_t cells = 0;
+    int64_t cells = 0;
     if (side > 0)
-        cells = static_cast<uint64_t>(width / side) * static_cast<uint64_t>(height / side);
+        cells = int64_t{width / side} * int64_t{height / side};
     // An array of objects with destructors carries its length in front of it.
     const uint64_t wormArray = HeapBytes(sizeof(std::size_t) + n * sizeof(cWorm));
-    return HeapBytes(sizeof(cWormDance)) + wormArray + n * HeapBytes(cells * sizeof(float));
+    return HeapBytes(sizeof(cWormDance)) + wormArray + n * CellGrid::BytesFor(cells);
 }
 
 uint64_t PictureBytes(int width, int height)
 {
     // Room for what else runs while the dance lives: the PNG encoder takes about 1 MiB,
-    // painting's scratch a few KiB, the stroke walk's frames little for ordinary trees; the
-    // rest is for the stack's growth and an error box, which must still be shown.
-    constexpr uint64_t kWorkingRoom = uint64_t{8} << 20;
+    // painting's scratch a few KiB, the stroke walk's frames little for ordinary trees, the
+    // window's save dialog with its file-system thread about 6 MiB; the rest is for the
+    // stack's growth and an error box, which must still be shown.
+    constexpr uint64_t kWorkingRoom = uint64_t{16} << 20;
     const uint64_t pixels = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
-    return 2 * HeapBytes(pixels * sizeof(uint32_t)) + kWorkingRoom;
+    // The row pool's workers start at the first large pass, once the dance is built.
+    const uint64_t rowPool = static_cast<uint64_t>(WorkerThreadCount() - 1) * ThreadBytes();
+    return 2 * HeapBytes(pixels * sizeof(uint32_t)) + kWorkingRoom + rowPool;
 }
 
 void CheckDanceRange(int32_t nWorms, int32_t side, int width, int height)
@@ -77,14 +82,16 @@ uint64_t TreeTableRoom(int32_t nWorms, int32_t side, int width, int height, uint
     return std::min(TreeTable::kDefaultRoom, budget > taken ? budget - taken : 0);
 }
 
-void CheckDanceFits(int32_t nWorms, int32_t side, int width, int height)
+uint64_t CheckDanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t runBytes)
 {
-    if (DanceFits(nWorms, side, width, height, DanceMemoryBudget()))
-        return;
+    const uint64_t budget = DanceMemoryBudget();
+    if (runBytes <= budget && DanceFits(nWorms, side, width, height, budget - runBytes))
+        return budget - runBytes;
     throw ParameterError(MemoryMessage(nWorms, side, width, height));
 }
 
-std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& image, RandomSource& random)
+std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& image, RandomSource& random,
+                                       uint64_t runBytes)
 {
     const int32_t nWorms = StrToInt(fields.nWorms);
     const int32_t side = StrToInt(fields.side);
@@ -94,9 +101,7 @@ std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& i
     const int width = image.Width();
     const int height = image.Height();
     CheckDanceRange(nWorms, side, width, height);
-    const uint64_t budget = DanceMemoryBudget();
-    if (!DanceFits(nWorms, side, width, height, budget))
-        throw ParameterError(MemoryMessage(nWorms, side, width, height));
+    const uint64_t budget = CheckDanceFits(nWorms, side, width, height, runBytes);
 
     try {
         auto dance = std::make_unique<cWormDance>(nWorms, image, side);

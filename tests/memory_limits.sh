@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Memory refusals come before any crash, hang or kill. Runs wormdance-render at every worm
-# count from 150 to 260 at Pixel size 1 under `ulimit -v 300000`: each run must exit 0
-# with its picture, or 1 with a message and no picture; never a signal or a hang. With the
+# count from 150 to 260 at Pixel size 1 under `ulimit -v 300000`, from 100 to 200 with
+# --frames and from 20 to 200 with --animation (three ticks, so that frames are in flight
+# together; the animation's encoders take most): each
+# run must exit 0 with its pictures, or 1 with the refusal "Not enough memory ..." before
+# anything is written; never "Out of memory." part-way, a signal or a hang. With the
 # window given (and a virtual X server to hand), its first Lines under `ulimit -v 1000000`
-# must show a box at 636 worms and the picture at 400, and the program must live on.
+# must show a box at 800 worms and the picture at 400, and the program must live on; near
+# the budget's edge under 1,000,000 and 600,000 KiB, Save, Copy, the context menu, resizing
+# and closing must work or show a box, never abort or hang.
 #
 #   tests/memory_limits.sh WORMDANCE-RENDER WORK-DIR [WORMDANCE]
 #   tests/memory_limits.sh --cgroup WORMDANCE-RENDER WORK-DIR
@@ -95,8 +100,12 @@ window_lines() {   # LIMIT-KB WORMS
     pid=$!
     window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1) \
         || fail "no window named Form1 appeared under ulimit -v $limit"
-    eval "$(xdotool getwindowgeometry --shell "$window")"
-    click() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
+    # The client area's place on the screen, framed by a window manager or not.
+    local info
+    info=$(xwininfo -id "$window")
+    X=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+    Y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+    click() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click "${3:-1}"; }
     click 860 106   # Pixel size
     xdotool key --clearmodifiers ctrl+a type 1
     click 860 274   # N worms
@@ -123,27 +132,99 @@ window_lines() {   # LIMIT-KB WORMS
     if [[ $answer == picture ]] && xdotool search --onlyvisible --name '^wormdance$' >/dev/null 2>&1; then
         answer="picture and a box"
     fi
-    kill "$pid"
-    wait "$pid" 2>/dev/null || true
     [[ -n "$answer" ]] || fail "no box and no picture after Lines at $worms worms"
+    [[ -z "$actions" ]] || window_actions "$limit" "$worms"
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
     echo "$answer"
 }
 
+# After Lines: Save (Ctrl+S, a name typed into its dialog), Copy (Ctrl+C), the context
+# menu, resizing and closing must each work or show a box; the program must live on and
+# end when its window closes. Boxes are closed as they come.
+window_actions() {   # LIMIT-KB WORMS
+    local limit=$1 worms=$2 step
+    alive() {
+        sleep 1
+        kill -0 "$pid" 2>/dev/null || { wait "$pid" || true; fail "the window died at '$1' ($worms worms, ulimit -v $limit): $(tail -n 3 "$work/window-$worms.txt")"; }
+        local box
+        for box in $(xdotool search --onlyvisible --name '^wormdance$' 2>/dev/null); do
+            xdotool windowactivate --sync "$box" key --clearmodifiers Escape 2>/dev/null || true
+        done
+    }
+    alive Lines
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    xdotool key --clearmodifiers ctrl+s
+    for step in $(seq 1 50); do
+        xdotool search --onlyvisible --name '^(Save picture|wormdance)$' >/dev/null 2>&1 && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    local saved="$work/saved-$limit-$worms.png"
+    sleep 1
+    if xdotool search --onlyvisible --name '^Save picture$' >/dev/null 2>&1; then
+        xdotool key --clearmodifiers ctrl+a
+        xdotool type --delay 10 "$saved"
+        xdotool key --clearmodifiers Return
+        sleep 2
+        if [[ ! -s "$saved" ]] && ! xdotool search --onlyvisible --name '^wormdance$' >/dev/null 2>&1; then
+            fail "Save wrote no picture and showed no box ($worms worms, ulimit -v $limit)"
+        fi
+        rm -f "$saved"
+    fi
+    alive Save
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    xdotool key --clearmodifiers ctrl+c
+    alive Copy
+    click 276 276 3
+    sleep 0.5
+    xdotool key --clearmodifiers Escape
+    alive "the context menu"
+    xdotool windowsize "$window" 700 500
+    alive "a smaller window"
+    xdotool windowsize "$window" 1000 700
+    alive "a larger window"
+    wmctrl -c Form1
+    for step in $(seq 1 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.2
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "the window did not end when closed ($worms worms, ulimit -v $limit)"
+    fi
+    wait "$pid" || fail "the window ended with status $? when closed ($worms worms, ulimit -v $limit)"
+}
+
 window_check() {
-    for tool in xvfb-run xauth xdotool import convert; do
+    for tool in xvfb-run xauth xdotool xwininfo wmctrl openbox import convert; do
         command -v "$tool" >/dev/null || { echo "window: skipped, '$tool' is not installed"; return 0; }
     done
     if [[ -z "${DISPLAY:-}" ]]; then
         xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --window "$renderer" "$work" "$program"
         return
     fi
-    local answer
-    answer=$(window_lines 1000000 636)
-    echo "window, ulimit -v 1000000, 636 worms: $answer"
-    [[ $answer == box ]] || fail "636 worms under ulimit -v 1000000 showed no box"
+    openbox >"$work/openbox.log" 2>&1 &
+    local wm=$! answer
+    for _ in $(seq 1 50); do
+        wmctrl -m >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    actions=
+    answer=$(window_lines 1000000 800)
+    echo "window, ulimit -v 1000000, 800 worms: $answer"
+    [[ $answer == box ]] || fail "800 worms under ulimit -v 1000000 showed no box"
     answer=$(window_lines 1000000 400)
     echo "window, ulimit -v 1000000, 400 worms: $answer"
     [[ $answer == picture ]] || fail "400 worms under ulimit -v 1000000 showed no picture"
+    # Near the budget's edge, where the window's own needs (the save dialog and its
+    # threads, Qt's painting threads) must still find room.
+    actions=yes
+    for run in "1000000 380" "1000000 600" "1000000 680" "600000 385" "2000000 1550"; do
+        read -r limit worms <<<"$run"
+        answer=$(window_lines "$limit" "$worms")
+        echo "window, ulimit -v $limit, $worms worms: $answer; Save, Copy, the menu, resizing and closing work"
+    done
+    kill "$wm" 2>/dev/null || true
 }
 
 mode=sweep
@@ -172,25 +253,38 @@ esac
 
 export -f render judge fail
 export renderer work
-painted=0
-refused=0
-first_refused=
-# shellcheck disable=SC2016 # the inner shell expands them
-seq 150 260 | xargs -P 4 -I{} bash -c 'echo "$1" "$(render "$1" 300000 --pixel-size 1 --worms "$1" "$work/out-$1.png")"' \
-    sweep {} >"$work/sweep.txt"
-while read -r worms status; do
-    outcome=$(judge "$worms" "$status" "$work/out-$worms.png")
-    case $outcome in
-    painted) painted=$((painted + 1)) ;;
-    refused)
-        refused=$((refused + 1))
-        if [[ -z "$first_refused" ]] || ((worms < first_refused)); then first_refused=$worms; fi
-        ;;
-    esac
-    rm -f "$work/out-$worms.png"
-done <"$work/sweep.txt"
-echo "ulimit -v 300000, 150 to 260 worms at Pixel size 1: $painted painted, $refused refused (from $first_refused worms)"
-((painted > 0 && refused > 0)) || fail "the sweep never crossed the budget's edge"
+
+# Every worm count from FIRST to LAST under ulimit -v 300000, four at a time. OUTPUT names
+# what a painted run must leave, with %d for the worm count; the other arguments follow the
+# worm count. Every refusal must be the budget's, made before the run starts.
+sweep() {   # NAME FIRST LAST OUTPUT RENDER-ARGUMENTS... (%d for the worm count)
+    local name=$1 first=$2 last=$3 output=$4
+    shift 4
+    local painted=0 refused=0 first_refused= worms status outcome message
+    # shellcheck disable=SC2016 # the inner shell expands them
+    seq "$first" "$last" | xargs -P 4 -I{} bash -c 'worms=$1; shift; echo "$worms" "$(render "'"$name"'-$worms" 300000 --pixel-size 1 --worms "$worms" "${@//%d/$worms}")"' \
+        sweep {} "$@" >"$work/sweep-$name.txt"
+    while read -r worms status; do
+        outcome=$(judge "$name-$worms" "$status" "${output//%d/$worms}")
+        case $outcome in
+        painted) painted=$((painted + 1)) ;;
+        refused)
+            message=$(tail -n 1 "$work/err-$name-$worms.txt")
+            [[ $message == "wormdance-render: Not enough memory for $worms worms of 553 × 553 cells." ]] \
+                || fail "$name, $worms worms: refused with '$message', not the budget's refusal"
+            refused=$((refused + 1))
+            if [[ -z "$first_refused" ]] || ((worms < first_refused)); then first_refused=$worms; fi
+            ;;
+        esac
+    done <"$work/sweep-$name.txt"
+    echo "ulimit -v 300000, $name, $first to $last worms at Pixel size 1: $painted painted, $refused refused (from $first_refused worms)"
+    ((painted > 0 && refused > 0)) || fail "$name: the sweep never crossed the budget's edge"
+    rm -rf "$work"/out-"$name"-*
+}
+
+sweep picture 150 260 "$work/out-picture-%d.png" "$work/out-picture-%d.png"
+sweep frames 100 200 "$work/out-frames-%d/frame-00003.png" --ticks 3 --frames "$work/out-frames-%d"
+sweep animation 20 200 "$work/out-animation-%d.webp" --ticks 3 --animation "$work/out-animation-%d.webp"
 
 [[ -z "$program" ]] || window_check
 echo "PASSED"

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +19,8 @@
 #include "run_parts.h"
 #include "platform/errors.h"
 #include "platform/memory_limits.h"
+#include "platform/thread_memory.h"
+#include "platform/worker_threads.h"
 #include "simulation/dance_setup.h"
 
 namespace fs = std::filesystem;
@@ -184,7 +187,8 @@ TEST(MemoryBudget, SmallestOfPhysicalShareCgroupRoomAndAddressSpaceRoom)
     EXPECT_EQ(DanceMemoryBudget(MemoryLimits{16 * kGiB, kGiB, 300 * kMiB}), 300 * kMiB);
     EXPECT_EQ(DanceMemoryBudget(MemoryLimits{2 * kGiB, kGiB, 900 * kMiB}), 512 * kMiB);
 
-    // A cgroup of 1 GiB read from its files: 1,000 worms at Pixel size 1 do not fit, 800 do.
+    // A cgroup of 1 GiB read from its files: 1,000 worms at Pixel size 1 do not fit, 750 do
+    // (beside the row pool's threads with this process's stacks, of 8 MiB).
     const FakeRoot root({{"proc/self/cgroup", "0::/wormdance\n"},
                          {"proc/self/mountinfo", kV2Mount},
                          {"sys/fs/cgroup/wormdance/memory.max", Bytes(kGiB)},
@@ -193,7 +197,7 @@ TEST(MemoryBudget, SmallestOfPhysicalShareCgroupRoomAndAddressSpaceRoom)
     const uint64_t budget = DanceMemoryBudget(ReadMemoryLimits(root.Path(), {}));
     EXPECT_EQ(budget, kGiB - 20 * kMiB);
     EXPECT_FALSE(DanceFits(1000, 1, 553, 553, budget));
-    EXPECT_TRUE(DanceFits(800, 1, 553, 553, budget));
+    EXPECT_TRUE(DanceFits(750, 1, 553, 553, budget));
 }
 
 // DanceBytes is what the allocator hands out for a dance, overheads included: never less,
@@ -203,14 +207,16 @@ TEST(MemoryBudget, DanceBytesCoverWhatBuildingAllocates)
     if (!kAddressSpaceLimitWorks)
         GTEST_SKIP() << "the sanitizer's allocator has overheads of its own";
     RandomSource random;
+    // The heap's blocks in use and whatever is mapped beside the heap: the large grids are
+    // mappings of their own.
     const auto inUse = [] {
         const struct mallinfo2 info = mallinfo2();
-        return static_cast<uint64_t>(info.uordblks + info.hblkhd);
+        return static_cast<uint64_t>(info.uordblks) + MappedBytes() - static_cast<uint64_t>(info.arena);
     };
     const struct {
         int32_t nWorms;
         int32_t side;
-    } cases[] = {{0, 5}, {1, 5}, {200000, 553}, {20000, 50}, {1000, 5}, {20, 1}};
+    } cases[] = {{0, 5}, {1, 5}, {200000, 553}, {20000, 50}, {1000, 5}, {300, 3}, {20, 1}};
     MemorySurface surface;
     BuildDance(DanceFields{"1", "5", "5", "0.75"}, surface, random);   // settles one-time allocations
     for (const auto& c : cases) {
@@ -237,8 +243,11 @@ TEST_F(AddressSpaceLimit, RefusesWhatDoesNotFitAndPaintsWhatDoes)
     std::string refusal;
     uint32_t stateAfterRefusal = 0;
     bool painted = false;
+    // The row pool's threads, which start once the dance is built, are counted with the
+    // picture: their stacks come on top of the 80 MiB.
+    const uint64_t threads = static_cast<uint64_t>(WorkerThreadCount() - 1) * ThreadBytes();
     {
-        const ScopedAddressSpaceLimit limit(64 * kMiB);
+        const ScopedAddressSpaceLimit limit(80 * kMiB + threads);
         budget = DanceMemoryBudget();
         MemorySurface surface;
         try {
@@ -251,9 +260,42 @@ TEST_F(AddressSpaceLimit, RefusesWhatDoesNotFitAndPaintsWhatDoes)
         FirstGeneration(*dance, surface);
         painted = surface.changes == 1;
     }
-    EXPECT_LE(*budget, 64 * kMiB);
-    EXPECT_GE(*budget, 56 * kMiB);
+    EXPECT_LE(*budget, 80 * kMiB + threads);
+    EXPECT_GE(*budget, 72 * kMiB + threads);
     EXPECT_EQ(refusal, "Not enough memory for 60 worms of 553 \u00d7 553 cells");
     EXPECT_EQ(stateAfterRefusal, kStartupRandomState);
     EXPECT_TRUE(painted);
+}
+
+// Lines after Lines: each new dance's grids are fresh zero pages, of which only those its
+// trees reach become resident, so memory stays where the first dance left it. Grids handed
+// back by the allocator would be zeroed whole, every page made resident.
+using RepeatedLines = FreshStart;
+
+TEST_F(RepeatedLines, KeepResidentMemoryFlat)
+{
+    if (!kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "the sanitizers' shadow memory is resident beside the grids";
+    constexpr int kPresses = 20;
+    const DanceFields fields{"100", "1", "5", "0.75"};
+    MemorySurface surface;
+    const uint64_t start = ResidentBytes();
+    std::unique_ptr<cWormDance> dance;
+    uint64_t afterFirst = 0;
+    for (int press = 0; press < kPresses; ++press) {
+        // As Lines does it: the old dance lives on until the new one is built.
+        std::unique_ptr<cWormDance> next = BuildDance(fields, surface);
+        FirstGeneration(*next, surface);
+        dance = std::move(next);
+        if (press == 0)
+            afterFirst = ResidentBytes();
+    }
+    const uint64_t afterLast = ResidentBytes();
+    const uint64_t dances = DanceBytes(100, 1, 553, 553);
+    // The first dance touches a tenth of its grids or so; zeroing whole grids would add
+    // them all, twice over at the worst.
+    ASSERT_LT(afterFirst - start, dances / 2);
+    EXPECT_LT(afterLast - start, (afterFirst - start) * 11 / 10 + 4 * kMiB)
+        << "resident after the first Lines " << (afterFirst - start) / kMiB << " MiB, after " << kPresses << ": "
+        << (afterLast - start) / kMiB << " MiB";
 }

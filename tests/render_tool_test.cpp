@@ -32,6 +32,7 @@
 #include "small_tmpfs.h"
 #include "tools/render_command_line.h"
 #include "tools/render_job.h"
+#include "tools/run_memory.h"
 #include "webp_frames.h"
 
 namespace {
@@ -605,6 +606,39 @@ TEST(RenderArguments, TicksAndOutputMustBeUsable)
     }
 }
 
+// What a run's frames and animation take is refused with the dance: an animation longer
+// than memory can hold is refused before its first frame (its count must not wrap round to
+// a small one), and an animation's file grows with its frames.
+TEST(RenderMemory, AnimationsAndFramesAreCountedWithTheDance)
+{
+    RenderJob picture;
+    picture.output = QStringLiteral("out.png");
+    RenderJob frames = picture;
+    frames.framesDir = QStringLiteral("frames");
+    RenderJob animation = picture;
+    animation.animation = QStringLiteral("out.webp");
+    RenderJob longer = animation;
+    longer.ticks = 1000;
+    RenderJob endless = animation;
+    endless.ticks = UINT64_MAX;
+
+    EXPECT_EQ(RunBytes(picture, 553, 553), 0u);
+    EXPECT_GT(RunBytes(frames, 553, 553), 0u);
+    EXPECT_GT(RunBytes(animation, 553, 553), 553u * 553u * 4u);   // the encoder's canvases at least
+    EXPECT_GT(RunBytes(longer, 553, 553), RunBytes(animation, 553, 553));
+    EXPECT_EQ(RunBytes(endless, 553, 553), UINT64_MAX);
+
+    RandomSource random;
+    MemorySurface surface;
+    try {
+        BuildDance(endless.fields, surface, random, RunBytes(endless, surface.Width(), surface.Height()));
+        ADD_FAILURE() << "an endless animation was not refused";
+    } catch (const ParameterError& e) {
+        EXPECT_EQ(e.Message(), "Not enough memory for 1 worms of 110 \u00d7 110 cells");
+    }
+    EXPECT_EQ(random, RandomSource()) << "a refused dance draws nothing";
+}
+
 TEST(RenderArguments, OutputsAreNamedByTheirFormat)
 {
     const struct {
@@ -774,12 +808,13 @@ TEST(RenderTool, StopSignalsLeaveOnlyWholeFiles)
             QProcess process;
             process.setStandardOutputFile(QProcess::nullDevice());
             process.start(QStringLiteral(WORMDANCE_RENDER_PATH),
-                          {"--pixel-size", "1", "--worms", "8", "--ticks", "100000000", "--frames", frames,
+                          {"--pixel-size", "1", "--worms", "8", "--ticks", "5000", "--frames", frames,
                            "--animation", animation, output});
             ASSERT_TRUE(process.waitForStarted(60000));
             // Stopped once frames are being written: the first is whole, others on their way.
-            while (!QFile::exists(FramePath(frames, 1)) && process.state() == QProcess::Running)
-                QThread::msleep(5);
+            // (Waiting on the process is what lets it notice an early end.)
+            while (!QFile::exists(FramePath(frames, 1)) && !process.waitForFinished(5)) {
+            }
             ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
             kill(static_cast<pid_t>(process.processId()), signal);
             ASSERT_TRUE(process.waitForFinished(60000));

@@ -4,11 +4,23 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/thread_memory.h"
+
 namespace {
 // Enough to keep every worker busy while the dance paints the next frame, and few enough
 // that the frames waiting hold little memory (about 1.2 MB each).
 constexpr std::size_t kInFlightPerWorker = 2;
 } // namespace
+
+uint64_t FramePipeline::Bytes(int threads, uint64_t frameBytes, uint64_t scratchBytes)
+{
+    if (threads <= 1)
+        return 0;
+    const auto workers = static_cast<uint64_t>(threads);
+    // Push copies a frame before it waits for room.
+    const uint64_t frames = kInFlightPerWorker * workers + 1;
+    return workers * (ThreadBytes() + scratchBytes) + frames * frameBytes;
+}
 
 FramePipeline::FramePipeline(int threads, Step encode, Step deliver, Progress progress)
     : encode_(std::move(encode)), deliver_(std::move(deliver)), progress_(std::move(progress))

@@ -23,6 +23,7 @@
 #include "tools/frame_pipeline.h"
 #include "tools/progress_bar.h"
 #include "tools/render_command_line.h"
+#include "tools/run_memory.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     RandomSource random;    // the run's one sequence, started as the program starts it
     PixelSurface surface;   // outlives the session's dance, which refers to it
     DanceSession session(random, surface);
-    session.Lines({job.fields, job.interval, false}, job.options);
+    session.Lines({job.fields, job.interval, false}, job.options, RunBytes(job, surface.Width(), surface.Height()));
     const auto interval = static_cast<int32_t>(session.Timer().interval);
 
     const bool framesWanted = !job.framesDir.isEmpty();

@@ -11,9 +11,12 @@
 #include <optional>
 
 #include "platform/error_message.h"
+#include "platform/thread_memory.h"
+#include "platform/worker_threads.h"
 #include "ui/Unit1.h"
 #include "ui/command_line.h"
 #include "ui/error_display.h"
+#include "ui/painting_threads.h"
 
 namespace {
 
@@ -34,12 +37,14 @@ void EndStartupOnFatal(QtMsgType type, const QMessageLogContext& context, const 
 
 int main(int argc, char* argv[])
 {
+    KeepThreadsSmall();
     try {
         if (const std::optional<int> status = CommandLine::AnswerBeforeStart(argc, argv))
             return *status;
         qInstallMessageHandler(EndStartupOnFatal);
         QApplication application(argc, argv);
         qInstallMessageHandler(nullptr);
+        StartPaintingThreads(WorkerThreadCount());
         if (const std::optional<int> status = CommandLine::RefuseTheRest(application))
             return *status;
         // The taskbar's icon; the application's title stays the program file's name. The

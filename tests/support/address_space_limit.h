@@ -33,6 +33,17 @@ inline uint64_t MappedBytes()
     return 0;
 }
 
+// What the process holds in memory (VmRSS), in bytes; 0 where /proc does not tell.
+inline uint64_t ResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtoull(line.c_str() + 6, nullptr, 10) * 1024;
+    return 0;
+}
+
 class ScopedAddressSpaceLimit {
 public:
     // Leaves `room` bytes to map beyond what is mapped now.

@@ -47,7 +47,9 @@ public:
     // picture, and only then Interval (a negative one is 2^32 plus its value) and "1 run"
     // for the timer setting. An error ends Lines where it arises: after the new dance is
     // built it stays, and an unreadable Interval leaves the timer setting as it was.
-    void Lines(const LinesFields& fields, const LiveOptions& options);
+    // `runBytes` is what the front end's run takes beside the dance and its picture (a
+    // renderer's frames and animation), refused with the dance when it does not fit.
+    void Lines(const LinesFields& fields, const LiveOptions& options, uint64_t runBytes = 0);
 
     // A tick: fades by the fade factor, grows a generation, repaints. An error ends it
     // where it arises. Without a dance it does nothing.

@@ -44,6 +44,12 @@ public:
     // The whole file. Nothing can be added after it.
     QByteArray Finish();
 
+    // The most an animation of `frames` frames of this size takes while it is gathered and
+    // finished: the file, which the mux holds in pieces, then whole, then copied out.
+    static uint64_t Bytes(int width, int height, uint64_t frames);
+    // The most one EncodeWebpFrame of a picture of this size takes while it works.
+    static uint64_t EncoderBytes(int width, int height);
+
 private:
     WebPMux* mux_;
     int frameMilliseconds_;

@@ -36,3 +36,5 @@ MemoryLimits CurrentMemoryLimits();
 // chunk with an 8-byte header rounded up to 16 bytes, at least 32; from 128 KiB on, whole
 // pages of a mapping of its own.
 uint64_t HeapBytes(uint64_t bytes);
+// The bytes an anonymous mapping of `bytes` takes: whole pages.
+uint64_t PageBytes(uint64_t bytes);

@@ -15,9 +15,15 @@
 
 class CellGrid {
 public:
-    // rows x cols cells, all +0.0, the region empty. The memory comes zeroed (calloc), so
-    // fresh pages of cells that no tree reaches are never written. Raises std::bad_alloc.
+    // rows x cols cells, all +0.0, the region empty. The memory comes zeroed: a grid of
+    // kMappedFrom bytes or more is an anonymous mapping of its own, whose pages no tree
+    // reaches are never written, however often grids are made and freed; a smaller one comes
+    // from calloc. Raises std::bad_alloc.
     void Allocate(int32_t rows, int32_t cols);
+    // The bytes a grid of `cells` cells takes from the system, overheads included.
+    static uint64_t BytesFor(int64_t cells);
+    // Below this a grid is a heap block: a page or more per grid would waste much of it.
+    static constexpr uint64_t kMappedFrom = uint64_t{128} << 10;
     // Every cell +0.0; the region is empty.
     void Clear();
     // Every cell v.
@@ -75,7 +81,10 @@ public:
     void DivideRowsBefore(float f, int32_t rowBegin, int32_t rowEnd, int64_t stop);
 
 private:
+    static bool Mapped(uint64_t bytes);
+
     struct Free {
+        uint64_t bytes;   // as allocated (a default deleter, of no grid, is value-initialised)
         void operator()(float* p) const;
     };
 

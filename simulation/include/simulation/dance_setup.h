@@ -22,15 +22,18 @@ struct DanceFields {
 // does not convert is reported), refuses parameters that cannot be built, and builds the
 // dance with every worm initialised and seeded in turn, drawing from `random`. When it
 // raises, nothing is kept; no draw has been made unless memory ran out part-way through
-// the worms.
-std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& image, RandomSource& random);
+// the worms. `runBytes` is what the run around the dance will take beyond PictureBytes (a
+// renderer's frames and animation), refused together with the dance.
+std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& image, RandomSource& random,
+                                       uint64_t runBytes = 0);
 
 // Refuses, with ParameterError, N worms below 0 and a Pixel size below 0 or beyond the
 // picture. A Pixel size of 0 passes: building then divides by zero.
 void CheckDanceRange(int32_t nWorms, int32_t side, int width, int height);
 
-// Refuses, with ParameterError, a dance that does not fit DanceMemoryBudget().
-void CheckDanceFits(int32_t nWorms, int32_t side, int width, int height);
+// Refuses, with ParameterError, a dance that does not fit DanceMemoryBudget() beside
+// `runBytes` more. Returns the budget the dance and its picture fit in (less runBytes).
+uint64_t CheckDanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t runBytes = 0);
 // Whether a dance fits a budget: its bytes and the picture's together.
 bool DanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t budget);
 
@@ -48,7 +51,7 @@ uint64_t DanceBytes(int32_t nWorms, int32_t side, int width, int height);
 // The bytes painting and showing or writing the picture may still take once the dance is
 // built: the bitmap, one copy of it (the PNG writer's conversion, the window's display) and
 // room for the work around them (the stroke walk's frames, painting's scratch, the stack,
-// the PNG encoder, an error box).
+// the PNG encoder, an error box) and the row pool's threads (ThreadBytes() each).
 uint64_t PictureBytes(int width, int height);
 // The bytes the dance's tree table may take (TreeTable::kDefaultRoom at most): what the
 // budget leaves beside the dance and its picture.

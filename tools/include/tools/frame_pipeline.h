@@ -53,6 +53,11 @@ public:
 
     int Workers() const { return static_cast<int>(workers_.size()); }
 
+    // The most a pipeline of `threads` takes at once beside the frame being painted: its
+    // workers' stacks and encoders' scratch (`scratchBytes` each), and its frames in
+    // flight, each `frameBytes` with what is encoded of it.
+    static uint64_t Bytes(int threads, uint64_t frameBytes, uint64_t scratchBytes);
+
 private:
     void Work();
     // Called with the lock held; reports and waits once.

@@ -1,0 +1,11 @@
+#pragma once
+// What a render job's frames and animation take beside the dance and its picture, so that
+// a run that could not finish is refused with the dance, before anything is painted.
+
+#include <cstdint>
+
+#include "tools/render_job.h"
+
+// The most the job's frame pipeline and animation take at once, for pictures of
+// width x height; 0 for a job of one picture. Saturates at UINT64_MAX.
+uint64_t RunBytes(const RenderJob& job, int width, int height);

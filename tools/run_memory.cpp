@@ -1,0 +1,43 @@
+#include "tools/run_memory.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "picture_qt/webp_animation.h"
+#include "platform/memory_limits.h"
+#include "platform/worker_threads.h"
+#include "tools/frame_pipeline.h"
+
+namespace {
+
+constexpr uint64_t kMost = std::numeric_limits<uint64_t>::max();
+
+// A worker's PNG encoder: zlib's deflate state and libpng's rows.
+constexpr uint64_t kPngScratch = uint64_t{512} << 10;
+
+uint64_t Sum(uint64_t a, uint64_t b) { return a > kMost - b ? kMost : a + b; }
+
+} // namespace
+
+uint64_t RunBytes(const RenderJob& job, int width, int height)
+{
+    const bool framesWanted = !job.framesDir.isEmpty();
+    const bool animationWanted = !job.animation.isEmpty();
+    if (!framesWanted && !animationWanted)
+        return 0;
+    const uint64_t picture =
+        HeapBytes(static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0)) * 4);
+    // A frame in flight is a copy of the picture; its PNG takes at most about half as much
+    // again (fast compression of RGB with no alpha); an animation's frame also keeps the
+    // picture before it, and its WebP rectangle is at most as large again.
+    const uint64_t frame = picture + (framesWanted ? picture / 2 : 0) + (animationWanted ? 2 * picture : 0);
+    const uint64_t scratch = (framesWanted ? kPngScratch : 0) + (animationWanted ? WebpAnimation::EncoderBytes(width, height) : 0);
+    uint64_t bytes = FramePipeline::Bytes(WorkerThreadCount(), frame, scratch);
+    if (animationWanted) {
+        const uint64_t frames = Sum(job.ticks, 1);
+        const uint64_t perFrame = WebpAnimation::Bytes(width, height, 1) - WebpAnimation::Bytes(width, height, 0);
+        const uint64_t file = frames > kMost / perFrame ? kMost : WebpAnimation::Bytes(width, height, frames);
+        bytes = Sum(bytes, file);
+    }
+    return bytes;
+}
