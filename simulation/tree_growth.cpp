@@ -55,8 +55,11 @@ void LayRecord(cWorm& worm, const TreeRecord& record, StrokeOptions options, int
 
 int64_t GrowWithTable(cWorm& worm, TreeTable& table, int64_t limit, StrokeOptions options, const GrowthPass& pass)
 {
-    // Length 0 fails at the first branching: walked as ever.
-    if (worm.maxLength == 0)
+    // Length 0 fails at the first branching: walked as ever. A tree whose first children
+    // die at once is its start cell alone, walked as fast as it would be looked up.
+    const float firstChildren = options.circular ? ChildValue<true>(worm.startValue, worm.rcRange)
+                                                 : ChildValue<false>(worm.startValue, worm.rcRange);
+    if (worm.maxLength == 0 || !Alive(firstChildren))
         return worm.Grow(pass, limit);
     const uint32_t start = pass.random.State();
     const TreeRecord* record = table.Find(TreeParamsOf(worm, options), start, limit);
@@ -80,6 +83,8 @@ int64_t GrowWithTable(cWorm& worm, TreeTable& table, int64_t limit, StrokeOption
 int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget& budget, StrokeOptions options,
                      RandomSource& random)
 {
+    if (table.Empty())
+        return 0;
     struct Held {
         const TreeRecord* record;
         int64_t limit;

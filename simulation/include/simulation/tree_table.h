@@ -69,6 +69,8 @@ public:
     const TreeRecord* Find(const TreeParams& params, uint32_t state, int64_t limit);
     // The same, leaving the table as it is: null for other params.
     const TreeRecord* Peek(const TreeParams& params, uint32_t state, int64_t limit) const;
+    // Whether the table holds no tree at all.
+    bool Empty() const { return records_.empty(); }
 
     // Trees met the first time are taken down only up to this many visits: a larger one
     // (a tree cut by the growth bound, mostly) is seldom met again, and is taken down when
