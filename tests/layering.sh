@@ -11,7 +11,8 @@ declare -A allowed=(
     [picture]="platform simulation picture"
     [picture_qt]="platform simulation picture picture_qt"
     [tools]="platform simulation picture picture_qt tools"
-    [ui]="platform simulation picture picture_qt ui"
+    [saver]="platform simulation picture saver"
+    [ui]="platform simulation picture picture_qt saver ui"
 )
 layers="${!allowed[*]}"
 status=0

@@ -41,3 +41,33 @@ foreach(platform wayland x11)
             ${CMAKE_CURRENT_BINARY_DIR}/ui_platform_${platform})
   set_tests_properties(ui_platform_${platform} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${unit_test_limit})
 endforeach()
+
+# Saving and copying the picture: its actions, the file, the clipboard and the save dialog.
+wormdance_ui_test(wd_ui_save_tests ui_save_test.cpp)
+
+# The picture on the whole screen: F11 and back, the dance and the picture's keys there.
+wormdance_ui_test(wd_ui_full_screen_tests ui_full_screen_test.cpp)
+add_test(NAME ui_full_screen
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_full_screen.sh $<TARGET_FILE:wormdance>
+          $<TARGET_FILE:wormdance-render> ${CMAKE_CURRENT_BINARY_DIR}/ui_full_screen)
+set_tests_properties(ui_full_screen PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${unit_test_limit})
+
+# The screensaver in a virtual X server: its pictures, its window, its end.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(WORMDANCE_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
+add_executable(wd_x_test_window x_test_window.cpp)
+target_link_libraries(wd_x_test_window PRIVATE PkgConfig::WORMDANCE_TEST_XCB wormdance::warnings)
+add_test(NAME ui_saver
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_saver.sh $<TARGET_FILE:wormdance> $<TARGET_FILE:wormdance-render>
+          $<TARGET_FILE:wd_x_test_window> ${CMAKE_CURRENT_BINARY_DIR}/ui_saver)
+set_tests_properties(ui_saver PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${unit_test_limit})
+
+# The screensaver under the real xscreensaver, run by an ordinary user; skipped unless root.
+add_test(NAME ui_xscreensaver
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/xscreensaver.sh $<TARGET_FILE:wormdance> ${CMAKE_CURRENT_BINARY_DIR}/ui_xscreensaver)
+set_tests_properties(ui_xscreensaver PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${unit_test_limit})
+
+# The screensaver's options.
+add_executable(wd_saver_options_tests saver_options_test.cpp)
+target_link_libraries(wd_saver_options_tests PRIVATE wormdance::saver wormdance::warnings GTest::gtest_main)
+gtest_discover_tests(wd_saver_options_tests PROPERTIES TIMEOUT ${unit_test_limit})

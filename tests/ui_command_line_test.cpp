@@ -48,6 +48,19 @@ void CommandLineTest::answers_data()
     QTest::newRow("unreachable display") << QStringList{"-display", ":65000"} << 1 << ""
                                          << "wormdance: cannot open the window: the X display ':65000' cannot be "
                                             "reached.\n";
+    // The screensaver's options belong to the screensaver; it draws through X itself.
+    QTest::newRow("a dance's option for the window") << QStringList{"-platform", "offscreen", "--worms", "3"} << 2 << ""
+                                                     << "wormdance: --worms is an option of the screensaver (--root, "
+                                                        "--window-id).\nTry 'wormdance --help'.\n";
+    QTest::newRow("screensaver, bad window id") << QStringList{"--window-id", "x1"} << 2 << ""
+                                                << "wormdance: --window-id takes an X window's id (decimal, or "
+                                                   "hexadecimal after 0x), not 'x1'.\nTry 'wormdance --help'.\n";
+    QTest::newRow("screensaver, no display") << QStringList{"--root"} << 1 << ""
+                                             << "wormdance: cannot draw the screensaver: there is no display "
+                                                "(DISPLAY is not set).\n";
+    QTest::newRow("screensaver, unreachable display")
+        << QStringList{"--window-id", "5", "-display", ":65000"} << 1 << ""
+        << "wormdance: cannot draw the screensaver: the X display ':65000' cannot be reached.\n";
     QTest::newRow("platform that cannot start") << QStringList{"-platform", "bogus"} << 1 << ""
                                                 << "wormdance: cannot open the window: no platform plugin could "
                                                    "start.\n";

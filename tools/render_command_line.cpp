@@ -32,6 +32,15 @@ struct Options {
     QCommandLineOption fade = FieldOption("fade", "Fade factor", kDefaults.fadeFactor);
     QCommandLineOption interval = FieldOption("interval", "Interval", kDefaults.interval,
                                               ": milliseconds each frame of an animation shows");
+    QCommandLineOption size{QStringLiteral("size"),
+                            QStringLiteral("the picture's width and height in pixels, up to %1x%2 (default %3x%3)")
+                                .arg(kLargestWidth).arg(kLargestHeight).arg(kDefaults.pictureEdge),
+                            QStringLiteral("WxH"),
+                            QStringLiteral("%1x%1").arg(kDefaults.pictureEdge)};
+    QCommandLineOption seed{QStringLiteral("seed"),
+                            QStringLiteral("seed the random source with N, as the program seeds 1 at start "
+                                           "(default: the program's own start, seed 1)"),
+                            QStringLiteral("N")};
     QCommandLineOption ticks{QStringLiteral("ticks"), QStringLiteral("timer ticks after the Lines press (default 0)"),
                              QStringLiteral("N"), QStringLiteral("0")};
     QCommandLineOption white{QStringLiteral("white"), QStringLiteral("the White check box: grey instead of green")};
@@ -57,9 +66,10 @@ struct Options {
     {
         parser.setApplicationDescription(
             QStringLiteral("Paints a worm dance as the window does after Lines and N timer ticks, from a fresh\n"
-                           "start, and writes the %1 x %1 picture as OUTPUT.png.").arg(kDefaults.pictureEdge));
-        for (const auto* o : {&worms, &pixelSize, &length, &lastVal, &fade, &interval, &ticks, &white, &boundaries,
-                              &circular, &wormhate, &frames, &animation, &help, &version})
+                           "start, and writes the picture (%1 x %1 unless --size says otherwise) as OUTPUT.png.")
+                .arg(kDefaults.pictureEdge));
+        for (const auto* o : {&worms, &pixelSize, &length, &lastVal, &fade, &interval, &ticks, &size, &seed, &white,
+                              &boundaries, &circular, &wormhate, &frames, &animation, &help, &version})
             parser.addOption(*o);
         parser.addPositionalArgument(QStringLiteral("OUTPUT.png"),
                                      QStringLiteral("the last picture, as PNG; - for standard output; may be left "
@@ -92,6 +102,21 @@ bool ReadCount(const QString& text, uint64_t& count)
     bool ok = false;
     count = text.toULongLong(&ok);
     return ok;
+}
+
+// A size written WxH: two counts from 1 to the largest picture's, joined by "x".
+bool ReadSize(const QString& text, int& width, int& height)
+{
+    const QStringList parts = text.split(QLatin1Char('x'));
+    uint64_t w = 0;
+    uint64_t h = 0;
+    if (parts.size() != 2 || !ReadCount(parts[0], w) || !ReadCount(parts[1], h))
+        return false;
+    if (w < 1 || h < 1 || w > kLargestWidth || h > kLargestHeight)
+        return false;
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
 }
 
 // True when `name` is standard output, has no suffix, or has `suffix` (in any case).
@@ -198,6 +223,22 @@ ParsedArguments ParseRenderArguments(const QStringList& arguments)
     if (!ReadCount(parser.value(o.ticks), job.ticks)) {
         parsed.problem = QStringLiteral("--ticks takes a whole number 0 or more, not '%1'.").arg(parser.value(o.ticks));
         return parsed;
+    }
+    if (!ReadSize(parser.value(o.size), job.width, job.height)) {
+        parsed.problem = QStringLiteral("--size takes WIDTHxHEIGHT, each from 1 pixel up to %1x%2, not '%3'.")
+                             .arg(kLargestWidth)
+                             .arg(kLargestHeight)
+                             .arg(parser.value(o.size));
+        return parsed;
+    }
+    if (parser.isSet(o.seed)) {
+        uint64_t seed = 0;
+        if (!ReadCount(parser.value(o.seed), seed) || seed > UINT32_MAX) {
+            parsed.problem =
+                QStringLiteral("--seed takes a whole number from 0 to 4294967295, not '%1'.").arg(parser.value(o.seed));
+            return parsed;
+        }
+        job.seed = static_cast<uint32_t>(seed);
     }
     job.fields.nWorms = Text(parser.value(o.worms));
     job.fields.side = Text(parser.value(o.pixelSize));

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "picture/covering_surface.h"
 #include "picture/dance_session.h"
 #include "picture/pixel_surface.h"
 #include "picture_qt/png_encoding.h"
@@ -19,6 +20,7 @@
 #include "platform/errors.h"
 #include "platform/file_writer.h"
 #include "platform/worker_threads.h"
+#include "simulation/random_source.h"
 #include "tools/frame_files.h"
 #include "tools/frame_pipeline.h"
 #include "tools/progress_bar.h"
@@ -116,10 +118,14 @@ QString FramePath(const QString& folder, uint64_t index)
 
 PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
 {
-    RandomSource random;    // the run's one sequence, started as the program starts it
-    PixelSurface surface;   // outlives the session's dance, which refers to it
+    // The run's one sequence, started as the program starts it, or from the job's seed.
+    RandomSource random = job.seed ? RandomSource::Seeded(*job.seed) : RandomSource();
+    PixelSurface picture(job.width, job.height);   // outlives the session's dance, which refers to it
+    CoveringSurface surface(picture);
     DanceSession session(random, surface);
-    session.Lines({job.fields, job.interval, false}, job.options, RunBytes(job, surface.Width(), surface.Height()));
+    const int workers = FrameWorkers(job, picture.Width(), picture.Height(), DanceMemoryBudget());
+    session.Lines({job.fields, job.interval, false}, job.options,
+                  RunBytes(job, picture.Width(), picture.Height(), workers));
     const auto interval = static_cast<int32_t>(session.Timer().interval);
 
     const bool framesWanted = !job.framesDir.isEmpty();
@@ -130,7 +136,7 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
             if (progress)
                 progress(done, job.ticks);
         }
-        return surface.Picture();
+        return picture.Picture();
     }
 
     std::optional<FrameFiles> frames;
@@ -138,10 +144,10 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         frames.emplace(job.framesDir);
     std::optional<WebpAnimation> animation;
     if (!job.animation.isEmpty())
-        animation.emplace(surface.Width(), surface.Height(), FrameMilliseconds(interval));
+        animation.emplace(picture.Width(), picture.Height(), FrameMilliseconds(interval));
     const uint64_t frameCount = job.ticks + 1;
     FramePipeline pipeline(
-        WorkerThreadCount(),
+        workers,
         [framesWanted, &animation](Frame& frame) {
             if (framesWanted)
                 frame.encoded = EncodeRgbPng(*frame.picture);
@@ -160,10 +166,10 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         });
 
     try {
-        pipeline.Push(surface.Picture());
+        pipeline.Push(picture.Picture());
         for (uint64_t done = 0; done < job.ticks; ++done) {
             session.Tick(job.options);
-            pipeline.Push(surface.Picture());
+            pipeline.Push(picture.Picture());
         }
     } catch (...) {
         // The frames painted before the failure are written first, and fail first.
@@ -175,7 +181,7 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         frames->Finish();
     if (animation)
         WriteOutput(job.animation, animation->Finish());
-    return surface.Picture();
+    return picture.Picture();
 }
 
 int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err)

@@ -21,6 +21,19 @@ uint64_t Sum(uint64_t a, uint64_t b) { return a > kMost - b ? kMost : a + b; }
 
 uint64_t RunBytes(const RenderJob& job, int width, int height)
 {
+    return RunBytes(job, width, height, WorkerThreadCount());
+}
+
+int FrameWorkers(const RenderJob& job, int width, int height, uint64_t budget)
+{
+    int workers = WorkerThreadCount();
+    while (workers > 1 && RunBytes(job, width, height, workers) > budget / 2)
+        --workers;
+    return workers;
+}
+
+uint64_t RunBytes(const RenderJob& job, int width, int height, int workers)
+{
     const bool framesWanted = !job.framesDir.isEmpty();
     const bool animationWanted = !job.animation.isEmpty();
     if (!framesWanted && !animationWanted)
@@ -32,7 +45,7 @@ uint64_t RunBytes(const RenderJob& job, int width, int height)
     // picture before it, and its WebP rectangle is at most as large again.
     const uint64_t frame = picture + (framesWanted ? picture / 2 : 0) + (animationWanted ? 2 * picture : 0);
     const uint64_t scratch = (framesWanted ? kPngScratch : 0) + (animationWanted ? WebpAnimation::EncoderBytes(width, height) : 0);
-    uint64_t bytes = FramePipeline::Bytes(WorkerThreadCount(), frame, scratch);
+    uint64_t bytes = FramePipeline::Bytes(workers, frame, scratch);
     if (animationWanted) {
         const uint64_t frames = Sum(job.ticks, 1);
         const uint64_t perFrame = WebpAnimation::Bytes(width, height, 1) - WebpAnimation::Bytes(width, height, 0);

@@ -15,6 +15,7 @@
 #include "simulation/defaults.h"
 #include "ui/blocked_close.h"
 #include "ui/error_display.h"
+#include "ui/full_screen.h"
 #include "ui/picture_actions.h"
 #include "ui/timage.h"
 #include "ui/ttimer.h"
@@ -131,7 +132,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     chaosTimer = new TTimer(this);
     chaosTimer->SetEnabled(false);
     chaosTimer->SetInterval(static_cast<uint32_t>(StrToInt(kDefaults.interval)));
-    chaosTimer->SetOnTimer([this] { tickErrors_.GuardTick([this] { chaosTimerTimer(); }, this); });
+    // A tick's error box opens over whatever shows the dance: the window or its full screen.
+    chaosTimer->SetOnTimer([this] { tickErrors_.GuardTick([this] { chaosTimerTimer(); }, fullScreen->Front()); });
 
     QWidget* const tabOrder[] = {Button1, eMaxLength, eSide, eRcRange, eInterval, eNWorms,
                                  CBWhite, CBBoundaries, CBWormhate, eFadeFactor, CBCircular,
@@ -144,6 +146,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     connect(Button1, &QPushButton::clicked, this,
             [this] { tickErrors_.GuardLines([this] { Button1Click(); }, this); });
     pictureActions = new PictureActions(Image1, this);
+    fullScreen = new FullScreen(Image1, this, pictureActions);
 
     // The controls keep their places, so a smaller window would only hide some of them.
     setMinimumSize(kClientWidth, kClientHeight);

@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "platform/version.h"
+#include "saver/saver_options.h"
+#include "saver/saver_run.h"
 #include "ui/display_probe.h"
 
 namespace {
@@ -30,12 +32,16 @@ struct Parser {
         QCoreApplication::setApplicationVersion(QStringLiteral(WORMDANCE_VERSION));
         parser.setApplicationDescription(QStringLiteral(
             "Worms that grow, branch and fade: random stroke trees drawn in a window.\n"
-            "Set the fields, press Lines and watch. Qt's own options (-platform, -display,\n"
-            "-style ...) are taken as well."));
+            "Set the fields, press Lines and watch; F11 shows the picture on the whole screen.\n"
+            "Qt's own options (-platform, -display, -style ...) are taken as well.\n"
+            "\n"
+            "As a screensaver (--root, --window-id, or XSCREENSAVER_WINDOW set, as xscreensaver\n"
+            "starts its hacks) it draws the dance alone into that X window, at its size."));
         // "-platform" is one option, not -p -l -a ...; Qt's options are all of that form.
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         parser.addOption(help);
         parser.addOption(version);
+        saver.AddTo(parser);
     }
 
     // Qt's own options as well, kept out of the usage.
@@ -87,6 +93,7 @@ struct Parser {
     }
 
     QCommandLineParser parser;
+    const SaverOptions saver;
     const QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Print this help and exit.")};
     const QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
@@ -102,7 +109,7 @@ int UsageError(const QString& problem)
 
 } // namespace
 
-std::optional<int> CommandLine::AnswerBeforeStart(int argc, char** argv)
+std::optional<int> CommandLine::AnswerBeforeStart(int argc, char** argv, const char* saverWindow)
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
@@ -113,6 +120,16 @@ std::optional<int> CommandLine::AnswerBeforeStart(int argc, char** argv)
         return UsageError(problem);
     if (const std::optional<int> status = parser.Answer())
         return status;
+    if (parser.saver.Wanted(parser.parser, saverWindow)) {
+        QString problem;
+        std::optional<SaverSettings> settings = parser.saver.Read(parser.parser, saverWindow, problem);
+        if (!settings)
+            return UsageError(problem);
+        settings->display = parser.QtValue("display");
+        return RunSaver(*settings, stderr);
+    }
+    if (const QString given = parser.saver.DanceOptionGiven(parser.parser); !given.isEmpty())
+        return UsageError(QStringLiteral("--%1 is an option of the screensaver (--root, --window-id).").arg(given));
     if (const std::optional<std::string> why = DisplayProbe::WhyNoWindow(parser.QtValue("platform"),
                                                                           parser.QtValue("display"))) {
         std::fprintf(stderr, "%s: cannot open the window: %s.\n", qPrintable(kName), why->c_str());

@@ -39,7 +39,9 @@ int main(int argc, char* argv[])
 {
     KeepThreadsSmall();
     try {
-        if (const std::optional<int> status = CommandLine::AnswerBeforeStart(argc, argv))
+        // xscreensaver names the window its hacks draw in by this variable.
+        const char* const saverWindow = std::getenv("XSCREENSAVER_WINDOW");
+        if (const std::optional<int> status = CommandLine::AnswerBeforeStart(argc, argv, saverWindow))
             return *status;
         qInstallMessageHandler(EndStartupOnFatal);
         QApplication application(argc, argv);

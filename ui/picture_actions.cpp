@@ -42,6 +42,7 @@ PictureActions::PictureActions(TImage* image, QWidget* window)
       copy(new QAction(QStringLiteral("Copy picture"), this)),
       image_(image),
       window_(window),
+      over_(window),
       folder_(StartFolder())
 {
     save->setShortcut(QKeySequence::Save);
@@ -54,20 +55,25 @@ PictureActions::PictureActions(TImage* image, QWidget* window)
         image->addAction(action);
         window->addAction(action);
     }
-    // A menu is a window of its own, and windows take the application's face, not their
-    // parent's: this one is given the window's, as the captions beside it have.
-    image->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(image, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        QMenu menu(image_);
-        menu.setFont(window_->font());
-        menu.addActions({save, copy});
-        menu.exec(image_->mapToGlobal(at));
-    });
+    AddMenuTo(image);
 
-    connect(save, &QAction::triggered, this, [this] { ErrorDisplay::Guard([this] { Save(); }, window_); });
-    connect(copy, &QAction::triggered, this, [this] { ErrorDisplay::Guard([this] { Copy(); }, window_); });
+    connect(save, &QAction::triggered, this, [this] { ErrorDisplay::Guard([this] { Save(); }, over_); });
+    connect(copy, &QAction::triggered, this, [this] { ErrorDisplay::Guard([this] { Copy(); }, over_); });
     // Until the first paint there is no picture to save.
     connect(image, &TImage::Painted, this, &PictureActions::Enable, Qt::SingleShotConnection);
+}
+
+void PictureActions::AddMenuTo(QWidget* widget)
+{
+    // A menu is a window of its own, and windows take the application's face, not their
+    // parent's: this one is given the window's, as the captions beside it have.
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& at) {
+        QMenu menu(widget);
+        menu.setFont(window_->font());
+        menu.addActions({save, copy});
+        menu.exec(widget->mapToGlobal(at));
+    });
 }
 
 void PictureActions::Enable()
@@ -83,7 +89,7 @@ void PictureActions::Save()
     const QImage picture = image_->Picture();
     if (picture.isNull())
         return;
-    const QString path = chooseFile(window_, QDir(folder_).filePath(kDefaultName));
+    const QString path = chooseFile(over_, QDir(folder_).filePath(kDefaultName));
     if (path.isEmpty())
         return;
     WritePng(picture, path);

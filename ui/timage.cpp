@@ -1,5 +1,6 @@
 #include "ui/timage.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 
@@ -41,4 +42,10 @@ void TImage::paintEvent(QPaintEvent*)
     // A widget grown since the bitmap was made shows the window's background beyond it.
     for (const QRect& beyond : QRegion(rect()).subtracted(drawn))
         painter.fillRect(beyond, palette().color(QPalette::Window));
+}
+
+void TImage::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit DoubleClicked();
 }

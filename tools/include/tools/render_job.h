@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QString>
@@ -21,10 +22,19 @@ struct RenderJob {
     FixedOptions options;   // the check boxes and the Fade factor text
     std::string interval = kDefaults.interval;   // the Interval field, as typed
     uint64_t ticks = 0;     // timer ticks after the Lines press
+    int width = kDefaults.pictureEdge;    // the picture's size, up to kLargestWidth x kLargestHeight
+    int height = kDefaults.pictureEdge;
+    // The random source seeded with this, as the program seeds 1 at start-up; none to draw
+    // from it as it stands.
+    std::optional<uint32_t> seed;
     QString output;         // the last picture's PNG; "-" for standard output; empty for none
     QString framesDir;      // where every painted picture goes; empty for none
     QString animation;      // the whole run as an animated WebP; "-" for standard output; empty for none
 };
+
+// The largest picture the renderer paints: 8K UHD.
+inline constexpr int kLargestWidth = 7680;
+inline constexpr int kLargestHeight = 4320;
 
 // Told the frames written so far and the frames to write (the Lines picture and one per
 // tick) when the job writes frames or an animation, otherwise the ticks done and the
@@ -32,9 +42,10 @@ struct RenderJob {
 using RenderProgress = std::function<void(uint64_t done, uint64_t total)>;
 
 // One Lines press with the job's fields, then its ticks, drawing from a random sequence of
-// its own started as the program starts it, so every run is a fresh start. The Interval is
-// read after the first picture, as the window reads it. Returns the last picture painted
-// (553 x 553); OUTPUT is not written here.
+// its own, started as the program starts it (so every run is a fresh start) or, with the
+// job's seed, seeded with that as the program seeds 1. The Interval is read after the first
+// picture, as the window reads it. Returns the last picture painted (the job's size; its
+// grid the width and the height div the Pixel size); OUTPUT is not written here.
 // With a frames folder, every painted picture is written there as frame-00000.png,
 // frame-00001.png, ... (the folder is made when the first is written), on worker threads
 // (WorkerThreadCount()) while the dance goes on. With an animation, the run is written as

@@ -6,6 +6,13 @@
 
 #include "tools/render_job.h"
 
-// The most the job's frame pipeline and animation take at once, for pictures of
-// width x height; 0 for a job of one picture. Saturates at UINT64_MAX.
+// The most the job's frame pipeline (of `workers` threads, or WorkerThreadCount()) and
+// animation take at once, for pictures of width x height; 0 for a job of one picture.
+// Saturates at UINT64_MAX.
 uint64_t RunBytes(const RenderJob& job, int width, int height);
+uint64_t RunBytes(const RenderJob& job, int width, int height, int workers);
+
+// The frame pipeline's threads for the job: WorkerThreadCount(), or fewer where their
+// frames in flight would take more than half of `budget` (large pictures), so that a run
+// goes slower rather than being refused; one keeps no frame in flight.
+int FrameWorkers(const RenderJob& job, int width, int height, uint64_t budget);

@@ -19,6 +19,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class FullScreen;
 class PictureActions;
 class TImage;
 class TTimer;
@@ -82,6 +83,8 @@ public:
 
     // Saving and copying the picture: its context menu, Ctrl+S and Ctrl+C.
     PictureActions* pictureActions;
+    // The picture alone on the whole screen: F11, or a double click on the picture.
+    FullScreen* fullScreen;
 
 private:
     // Which errors of Lines and the ticks the error box shows: a failing tick's once, not

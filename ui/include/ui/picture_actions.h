@@ -30,6 +30,10 @@ public:
     void Save();
     // Puts the picture as it is now on the clipboard.
     void Copy();
+    // The window the save dialog and the error boxes open over (the main window at first).
+    void OpenOver(QWidget* window) { over_ = window; }
+    // The picture's context menu, in the window's face, on another widget that shows it.
+    void AddMenuTo(QWidget* widget);
 
     // The real dialog: Qt's own save dialog for PNG files, which adds ".png" to a name
     // typed without a suffix and asks before replacing the file of the final name.
@@ -47,6 +51,7 @@ private:
 
     TImage* image_;
     QWidget* window_;
+    QWidget* over_;
     // Where the dialog starts: the folder of the last picture saved in this run.
     QString folder_;
 };

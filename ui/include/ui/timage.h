@@ -32,9 +32,12 @@ public:
 signals:
     // After every paint of the bitmap, once it is shown.
     void Painted();
+    // A double click with the left button.
+    void DoubleClicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     std::optional<ImageSurface> bitmap_;   // made on first use

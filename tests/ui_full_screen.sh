@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Starts the real program in a virtual X server (1200 x 1200) under a window manager,
+# paints the first picture with "1 run", presses F11 and checks that the picture covers
+# the screen as it should: twice its size (the largest whole factor that fits), each of its
+# pixels a 2 x 2 square, centred on black, pixel for pixel the renderer's picture scaled.
+# Then Escape, and the window is back as it was: 918 x 588 at its place, with the focus
+# in the field that had it (a key typed lands there). Last, a tick's error box opens on top
+# of the full screen.
+#
+#   tests/ui_full_screen.sh WORMDANCE WORMDANCE-RENDER WORK-DIR
+#
+# Exits 77 (skipped) when a tool is missing.
+set -euo pipefail
+
+if [[ "${1:-}" != --inside ]]; then
+    for tool in xvfb-run xauth xdotool xwininfo xprop wmctrl openbox import convert compare; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIPPED: '$tool' is not installed (scripts/install-deps --test installs it)."
+            exit 77
+        fi
+    done
+    exec xvfb-run -a -s "-screen 0 1200x1200x24" "$0" --inside "$@"
+fi
+shift
+program=$1
+renderer=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work"
+
+export QT_QPA_PLATFORM=xcb
+unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+pid=
+wm=
+stop_all() {
+    [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
+    [[ -n "$wm" ]] && kill "$wm" 2>/dev/null || true
+}
+trap stop_all EXIT
+
+openbox >"$work/openbox.log" 2>&1 &
+wm=$!
+for _ in $(seq 1 50); do
+    wmctrl -m >/dev/null 2>&1 && break
+    sleep 0.1
+done
+wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+
+# The client area's place and size.
+geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+                             /Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h "+" x "+" y}'
+}
+
+differing_pixels() {
+    compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+"$renderer" "$work/expected.png" >/dev/null || fail "wormdance-render failed"
+# The screen as it should be: black, the picture twice its size at (47, 47).
+convert -size 1200x1200 xc:black \( "$work/expected.png" -scale 200% \) -geometry +47+47 -composite \
+    "$work/expected-screen.png"
+
+"$program" >"$work/program.log" 2>&1 &
+pid=$!
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1) \
+    || fail "no window named Form1 appeared"
+for _ in $(seq 1 50); do
+    [[ -n "$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p')" ]] && break
+    sleep 0.1
+done
+sleep 0.5
+before=$(geometry "$window")
+[[ "$before" == 918x588+* ]] || fail "the window is $before, not 918 x 588"
+IFS=+ read -r _ X Y <<<"$before"
+click() {
+    # --sync waits for the pointer to move, so it must not be there already: a pixel aside
+    # first.
+    xdotool mousemove $((X + $1 + 1)) $((Y + $2))
+    xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1
+}
+click 840 400   # "1 run"
+click 869 556   # Lines
+sleep 0.5
+click 860 330   # Fade factor: the focus is there
+xdotool key --clearmodifiers End
+
+xdotool key --clearmodifiers F11
+shown=
+for _ in $(seq 1 50); do
+    active=$(xdotool getactivewindow 2>/dev/null || true)
+    if [[ -n "$active" && "$active" != "$window" && "$(geometry "$active")" == 1200x1200+0+0 ]]; then
+        import -window root "$work/full-screen.png"
+        if [[ $(differing_pixels "$work/full-screen.png" "$work/expected-screen.png") == 0 ]]; then
+            shown=yes
+            break
+        fi
+    fi
+    sleep 0.2
+done
+[[ -n "$shown" ]] || fail "after F11 the screen ($work/full-screen.png) is not the picture twice its size on black ($work/expected-screen.png)"
+
+xdotool key --clearmodifiers Escape
+back=
+for _ in $(seq 1 50); do
+    if [[ "$(xdotool getactivewindow 2>/dev/null || true)" == "$window" ]]; then
+        back=yes
+        break
+    fi
+    sleep 0.1
+done
+[[ -n "$back" ]] || fail "after Escape the window is not the active one"
+after=$(geometry "$window")
+[[ "$after" == "$before" ]] || fail "after Escape the window is $after, not $before as before"
+import -window root "$work/back-screen.png"
+convert "$work/back-screen.png" -crop 553x553+$((X + 16))+$((Y + 16)) +repage "$work/back.png"
+[[ $(differing_pixels "$work/back.png" "$work/expected.png") == 0 ]] \
+    || fail "after Escape the window's picture ($work/back.png) is not the one it showed"
+# The focus is back in the Fade factor field: a digit typed there lands at its end.
+xdotool type 7
+sleep 0.5
+import -window root "$work/typed-screen.png"
+convert "$work/typed-screen.png" -crop 57x21+$((X + 832))+$((Y + 320)) +repage "$work/typed.png"
+convert "$work/back-screen.png" -crop 57x21+$((X + 832))+$((Y + 320)) +repage "$work/untyped.png"
+[[ $(differing_pixels "$work/typed.png" "$work/untyped.png") != 0 ]] \
+    || fail "a key typed after Escape did not reach the Fade factor field"
+# A tick's error box opens over the full screen, on top of it: a Fade factor of 0.5 doubles
+# the cells until they overflow.
+xdotool key --clearmodifiers Escape   # nothing on the window
+click 860 330
+xdotool key --clearmodifiers ctrl+a
+xdotool type 0.5
+click 860 218
+xdotool key --clearmodifiers ctrl+a
+xdotool type 5
+click 840 400   # "1 run" off
+click 869 556   # Lines
+xdotool key --clearmodifiers F11
+box=
+for _ in $(seq 1 150); do
+    box=$(xdotool search --onlyvisible --name "^$(basename "$program")\$" 2>/dev/null | head -n 1 || true)
+    [[ -n "$box" ]] && break
+    sleep 0.1
+done
+[[ -n "$box" ]] || fail "no error box opened when the dance overflowed on the full screen"
+sleep 0.5
+top=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/.*, //')
+[[ $((top)) == $((box)) ]] || fail "the error box is not on top of the full screen (top: $top, box: $box)"
+import -window root "$work/box-screen.png"
+echo "F11 covers the 1200 x 1200 screen with the picture twice its size; Escape gives back the window as it was"

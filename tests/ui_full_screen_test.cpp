@@ -1,0 +1,241 @@
+// The picture on the whole screen, on the offscreen platform: where the picture lies and
+// how it is scaled, F11 and a double click going there and back with the window as it
+// was, the dance running on behind it, and the picture's keys and a tick's error box
+// working over it.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+#include "ui/Unit1.h"
+#include "ui/error_box.h"
+#include "ui/full_screen.h"
+#include "ui/full_screen_view.h"
+#include "ui/picture_actions.h"
+#include "ui/timage.h"
+#include "ui/ttimer.h"
+#include "ui_support.h"
+
+namespace {
+
+// What a picture scaled by `factor` at `at` on a black area of `area` pixels looks like.
+QImage Expected(const QImage& picture, QSize area, QPoint at, int factor)
+{
+    QImage expected(area, QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    for (int y = 0; y < area.height(); ++y) {
+        for (int x = 0; x < area.width(); ++x) {
+            const int px = (x - at.x()) / factor;
+            const int py = (y - at.y()) / factor;
+            if (x >= at.x() && y >= at.y() && px < picture.width() && py < picture.height())
+                expected.setPixel(x, y, picture.pixel(px, py));
+        }
+    }
+    return expected;
+}
+
+// In device pixels, which is where the squares must be whole.
+QImage Rgb32(const QImage& image)
+{
+    QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    rgb.setDevicePixelRatio(1);
+    return rgb;
+}
+
+// What the view shows of `picture` on its whole area, from where Placement puts it.
+QImage ExpectedOn(const QImage& picture, QSize area)
+{
+    const QRect placed = FullScreenView::Placement(picture.size(), area);
+    return Expected(picture, area, placed.topLeft(), placed.width() / picture.width());
+}
+
+} // namespace
+
+class FullScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void placement_data();
+    void placement();
+    void viewShowsEveryPixelAsAWholeSquareOnBlack();
+    void f11AndEscapeGoThereAndBackWithTheWindowAsItWas_data();
+    void f11AndEscapeGoThereAndBackWithTheWindowAsItWas();
+    void theDanceRunsOnAndShowsOnTheFullScreen();
+    void pictureKeysAndTheirDialogWorkOverTheFullScreen();
+    void aTicksErrorBoxOpensOverTheFullScreen();
+    void closingTheWindowEndsTheFullScreen();
+
+private:
+    FullScreenView* View() const { return form->fullScreen->view; }
+    void ClickLines() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+
+    std::unique_ptr<TForm1> form;
+};
+
+void FullScreenTest::init()
+{
+    form = std::make_unique<TForm1>();
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void FullScreenTest::cleanup()
+{
+    form.reset();
+    QVERIFY(CloseBoxes());
+}
+
+void FullScreenTest::placement_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<QRect>("placed");
+    QTest::newRow("553 on 1280 x 800: as it is") << QSize(553, 553) << QSize(1280, 800) << QRect(363, 123, 553, 553);
+    QTest::newRow("553 on 3840 x 2160: three times")
+        << QSize(553, 553) << QSize(3840, 2160) << QRect(1090, 250, 1659, 1659);
+    QTest::newRow("just fits twice") << QSize(553, 553) << QSize(1106, 1106) << QRect(0, 0, 1106, 1106);
+    QTest::newRow("wide picture, tall screen") << QSize(200, 50) << QSize(500, 1000) << QRect(50, 450, 400, 100);
+    QTest::newRow("bigger than the screen: its middle") << QSize(553, 553) << QSize(640, 480)
+                                                          << QRect(43, -36, 553, 553);
+    QTest::newRow("no picture") << QSize(0, 0) << QSize(1280, 800) << QRect();
+}
+
+void FullScreenTest::placement()
+{
+    QFETCH(QSize, picture);
+    QFETCH(QSize, area);
+    QFETCH(QRect, placed);
+    QCOMPARE(FullScreenView::Placement(picture, area), placed);
+}
+
+void FullScreenTest::viewShowsEveryPixelAsAWholeSquareOnBlack()
+{
+    QImage picture(3, 2, QImage::Format_RGB32);
+    const QRgb colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF123456, 0xFF808080};
+    for (int i = 0; i < 6; ++i)
+        picture.setPixel(i % 3, i / 3, colours[i]);
+    FullScreenView view;
+    view.resize(20, 11);
+    view.SetPicture(picture);
+    const QImage shown = Rgb32(view.grab().toImage());
+    // At one device pixel a pixel, five times (11 div 2): 15 x 10 pixels, centred, the odd
+    // pixels left over at the end.
+    if (shown.size() == QSize(20, 11))
+        QCOMPARE(FullScreenView::Placement(picture.size(), shown.size()), QRect(2, 0, 15, 10));
+    QCOMPARE(shown, ExpectedOn(picture, shown.size()));
+
+    view.SetPicture({});
+    QCOMPARE(Rgb32(view.grab().toImage()), Expected(QImage(), shown.size(), QPoint(), 1));
+}
+
+void FullScreenTest::f11AndEscapeGoThereAndBackWithTheWindowAsItWas_data()
+{
+    QTest::addColumn<bool>("byDoubleClick");
+    QTest::addColumn<bool>("backByF11");
+    QTest::newRow("F11, then Escape") << false << false;
+    QTest::newRow("F11, then F11") << false << true;
+    QTest::newRow("double click, then Escape") << true << false;
+}
+
+void FullScreenTest::f11AndEscapeGoThereAndBackWithTheWindowAsItWas()
+{
+    QFETCH(bool, byDoubleClick);
+    QFETCH(bool, backByF11);
+    form->CBSingle->setChecked(true);
+    ClickLines();
+    form->eFadeFactor->setText(QStringLiteral("2"));
+    form->eFadeFactor->setFocus();
+    form->eFadeFactor->setCursorPosition(0);
+    const QRect geometry = form->geometry();
+
+    if (byDoubleClick)
+        QTest::mouseDClick(form->Image1, Qt::LeftButton);
+    else
+        QTest::keyClick(form->eFadeFactor, Qt::Key_F11);
+    QVERIFY(QTest::qWaitForWindowExposed(View()));
+    QVERIFY(form->fullScreen->IsOn());
+    QVERIFY(View()->isFullScreen());
+    QCOMPARE(View()->geometry(), form->screen()->geometry());
+    // The F11 was not typed into the field.
+    QCOMPARE(form->eFadeFactor->text(), QStringLiteral("2"));
+
+    QTest::keyClick(View(), backByF11 ? Qt::Key_F11 : Qt::Key_Escape);
+    QVERIFY(!View()->isVisible());
+    QVERIFY(!form->fullScreen->IsOn());
+    QCOMPARE(form->geometry(), geometry);
+    QCOMPARE(form->geometry().size(), QSize(918, 588));
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); }, 5000));
+    QCOMPARE(QApplication::focusWidget(), form->eFadeFactor);
+    QCOMPARE(form->eFadeFactor->text(), QStringLiteral("2"));
+    // Released while hidden: painting the window's picture makes no copy for it.
+    QVERIFY(View()->Picture().isNull());
+}
+
+void FullScreenTest::theDanceRunsOnAndShowsOnTheFullScreen()
+{
+    form->eInterval->setText(QStringLiteral("10"));
+    ClickLines();
+    QTest::keyClick(form->Button1, Qt::Key_F11);
+    QVERIFY(QTest::qWaitForWindowExposed(View()));
+    QSignalSpy painted(form->Image1, &TImage::Painted);
+    QVERIFY(QTest::qWaitFor([&] { return painted.count() >= 3; }, 20000));
+    form->chaosTimer->SetEnabled(false);
+
+    const QImage picture = form->Image1->Picture();
+    QCOMPARE(View()->Picture(), picture);
+    const QImage shown = Rgb32(View()->grab().toImage());
+    QCOMPARE(shown, ExpectedOn(picture, shown.size()));
+}
+
+void FullScreenTest::pictureKeysAndTheirDialogWorkOverTheFullScreen()
+{
+    form->CBSingle->setChecked(true);
+    ClickLines();
+    QTest::keyClick(form->Button1, Qt::Key_F11);
+    QVERIFY(QTest::qWaitForWindowExposed(View()));
+    QWidget* askedOver = nullptr;
+    form->pictureActions->chooseFile = [&](QWidget* parent, const QString&) {
+        askedOver = parent;
+        return QString();
+    };
+    QTest::keyClick(View(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(askedOver, View());
+
+    QTest::keyClick(View(), Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([&] { return QApplication::activeWindow() == form.get(); }, 5000));
+    askedOver = nullptr;
+    QTest::keyClick(form->Button1, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(askedOver, form.get());
+}
+
+void FullScreenTest::aTicksErrorBoxOpensOverTheFullScreen()
+{
+    form->eInterval->setText(QStringLiteral("10"));
+    ClickLines();
+    QTest::keyClick(form->Button1, Qt::Key_F11);
+    QVERIFY(QTest::qWaitForWindowExposed(View()));
+    form->eFadeFactor->setText(QStringLiteral("abc"));
+    QVERIFY(QTest::qWaitFor([] { return ErrorDisplay::OpenBox() != nullptr; }, 20000));
+    QCOMPARE(ErrorDisplay::OpenBox()->parentWidget(), View());
+    QCOMPARE(BoxText(), QStringLiteral("'abc' is not a valid floating point value."));
+}
+
+void FullScreenTest::closingTheWindowEndsTheFullScreen()
+{
+    QTest::keyClick(form->Button1, Qt::Key_F11);
+    QVERIFY(QTest::qWaitForWindowExposed(View()));
+    form->close();
+    QVERIFY(!View()->isVisible());
+}
+
+QTEST_MAIN(FullScreenTest)
+#include "ui_full_screen_test.moc"

@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# The screensaver in a virtual X server (1280 x 800, no window manager, as under
+# xscreensaver): `wormdance --root` and `--window-id ID` draw, pixel for pixel, the picture
+# `wormdance-render --size` paints for the window's size (so the worms start at its centre
+# and cover its width, not a 553-pixel square); XSCREENSAVER_WINDOW names the window when
+# no mode is asked, and --root means it too; a window that changes size gets a picture of
+# its new size; the dance runs on, starts again after a tick that fails, and a dance that
+# cannot begin ends the program with its message; the program ends when its window is
+# destroyed and at once on SIGTERM, even amid the longest generations.
+#
+#   tests/ui_saver.sh WORMDANCE WORMDANCE-RENDER X-TEST-WINDOW WORK-DIR
+#
+# Exits 77 (skipped) when a tool is missing.
+set -euo pipefail
+
+if [[ "${1:-}" != --inside ]]; then
+    for tool in xvfb-run xauth xwininfo import convert compare; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIPPED: '$tool' is not installed (scripts/install-deps --test installs it)."
+            exit 77
+        fi
+    done
+    exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" --inside "$@"
+fi
+shift
+program=$1
+renderer=$2
+x_window=$3
+work=$4
+rm -rf "$work"
+mkdir -p "$work"
+unset XSCREENSAVER_WINDOW
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+pids=()
+stop_all() {
+    for p in "${pids[@]}"; do
+        kill "$p" 2>/dev/null || true
+    done
+}
+trap stop_all EXIT
+
+differing_pixels() {
+    compare -metric AE "$1" "$2" null: 2>&1 || true
+}
+
+# Waits until the window (or root) shows `expected`.
+await_shot() {
+    local window=$1 expected=$2 name=$3 ae=
+    for _ in $(seq 1 100); do
+        import -window "$window" "$work/$name.png" 2>/dev/null || true
+        ae=$(differing_pixels "$work/$name.png" "$expected")
+        [[ "$ae" == 0 ]] && return 0
+        sleep 0.1
+    done
+    fail "$work/$name.png differs from $expected in $ae pixels"
+}
+
+# Starts the saver in the background with its arguments; PID is its process.
+start() {
+    "$program" "$@" >"$work/saver.out" 2>"$work/saver.err" &
+    PID=$!
+    pids+=("$PID")
+}
+
+# Waits until the process ends; sets STATUS.
+await_end() {
+    local pid=$1
+    for _ in $(seq 1 100); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            STATUS=0
+            wait "$pid" || STATUS=$?
+            return 0
+        fi
+        sleep 0.05
+    done
+    fail "the screensaver did not end within 5 s"
+}
+
+# --- On the root window, at the screen's size: the renderer's picture of that size.
+"$renderer" --size 1280x800 "$work/root-expected.png" || fail "wormdance-render failed"
+start --root --interval 0
+await_shot root "$work/root-expected.png" root
+kill -TERM "$PID"
+await_end "$PID"
+((STATUS == 143)) || fail "SIGTERM ended the screensaver with status $STATUS, not by the signal"
+
+# Endless trees on 1280 x 800: the worms cover the screen's width.
+"$renderer" --size 1280x800 --last-val 1 --worms 2 --pixel-size 2 --white "$work/endless-expected.png" \
+    || fail "wormdance-render failed"
+start --root --interval 0 --last-val 1 --worms 2 --pixel-size 2 --white
+await_shot root "$work/endless-expected.png" endless
+for x in 0 1270; do
+    colours=$(convert "$work/endless.png" -crop 10x800+$x+0 +repage -unique-colors -format "%w" info:)
+    ((colours > 1)) || fail "the endless trees leave the column at x = $x black"
+done
+kill -TERM "$PID"
+await_end "$PID"
+
+# A seed of its own: the renderer's picture with that seed.
+"$renderer" --size 1280x800 --seed 7 --worms 3 "$work/seed-expected.png" || fail "wormdance-render failed"
+start --root --interval 0 --seed 7 --worms 3
+await_shot root "$work/seed-expected.png" seed
+kill -TERM "$PID"
+await_end "$PID"
+
+# --- In a window of its own, named by its id (decimal or hex) or by XSCREENSAVER_WINDOW.
+coproc WINDOW { "$x_window" 640 400; }
+pids+=("$WINDOW_PID")
+read -r -u "${WINDOW[0]}" id
+command_window() {
+    echo "$1" >&"${WINDOW[1]}"
+    read -r -u "${WINDOW[0]}" _
+}
+"$renderer" --size 640x400 "$work/window-expected.png" || fail "wormdance-render failed"
+for how in decimal hex saver-window saver-root; do
+    case $how in
+        decimal) start --window-id "$id" --interval 0 ;;
+        hex) start --window-id "$(printf '0x%x' "$id")" --interval 0 ;;
+        saver-window) XSCREENSAVER_WINDOW=$(printf '0x%x' "$id") start --interval 0 ;;
+        saver-root) XSCREENSAVER_WINDOW=$(printf '0x%x' "$id") start --root --interval 0 ;;
+    esac
+    await_shot "$id" "$work/window-expected.png" "window-$how"
+    kill -TERM "$PID"
+    await_end "$PID"
+done
+
+# A window laid over it and taken away again: the uncovered picture is drawn again.
+start --window-id "$id" --interval 0
+await_shot "$id" "$work/window-expected.png" before-cover
+coproc COVER { "$x_window" 640 400; }
+pids+=("$COVER_PID")
+read -r -u "${COVER[0]}" _
+echo quit >&"${COVER[1]}"
+wait "$COVER_PID" || true
+await_shot "$id" "$work/window-expected.png" uncovered
+kill -TERM "$PID"
+await_end "$PID"
+
+# A window that changes size gets a new picture of its size: the first generation's start
+# cell (pale green, 1.0) at its new centre, cell (30, 50) at Pixel size 5.
+start --window-id "$id" --interval 0
+await_shot "$id" "$work/window-expected.png" before-resize
+command_window "resize 300 500"
+centre=
+for _ in $(seq 1 100); do
+    import -window "$id" "$work/resized.png"
+    centre=$(convert "$work/resized.png" -crop 5x5+150+250 +repage -unique-colors -format "%w %[pixel:p{0,0}]" info:)
+    [[ "$centre" == "1 srgb(178,255,102)" ]] && break
+    sleep 0.1
+done
+[[ "$centre" == "1 srgb(178,255,102)" ]] || fail "after the resize the centre of $work/resized.png is $centre"
+
+# The window destroyed: the screensaver ends by itself.
+command_window "destroy"
+await_end "$PID"
+((STATUS == 0)) || fail "the screensaver ended with status $STATUS when its window went away"
+[[ ! -s "$work/saver.err" ]] || fail "the screensaver complained: $(cat "$work/saver.err")"
+echo quit >&"${WINDOW[1]}"
+
+# --- The dance goes on: a Fade factor of 0.5 doubles the cells until they overflow, and
+# the dance starts again, over and over; the screen keeps changing.
+start --root --fade 0.5 --interval 1 --pixel-size 10
+sleep 3
+kill -0 "$PID" 2>/dev/null || fail "the screensaver ended when its dance overflowed: $(cat "$work/saver.err")"
+import -window root "$work/overflow-1.png"
+sleep 0.5
+import -window root "$work/overflow-2.png"
+[[ $(differing_pixels "$work/overflow-1.png" "$work/overflow-2.png") != 0 ]] \
+    || fail "the screen stands still after the dance overflowed"
+kill -TERM "$PID"
+await_end "$PID"
+
+# SIGTERM amid the longest generations (endless trees on every cell) ends it at once.
+start --root --last-val 1 --pixel-size 1 --worms 4 --interval 1
+sleep 2
+kill -TERM "$PID"
+await_end "$PID"
+((STATUS == 143)) || fail "SIGTERM amid endless trees ended the screensaver with status $STATUS"
+
+# --- A dance that cannot begin ends it with its message; options it cannot take with 2.
+for case in "--fade abc|1|wormdance: 'abc' is not a valid floating point value." \
+            "--length 0|1|wormdance: Division by zero." \
+            "--pixel-size 900|1|wormdance: Pixel size must be from 1 to 800, not 900." \
+            "--window-id 12z|2|--window-id takes" \
+            "--seed -1|2|--seed takes" \
+            "--window-id 1234567|1|there is no window 0x12d687"; do
+    IFS='|' read -r arguments want message <<<"$case"
+    # shellcheck disable=SC2086
+    start --root $arguments
+    await_end "$PID"
+    ((STATUS == want)) || fail "'$arguments' ended with status $STATUS, not $want"
+    grep -qF -- "$message" "$work/saver.err" || fail "'$arguments' said '$(cat "$work/saver.err")', not '$message'"
+done
+echo "the screensaver draws the renderer's pictures at the window's size, goes on, and ends as it should"

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The screensaver under the real xscreensaver, in a virtual X server of 1280 x 800:
+# xscreensaver runs no hack as root, so an ordinary user (made for the test if need be, a
+# system account without a login) runs it with a settings file whose one hack is
+# `wormdance --root` with endless trees; once activated, the worms must cover the
+# screen's whole width, not a 553-pixel square: strips across it all show their green. Then xscreensaver is told to exit, which
+# ends the hack.
+#
+#   tests/xscreensaver.sh WORMDANCE WORK-DIR
+#
+# It needs root (to make the user and run as it); it exits 77 (skipped), saying why, when
+# not root or a tool is missing.
+set -euo pipefail
+
+skip() {
+    echo "SKIPPED: $*"
+    exit 77
+}
+
+if [[ "${1:-}" != --inside ]]; then
+    [[ $(id -u) == 0 ]] || skip "xscreensaver runs no hack as root, and only root can run it as another user; run this as root."
+    for tool in xscreensaver xscreensaver-command xvfb-run xauth import convert setpriv useradd; do
+        command -v "$tool" >/dev/null || skip "'$tool' is not installed (scripts/install-deps --test installs it)."
+    done
+    exec xvfb-run -a -s "-screen 0 1280x800x24 -ac" "$0" --inside "$@"
+fi
+shift
+program=$(readlink -f "$1")
+work=$2
+user=wormdance-saver-test
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+id "$user" >/dev/null 2>&1 \
+    || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+rm -rf "$work"
+mkdir -p "$work/home"
+chmod 755 "$work"
+# The program must be reachable for the user.
+install -m 755 "$program" "$work/wormdance"
+cat >"$work/home/.xscreensaver" <<SETTINGS
+mode:		one
+selected:	0
+timeout:	1:00:00
+lock:		False
+fade:		False
+unfade:		False
+splash:		False
+dpmsEnabled:	False
+programs:	$work/wormdance --root --last-val 1 --worms 2 --interval 20 \\n
+SETTINGS
+chown -R "$user" "$work/home"
+
+as_user() {
+    env -i DISPLAY="$DISPLAY" HOME="$work/home" PATH=/usr/bin:/bin \
+        setpriv --reuid="$user" --regid="$(id -g "$user")" --clear-groups -- "$@"
+}
+
+daemon=
+stop_all() {
+    as_user xscreensaver-command -exit >/dev/null 2>&1 || true
+    [[ -n "$daemon" ]] && kill "$daemon" 2>/dev/null || true
+}
+trap stop_all EXIT
+
+as_user xscreensaver -no-splash >"$work/xscreensaver.log" 2>&1 &
+daemon=$!
+for _ in $(seq 1 100); do
+    as_user xscreensaver-command -time >/dev/null 2>&1 && break
+    sleep 0.1
+done
+as_user xscreensaver-command -time >/dev/null 2>&1 || fail "xscreensaver did not start ($work/xscreensaver.log)"
+as_user xscreensaver-command -activate >/dev/null || fail "xscreensaver-command -activate failed"
+
+covered=
+for _ in $(seq 1 100); do
+    sleep 0.2
+    pgrep -u "$user" -f "$work/wormdance" >/dev/null || continue
+    import -window root "$work/screen.png"
+    covered=yes
+    for x in 0 300 640 980 1270; do
+        # The pale green of the trees' 1.0, which nothing else on the screen shows.
+        green=$(convert "$work/screen.png" -crop 10x800+$x+0 +repage -fill black +opaque "rgb(178,255,102)" \
+                    -format "%[max]" info:)
+        [[ "$green" != 0 ]] || covered=
+    done
+    [[ -n "$covered" ]] && break
+done
+[[ -n "$covered" ]] || fail "the worms do not cover the screen's width ($work/screen.png; $work/xscreensaver.log)"
+
+as_user xscreensaver-command -exit >/dev/null || fail "xscreensaver-command -exit failed"
+for _ in $(seq 1 100); do
+    pgrep -u "$user" -f "$work/wormdance" >/dev/null || break
+    sleep 0.1
+done
+pgrep -u "$user" -f "$work/wormdance" >/dev/null && fail "the hack outlived xscreensaver"
+echo "under xscreensaver, wormdance --root covers the 1280 x 800 screen and ends with it"

@@ -1,0 +1,106 @@
+#include "ui/full_screen.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QKeySequence>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include "ui/full_screen_view.h"
+#include "ui/picture_actions.h"
+#include "ui/timage.h"
+
+FullScreen::FullScreen(TImage* image, QWidget* window, PictureActions* actions)
+    : QObject(window),
+      view(new FullScreenView(window)),
+      toggle(new QAction(QStringLiteral("Full screen"), this)),
+      image_(image),
+      window_(window),
+      actions_(actions)
+{
+    // A window of its own, not a control of the main window; it goes with the main window.
+    view->setWindowFlag(Qt::Window);
+    view->addAction(actions->save);
+    view->addAction(actions->copy);
+    actions->AddMenuTo(view);
+
+    toggle->setShortcut(QKeySequence(Qt::Key_F11));
+    toggle->setShortcutContext(Qt::WindowShortcut);
+    window->addAction(toggle);
+    connect(toggle, &QAction::triggered, this, &FullScreen::Toggle);
+    connect(image, &TImage::DoubleClicked, this, &FullScreen::Enter);
+    connect(view, &FullScreenView::LeaveAsked, this, &FullScreen::Leave);
+    // The view goes with the window: were the window closed behind it, nothing would be
+    // left to return to.
+    window->installEventFilter(this);
+    connect(image, &TImage::Painted, this, [this] {
+        if (IsOn())
+            ShowPicture();
+    });
+}
+
+bool FullScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && event->type() == QEvent::Hide && IsOn()) {
+        view->hide();
+        view->SetPicture({});
+        actions_->OpenOver(window_);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool FullScreen::IsOn() const
+{
+    return view->isVisible();
+}
+
+QWidget* FullScreen::Front() const
+{
+    return IsOn() ? static_cast<QWidget*>(view) : window_;
+}
+
+void FullScreen::ShowPicture()
+{
+    view->SetPicture(image_->Picture());
+}
+
+void FullScreen::Enter()
+{
+    if (IsOn())
+        return;
+    focus_ = window_->focusWidget();
+    // On the screen the window is on.
+    QScreen* const screen = window_->screen();
+    view->setScreen(screen);
+    view->setGeometry(screen->geometry());
+    ShowPicture();
+    view->showFullScreen();
+    view->activateWindow();
+    view->setFocus();
+    actions_->OpenOver(view);
+}
+
+void FullScreen::Leave()
+{
+    if (!IsOn())
+        return;
+    actions_->OpenOver(window_);
+    view->hide();
+    // The view holds no copy of the picture while hidden, so painting need not make one.
+    view->SetPicture({});
+    // Asked of the window system directly: while the hidden view still has the focus, Qt
+    // counts the window it belongs to as active already and would not ask.
+    if (QWindow* const handle = window_->windowHandle())
+        handle->requestActivate();
+    if (focus_)
+        focus_->setFocus();
+}
+
+void FullScreen::Toggle()
+{
+    if (IsOn())
+        Leave();
+    else
+        Enter();
+}

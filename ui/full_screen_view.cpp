@@ -1,0 +1,72 @@
+#include "ui/full_screen_view.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
+
+#include <algorithm>
+
+FullScreenView::FullScreenView(QWidget* parent) : QWidget(parent)
+{
+    // Every paint covers the whole widget, picture and black around it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    // It takes the keys itself, having no control to give them to.
+    setFocusPolicy(Qt::StrongFocus);
+    setWindowTitle(QStringLiteral("Form1"));
+}
+
+void FullScreenView::SetPicture(const QImage& picture)
+{
+    picture_ = picture;
+    // At once, as the window's picture is, so every generation is seen.
+    if (isVisible())
+        repaint();
+}
+
+QRect FullScreenView::Placement(QSize picture, QSize area)
+{
+    if (picture.isEmpty())
+        return {};
+    const int factor = std::max(1, std::min(area.width() / picture.width(), area.height() / picture.height()));
+    const QSize scaled = picture * factor;
+    return {QPoint((area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2), scaled};
+}
+
+void FullScreenView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    // Placed in device pixels, so that the squares stay whole on a screen of any density.
+    const qreal ratio = devicePixelRatioF();
+    painter.scale(1 / ratio, 1 / ratio);
+    const QRect area(QPoint(0, 0), (QSizeF(size()) * ratio).toSize());
+    const QRect drawn = Placement(picture_.size(), area.size());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (!drawn.isEmpty())
+        painter.drawImage(drawn, picture_);
+    for (const QRect& beyond : QRegion(area).subtracted(drawn))
+        painter.fillRect(beyond, Qt::black);
+}
+
+void FullScreenView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_F11) {
+        emit LeaveAsked();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void FullScreenView::closeEvent(QCloseEvent* event)
+{
+    // Closed from outside (the window manager): leaving, as F11 would.
+    event->ignore();
+    emit LeaveAsked();
+}
+
+void FullScreenView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit LeaveAsked();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// A picture alone on the whole screen: scaled by the largest whole factor that fits, so
+// every pixel of it becomes a crisp square (never smoothed), and centred on black. The
+// widget shows whatever picture it is given and knows nothing of where it comes from.
+// F11, Escape, a double click and closing it ask to leave; whoever shows it decides what that means.
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+
+class FullScreenView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit FullScreenView(QWidget* parent = nullptr);
+
+    // Shown at once; a null picture leaves the screen black.
+    void SetPicture(const QImage& picture);
+    const QImage& Picture() const { return picture_; }
+
+    // Where a picture of `picture` pixels lies on an area of `area` pixels: scaled by the
+    // largest whole factor that fits (1 when even the picture itself does not fit, which
+    // then shows its middle), centred.
+    static QRect Placement(QSize picture, QSize area);
+
+signals:
+    void LeaveAsked();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    QImage picture_;
+};
