@@ -76,11 +76,17 @@ bool DanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t bud
     return DanceBytes(nWorms, side, width, height) + PictureBytes(width, height) <= budget;
 }
 
-void CheckDanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t runBytes)
+uint64_t TreeTableRoom(int32_t nWorms, int32_t side, int width, int height, uint64_t budget)
+{
+    const uint64_t taken = DanceBytes(nWorms, side, width, height) + PictureBytes(width, height);
+    return std::min(TreeTable::kDefaultRoom, budget > taken ? budget - taken : 0);
+}
+
+uint64_t CheckDanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t runBytes)
 {
     const uint64_t budget = DanceMemoryBudget();
     if (runBytes <= budget && DanceFits(nWorms, side, width, height, budget - runBytes))
-        return;
+        return budget - runBytes;
     throw ParameterError(MemoryMessage(nWorms, side, width, height));
 }
 
@@ -95,10 +101,11 @@ std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& i
     const int width = image.Width();
     const int height = image.Height();
     CheckDanceRange(nWorms, side, width, height);
-    CheckDanceFits(nWorms, side, width, height, runBytes);
+    const uint64_t budget = CheckDanceFits(nWorms, side, width, height, runBytes);
 
     try {
         auto dance = std::make_unique<cWormDance>(nWorms, image, side);
+        dance->treeTable.SetRoom(TreeTableRoom(nWorms, side, width, height, budget));
         for (int32_t k = 0; k < nWorms; ++k) {
             dance->worms[k].Init(random, dance->cols, dance->rows, maxLength, rcRange);
             dance->worms[k].Seed(random);

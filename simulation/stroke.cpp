@@ -12,5 +12,6 @@ int64_t cWorm::Stroke(const GrowthPass& pass, float value, int32_t r, int32_t c,
     // The region takes in the tree's whole reach first, so the walk writes inside it.
     cells.Widen(StrokeReach(*this, value, r, c, depth, limit, options.boundaries, options.circular));
     return WalkStroke({cells.WritableInRegion(), width(), height(), maxLength, rcRange}, {value, r, c, depth, dr, dc},
-                      options, limit, pass.random, pass.frames);
+                      options, limit, pass.random, pass.frames)
+        .laid;
 }

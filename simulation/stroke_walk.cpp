@@ -16,6 +16,7 @@
 #include "simulation/branching.h"
 #include "simulation/random_source.h"
 #include "simulation/stroke_rules.h"
+#include "tree_recorder.h"
 
 namespace {
 
@@ -47,11 +48,11 @@ uint32_t Advance(uint32_t state, uint64_t draws)
 // The walk of one tree with the options fixed. The random state and the count of draws
 // not yet applied to it live in the walk while it runs; they are written back when the
 // walk ends and before its frames grow.
-template <bool kClamp, bool kCircular>
+template <bool kClamp, bool kCircular, bool kRecord>
 class StrokeWalk {
 public:
-    StrokeWalk(const StrokeGrid& grid, int64_t limit, RandomSource& random, StrokeFrames& frames)
-        : cells_(grid.cells), width_(grid.width), height_(grid.height), maxLength_(grid.maxLength),
+    StrokeWalk(const StrokeGrid& grid, int64_t limit, RandomSource& random, StrokeFrames& frames, TreeRecorder* recorder)
+        : recorder_(recorder), cells_(grid.cells), width_(grid.width), height_(grid.height), maxLength_(grid.maxLength),
           magnitude_(grid.maxLength < 0 ? -int64_t{grid.maxLength} : int64_t{grid.maxLength}),
           rcRange_(grid.rcRange), limit_(limit > 0 ? limit : 0), left_(limit_), state_(random.State()),
           random_(random), frames_(frames)
@@ -75,6 +76,7 @@ public:
 
     int64_t Laid() const { return limit_ - left_; }
     uint32_t RandomState() const { return Advance(state_, unused_); }
+    uint64_t Draws() const { return drawn_ + unused_; }
 
 private:
     // A stroke call whose value is alive, and the straight steps before its branching cell.
@@ -179,17 +181,22 @@ private:
 
     void Lay(int32_t r, int32_t c, float value)
     {
-        float& cell = cells_[static_cast<std::ptrdiff_t>(r) * width_ + c];
+        const std::ptrdiff_t index = static_cast<std::ptrdiff_t>(r) * width_ + c;
+        float& cell = cells_[index];
         cell = NormalizedValue<kCircular>(cell + value);
+        if constexpr (kRecord)
+            recorder_->Visit(index, value);
     }
 
     bool DrawIsOdd()
     {
         state_ = Advance(state_, unused_ + 1);
+        drawn_ += unused_ + 1;
         unused_ = 0;
         return (RandomDraw(state_) & 1) != 0;
     }
 
+    TreeRecorder* const recorder_;
     float* const cells_;
     const int32_t width_;
     const int32_t height_;
@@ -200,36 +207,46 @@ private:
     int64_t left_;            // values the limit still allows
     uint32_t state_;          // the random state after the last used draw
     uint64_t unused_ = 0;     // draws made since then whose values nobody uses
+    uint64_t drawn_ = 0;      // draws applied to state_
     RandomSource& random_;    // written back when the walk ends and before its frames grow
     StrokeFrames& frames_;
 };
 
-template <bool kClamp, bool kCircular>
-int64_t Walk(const StrokeGrid& grid, const StrokeCall& start, int64_t limit, RandomSource& random, StrokeFrames& frames)
+template <bool kClamp, bool kCircular, bool kRecord>
+WalkOutcome Walk(const StrokeGrid& grid, const StrokeCall& start, int64_t limit, RandomSource& random,
+                 StrokeFrames& frames, TreeRecorder* recorder)
 {
-    StrokeWalk<kClamp, kCircular> walk(grid, limit, random, frames);
+    StrokeWalk<kClamp, kCircular, kRecord> walk(grid, limit, random, frames, recorder);
     walk.Run(start);
     random = RandomSource::AtState(walk.RandomState());
-    return walk.Laid();
+    return {walk.Laid(), walk.Draws()};
+}
+
+template <bool kRecord>
+WalkOutcome WalkWithOptions(const StrokeGrid& grid, const StrokeCall& start, StrokeOptions options, int64_t limit,
+                            RandomSource& random, StrokeFrames& frames, TreeRecorder* recorder)
+{
+    if (options.boundaries) {
+        return options.circular ? Walk<true, true, kRecord>(grid, start, limit, random, frames, recorder)
+                                : Walk<true, false, kRecord>(grid, start, limit, random, frames, recorder);
+    }
+    return options.circular ? Walk<false, true, kRecord>(grid, start, limit, random, frames, recorder)
+                            : Walk<false, false, kRecord>(grid, start, limit, random, frames, recorder);
 }
 
 } // namespace
 
-int64_t WalkStroke(const StrokeGrid& grid, const StrokeCall& start, StrokeOptions options, int64_t limit,
-                   RandomSource& random, StrokeFrames& frames)
+WalkOutcome WalkStroke(const StrokeGrid& grid, const StrokeCall& start, StrokeOptions options, int64_t limit,
+                       RandomSource& random, StrokeFrames& frames, TreeRecorder* recorder)
 {
     if (grid.maxLength == 0) {
         // The first cell is laid; the branching test then divides by zero.
         if (!Alive(start.value) || limit <= 0)
-            return 0;
+            return {0, 0};
         float& cell = grid.cells[static_cast<std::ptrdiff_t>(start.r) * grid.width + start.c];
         cell = options.circular ? NormalizedValue<true>(cell + start.value) : NormalizedValue<false>(cell + start.value);
         throw DivisionByZero();
     }
-    if (options.boundaries) {
-        return options.circular ? Walk<true, true>(grid, start, limit, random, frames)
-                                : Walk<true, false>(grid, start, limit, random, frames);
-    }
-    return options.circular ? Walk<false, true>(grid, start, limit, random, frames)
-                            : Walk<false, false>(grid, start, limit, random, frames);
+    return recorder != nullptr ? WalkWithOptions<true>(grid, start, options, limit, random, frames, recorder)
+                               : WalkWithOptions<false>(grid, start, options, limit, random, frames, nullptr);
 }

@@ -31,10 +31,18 @@ struct StrokeCall {
     int32_t dc;          // -1, 0 or +1
 };
 
-// Lays the stroke `start` and its whole subtree. Returns the number of values laid; the
-// walk ends, making no further draw, where a value would be laid beyond `limit`. The
-// random source is left after every draw made, also when the walk ends in an error
-// (memory exhausted, or the division by zero of a Length of 0). `frames` is the walk's
-// stack, emptied first and kept for the next tree.
-int64_t WalkStroke(const StrokeGrid& grid, const StrokeCall& start, StrokeOptions options, int64_t limit,
-                   RandomSource& random, StrokeFrames& frames);
+class TreeRecorder;
+
+// What a walk did: the values it laid and the draws it made.
+struct WalkOutcome {
+    int64_t laid;
+    uint64_t draws;
+};
+
+// Lays the stroke `start` and its whole subtree, handing every value laid to `recorder`
+// when one is given. The walk ends, making no further draw, where a value would be laid
+// beyond `limit`. The random source is left after every draw made, also when the walk ends
+// in an error (memory exhausted, or the division by zero of a Length of 0). `frames` is the
+// walk's stack, emptied first and kept for the next tree.
+WalkOutcome WalkStroke(const StrokeGrid& grid, const StrokeCall& start, StrokeOptions options, int64_t limit,
+                       RandomSource& random, StrokeFrames& frames, TreeRecorder* recorder = nullptr);

@@ -5,6 +5,7 @@
 #include "simulation/fading.h"
 #include "simulation/growth_budget.h"
 #include "simulation/headings.h"
+#include "tree_growth.h"
 
 cWormDance::cWormDance(int32_t nWorms_, PictureSize& image_, int32_t side_)
     : image(image_),
@@ -40,11 +41,23 @@ void cWormDance::NextGeneration(const GrowthPass& pass, int64_t budget)
             worms[j].heading = TurnHeadingRepeatedly(worms[j].heading, angles.forEarlier, turned - 1 - j);
     };
     GrowthBudget trees(nWorms, budget);
+    // Read once, as a tree's first step reads them: nothing can change them meanwhile.
+    const StrokeOptions options{pass.options.Boundaries(), pass.options.Circular()};
     try {
-        for (int32_t k = 0; k < nWorms; ++k) {
+        for (int32_t k = 0; k < nWorms;) {
+            // Trees the table holds are laid side by side; the headings steer nothing, so
+            // they turn afterwards all the same.
+            const int32_t held = LayHeldTrees(worms.get() + k, nWorms - k, treeTable, trees, options, pass.random);
+            for (const int32_t end = k + held; k < end; ++k) {
+                worms[k].heading = TurnHeadingRepeatedly(worms[k].heading, angles.forLater, k);
+                turned = k + 1;
+            }
+            if (k == nWorms)
+                break;
             worms[k].heading = TurnHeadingRepeatedly(worms[k].heading, angles.forLater, k);
             turned = k + 1;
-            trees.Spend(worms[k].Grow(pass, trees.NextTreeLimit()));
+            trees.Spend(GrowWithTable(worms[k], treeTable, trees.NextTreeLimit(), options, pass));
+            ++k;
         }
     } catch (...) {
         settle();

@@ -32,8 +32,8 @@ std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& i
 void CheckDanceRange(int32_t nWorms, int32_t side, int width, int height);
 
 // Refuses, with ParameterError, a dance that does not fit DanceMemoryBudget() beside
-// `runBytes` more.
-void CheckDanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t runBytes = 0);
+// `runBytes` more. Returns the budget the dance and its picture fit in (less runBytes).
+uint64_t CheckDanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t runBytes = 0);
 // Whether a dance fits a budget: its bytes and the picture's together.
 bool DanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t budget);
 
@@ -53,3 +53,6 @@ uint64_t DanceBytes(int32_t nWorms, int32_t side, int width, int height);
 // room for the work around them (the stroke walk's frames, painting's scratch, the stack,
 // the PNG encoder, an error box) and the row pool's threads (ThreadBytes() each).
 uint64_t PictureBytes(int width, int height);
+// The bytes the dance's tree table may take (TreeTable::kDefaultRoom at most): what the
+// budget leaves beside the dance and its picture.
+uint64_t TreeTableRoom(int32_t nWorms, int32_t side, int width, int height, uint64_t budget);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "simulation/picture_size.h"
+#include "simulation/tree_table.h"
 #include "simulation/worm.h"
 
 class cWormDance {
@@ -16,6 +17,7 @@ public:
     int32_t side;                       // edge of one cell on the picture, in pixels
     int32_t cols;                       // picture width div side
     int32_t rows;                       // picture height div side
+    TreeTable treeTable;                // the trees grown so far, for laying them again
 
     // Stores the parameters and makes the worms, none of them initialised. Draws nothing.
     // A side of 0 raises DivisionByZero.

@@ -1,0 +1,147 @@
+#include "tree_growth.h"
+
+#include <bit>
+#include <new>
+#include <vector>
+
+#include "platform/row_pool.h"
+#include "simulation/growth_budget.h"
+#include "simulation/random_source.h"
+#include "simulation/stroke_reach.h"
+#include "simulation/stroke_rules.h"
+#include "tree_recorder.h"
+
+namespace {
+
+// The region takes in the tree's whole reach, as before a walk, and the cells for it.
+float* WidenForTree(cWorm& worm, StrokeOptions options, int64_t limit)
+{
+    worm.cells.Widen(StrokeReach(worm, worm.startValue, worm.startRow, worm.startCol, worm.maxLength, limit,
+                                 options.boundaries, options.circular));
+    return worm.cells.WritableInRegion();
+}
+
+// Within a round no cell comes twice, so the loop runs without waiting on its own stores.
+template <bool kCircular>
+void Lay(float* cells, const TreeRecord& record)
+{
+    for (const TreeRecord::Visit& visit : record.visits)
+        cells[visit.cell] = NormalizedValue<kCircular>(cells[visit.cell] + visit.value);
+}
+
+} // namespace
+
+TreeParams TreeParamsOf(const cWorm& worm, StrokeOptions options)
+{
+    return {worm.width(),
+            worm.height(),
+            worm.maxLength,
+            worm.startRow,
+            worm.startCol,
+            std::bit_cast<uint32_t>(worm.rcRange),
+            std::bit_cast<uint32_t>(worm.startValue),
+            options.boundaries,
+            options.circular};
+}
+
+void LayRecord(cWorm& worm, const TreeRecord& record, StrokeOptions options, int64_t limit)
+{
+    float* const cells = WidenForTree(worm, options, limit);
+    if (options.circular)
+        Lay<true>(cells, record);
+    else
+        Lay<false>(cells, record);
+}
+
+int64_t GrowWithTable(cWorm& worm, TreeTable& table, int64_t limit, StrokeOptions options, const GrowthPass& pass)
+{
+    // Length 0 fails at the first branching: walked as ever. A tree whose first children
+    // die at once is its start cell alone, walked as fast as it would be looked up.
+    const float firstChildren = options.circular ? ChildValue<true>(worm.startValue, worm.rcRange)
+                                                 : ChildValue<false>(worm.startValue, worm.rcRange);
+    if (worm.maxLength == 0 || !Alive(firstChildren))
+        return worm.Grow(pass, limit);
+    const uint32_t start = pass.random.State();
+    const TreeRecord* record = table.Find(TreeParamsOf(worm, options), start, limit);
+    if (record != nullptr && record->replayable) {
+        LayRecord(worm, *record, options, limit);
+        pass.random = RandomSource::AtState(record->draws.Apply(start));
+        return record->laid;
+    }
+    TreeRecorder* const recorder = table.StartRecording(worm.CellCount(), options.circular, record == nullptr);
+    // As cWorm::Grow: the direction's two draws, then the walk from the start cell.
+    const int p = pass.random.NextRandom();
+    const int q = pass.random.NextRandom();
+    float* const cells = WidenForTree(worm, options, limit);
+    const StrokeGrid grid{cells, worm.width(), worm.height(), worm.maxLength, worm.rcRange};
+    const StrokeCall call{worm.startValue, worm.startRow, worm.startCol, worm.maxLength, 2 * (p % 2) - 1, 2 * (q % 2) - 1};
+    const WalkOutcome walked = WalkStroke(grid, call, options, limit, pass.random, pass.frames, recorder);
+    table.Add(start, limit, walked.laid, walked.draws + 2, recorder);
+    return walked.laid;
+}
+
+int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget& budget, StrokeOptions options,
+                     RandomSource& random)
+{
+    if (table.Empty())
+        return 0;
+    struct Held {
+        const TreeRecord* record;
+        int64_t limit;
+    };
+    // Planned on copies, so that nothing changes unless the trees are laid.
+    std::vector<Held> held;
+    GrowthBudget planned = budget;
+    uint32_t state = random.State();
+    int64_t work = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        if (worms[k].maxLength == 0)
+            break;
+        const int64_t limit = planned.NextTreeLimit();
+        const TreeRecord* record = table.Peek(TreeParamsOf(worms[k], options), state, limit);
+        if (record == nullptr || !record->replayable)
+            break;
+        try {
+            held.push_back({record, limit});
+        } catch (const std::bad_alloc&) {
+            break;   // the trees planned so far are laid
+        }
+        state = record->draws.Apply(state);
+        planned.Spend(record->laid);
+        work += static_cast<int64_t>(record->visits.size()) + 1;
+    }
+    const int32_t n = static_cast<int32_t>(held.size());
+    RowPool* pool = nullptr;
+    if (n > 1) {
+        try {
+            pool = &SharedRowPool();
+        } catch (const std::bad_alloc&) {
+            pool = nullptr;   // laid on this thread
+        }
+    }
+    const int parts = pool != nullptr ? pool->PartsFor(work, n) : 1;
+    // Each part takes the trees of about an equal share of the work, in index order.
+    const auto firstOfPart = [&](int part) {
+        if (part == 0)
+            return int32_t{0};
+        if (part == parts)
+            return n;
+        const int64_t from = work * part / parts;
+        int64_t sum = 0;
+        int32_t k = 0;
+        while (k < n && sum < from)
+            sum += static_cast<int64_t>(held[static_cast<std::size_t>(k++)].record->visits.size()) + 1;
+        return k;
+    };
+    const auto layPart = [&](int part) {
+        for (int32_t k = firstOfPart(part); k < firstOfPart(part + 1); ++k)
+            LayRecord(worms[k], *held[static_cast<std::size_t>(k)].record, options, held[static_cast<std::size_t>(k)].limit);
+    };
+    if (parts > 1)
+        pool->Run(parts, layPart);
+    else
+        layPart(0);
+    budget = planned;
+    random = RandomSource::AtState(state);
+    return n;
+}
