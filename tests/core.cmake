@@ -24,7 +24,7 @@ endif()
 add_test(NAME memory_limits
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/memory_limits.sh $<TARGET_FILE:wormdance-render>
           ${CMAKE_CURRENT_BINARY_DIR}/memory_limits ${memory_limits_window})
-set_tests_properties(memory_limits PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${long_test_limit})
+set_tests_properties(memory_limits PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb_run TIMEOUT ${long_test_limit})
 
 # Replaces operator new to make one allocation fail, so it is a binary of its own.
 add_executable(wd_walk_memory_test walk_memory_test.cpp)

@@ -555,6 +555,14 @@ TEST(RenderTool, HelpListsTheInterface)
         EXPECT_EQ(shown.exitCode, 0) << version;
         EXPECT_EQ(shown.out.toStdString(), "wormdance-render " WORMDANCE_VERSION "\n") << version;
     }
+
+    // Sent to a full device, the answer fails as any other write does, and says so.
+    for (const char* option : {"--help", "--version"}) {
+        const ToolRun full = RunTool({option}, StandardOutput(QStringLiteral("/dev/full")));
+        EXPECT_EQ(full.exitCode, 1) << option;
+        EXPECT_EQ(full.err, QByteArray("wormdance-render: Cannot write to standard output: No space left on device.\n"))
+            << option;
+    }
 }
 
 // The arguments read after the program's name: a job to run when `usable`, otherwise a

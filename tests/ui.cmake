@@ -27,10 +27,12 @@ target_compile_definitions(wd_ui_command_line_tests PRIVATE WORMDANCE_PATH="$<TA
 add_dependencies(wd_ui_command_line_tests wormdance)
 
 # The real program in a real X window (a virtual X server); skipped without one.
+# The tests that start a virtual X server with xvfb-run -a take turns: two that start at
+# once can pick the same free display number, and one of the servers then fails.
 add_test(NAME ui_window
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_window.sh $<TARGET_FILE:wormdance>
           $<TARGET_FILE:wormdance-render> ${CMAKE_CURRENT_BINARY_DIR}/ui_window)
-set_tests_properties(ui_window PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${long_test_limit})
+set_tests_properties(ui_window PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb_run TIMEOUT ${long_test_limit})
 
 # The real program on Qt's Wayland platform under a headless compositor (weston), and on X
 # with the Wayland platform installed: it starts, shows its window and ends; skipped
@@ -50,7 +52,7 @@ wormdance_ui_test(wd_ui_full_screen_tests ui_full_screen_test.cpp)
 add_test(NAME ui_full_screen
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_full_screen.sh $<TARGET_FILE:wormdance>
           $<TARGET_FILE:wormdance-render> ${CMAKE_CURRENT_BINARY_DIR}/ui_full_screen)
-set_tests_properties(ui_full_screen PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${unit_test_limit})
+set_tests_properties(ui_full_screen PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb_run TIMEOUT ${unit_test_limit})
 
 # The screensaver in a virtual X server: its pictures, its window, its end.
 find_package(PkgConfig REQUIRED)
@@ -60,12 +62,12 @@ target_link_libraries(wd_x_test_window PRIVATE PkgConfig::WORMDANCE_TEST_XCB wor
 add_test(NAME ui_saver
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_saver.sh $<TARGET_FILE:wormdance> $<TARGET_FILE:wormdance-render>
           $<TARGET_FILE:wd_x_test_window> ${CMAKE_CURRENT_BINARY_DIR}/ui_saver)
-set_tests_properties(ui_saver PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${unit_test_limit})
+set_tests_properties(ui_saver PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb_run TIMEOUT ${unit_test_limit})
 
 # The screensaver under the real xscreensaver, run by an ordinary user; skipped unless root.
 add_test(NAME ui_xscreensaver
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/xscreensaver.sh $<TARGET_FILE:wormdance> ${CMAKE_CURRENT_BINARY_DIR}/ui_xscreensaver)
-set_tests_properties(ui_xscreensaver PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${unit_test_limit})
+set_tests_properties(ui_xscreensaver PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb_run TIMEOUT ${unit_test_limit})
 
 # The screensaver's options.
 add_executable(wd_saver_options_tests saver_options_test.cpp)

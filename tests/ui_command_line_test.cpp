@@ -14,6 +14,8 @@ class CommandLineTest : public QObject {
 private slots:
     void answers_data();
     void answers();
+    void answerThatCannotBeWritten_data();
+    void answerThatCannotBeWritten();
 };
 
 void CommandLineTest::answers_data()
@@ -93,6 +95,27 @@ void CommandLineTest::answers()
         QVERIFY2(out.contains("-h, --help") && out.contains("-v, --version"), qPrintable(out));
         QCOMPARE(err, QString());
     }
+}
+
+void CommandLineTest::answerThatCannotBeWritten_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--help") << QStringLiteral("--help");
+    QTest::newRow("--version") << QStringLiteral("--version");
+}
+
+// A usage or version sent to a full device fails, as any other write does.
+void CommandLineTest::answerThatCannotBeWritten()
+{
+    QFETCH(QString, option);
+    QProcess program;
+    program.setStandardOutputFile(QStringLiteral("/dev/full"));
+    program.start(QStringLiteral(WORMDANCE_PATH), {option});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()),
+             QStringLiteral("wormdance: Cannot write to standard output: No space left on device.\n"));
 }
 
 QTEST_MAIN(CommandLineTest)

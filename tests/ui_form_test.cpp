@@ -859,11 +859,13 @@ void FormTest::errorBoxIsTheApplicationsModalErrorBox()
 void FormTest::errorBoxFitsTheScreenWhateverTheMessage_data()
 {
     QTest::addColumn<QString>("text");   // N worms
-    QTest::newRow("100,000 characters") << QString(100000, QChar('7')) + QStringLiteral("x");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("300 characters") << QString(300, QChar('9')) << false;
+    QTest::newRow("100,000 characters") << QString(100000, QChar('7')) + QStringLiteral("x") << true;
     QStringList lines;
     for (int line = 1; line <= 200; ++line)
         lines.append(QStringLiteral("pasted line %1").arg(line));
-    QTest::newRow("200 lines") << lines.join(QChar('\n'));
+    QTest::newRow("200 lines") << lines.join(QChar('\n')) << true;
 }
 
 // A field's text of any size: the box fits on the screen with its OK button in sight, and
@@ -871,6 +873,7 @@ void FormTest::errorBoxFitsTheScreenWhateverTheMessage_data()
 void FormTest::errorBoxFitsTheScreenWhateverTheMessage()
 {
     QFETCH(QString, text);
+    QFETCH(bool, scrolls);
     form->eNWorms->setText(text);
     QCOMPARE(form->eNWorms->text(), text);
     ClickLines();
@@ -890,7 +893,13 @@ void FormTest::errorBoxFitsTheScreenWhateverTheMessage()
     QVERIFY(shown);
     QVERIFY(!shown->horizontalScrollBar()->isVisible());
     QCOMPARE(shown->horizontalScrollBar()->maximum(), 0);
-    QVERIFY(shown->verticalScrollBar()->isVisible());
+    // A scroll bar only for a text taller than half the screen: a shorter one is shown whole.
+    QCOMPARE(shown->verticalScrollBar()->isVisible(), scrolls);
+    if (!scrolls) {
+        QCOMPARE(shown->verticalScrollBar()->maximum(), 0);
+        QVERIFY(shown->viewport()->height() >= shown->document()->size().height());
+        return;
+    }
     QTextCursor end(shown->document());
     end.movePosition(QTextCursor::End);
     shown->setTextCursor(end);

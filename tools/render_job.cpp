@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -55,6 +58,15 @@ int FrameMilliseconds(int32_t milliseconds)
     if (!problem.isEmpty())
         throw ParameterError(Text(problem));
     return milliseconds;
+}
+
+// The usage or the version, written whole (status 0) or its failed write told (status 1).
+int Answered(const std::string& program, std::FILE* out, std::FILE* err)
+{
+    if (std::fflush(out) == 0 && !std::ferror(out))
+        return 0;
+    std::fprintf(err, "%s: Cannot write to standard output: %s.\n", program.c_str(), std::strerror(errno));
+    return 1;
 }
 
 // Refuses the arguments: what is wrong, then the usage line. Returns the exit status.
@@ -191,10 +203,10 @@ int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err)
     switch (parsed.outcome) {
     case ParsedArguments::Outcome::Help:
         std::fputs(Text(RenderHelpText()).c_str(), out);
-        return std::fflush(out) == 0 ? 0 : 1;
+        return Answered(program, out, err);
     case ParsedArguments::Outcome::Version:
         std::fprintf(out, "%s\n", Text(RenderVersion()).c_str());
-        return std::fflush(out) == 0 ? 0 : 1;
+        return Answered(program, out, err);
     case ParsedArguments::Outcome::Unusable:
         return Unusable(program, parsed.problem, err);
     case ParsedArguments::Outcome::Run:

@@ -102,7 +102,10 @@ void ErrorBox::FitTextToScreen()
     for (const QStringView line : QStringView(plain).split(QChar('\n')))
         longest = std::max(longest, metrics.horizontalAdvance(line.toString()));
     const int width = std::clamp(longest + 1, narrowest, widest);
-    document->setTextWidth(width);
+    // Wrapped at this width by the text box itself: before the box is laid out its text
+    // would otherwise be wrapped, and measured, at the text box's small first width.
+    text_->setLineWrapMode(QTextEdit::FixedPixelWidth);
+    text_->setLineWrapColumnOrWidth(width);
     const int needed = static_cast<int>(document->size().height()) + 1;
     const int tallest = available.height() / 2;
     if (needed <= tallest) {
