@@ -50,6 +50,7 @@ int main(int argc, char** argv)
     form.eInterval->setText(QStringLiteral("1"));
     form.CBSingle->setChecked(false);
     form.Button1->click();
+    form.Settle();
     if (OpenBoxes() != 0 || !form.wormDance() || !form.chaosTimer->Enabled()) {
         std::printf("Lines with the default fields and Interval 1 did not start the timer\n");
         return 1;

@@ -19,6 +19,7 @@
 #include "platform/error_message.h"
 #include "simulation/random_source.h"
 #include "ui/Unit1.h"
+#include "ui/error_box.h"
 #include "ui/error_display.h"
 #include "ui/timage.h"
 
@@ -34,10 +35,10 @@ std::unique_ptr<TForm1> LaidWindow(benchmark::State& state, int worms)
     form->eRcRange->setText(QStringLiteral("0.75"));
     form->eFadeFactor->setText(QStringLiteral("1.5"));
     form->CBSingle->setChecked(true);
-    try {
-        form->Button1Click();
-    } catch (...) {
-        state.SkipWithError(ErrorMessage(std::current_exception()).c_str());
+    form->Button1Click();
+    form->Settle();
+    if (ErrorBox* box = ErrorDisplay::OpenBox()) {
+        state.SkipWithError(box->Text().toStdString().c_str());
         return nullptr;
     }
     return form;
@@ -92,9 +93,9 @@ void BM_Tick(benchmark::State& state)
 }
 BENCHMARK(BM_Tick)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
-// The window's tick handler with the window on the screen. The picture widget repaints
-// synchronously from the tick (its Changed() calls repaint()), so the painting of the
-// bitmap into the backing store and its flush happen inside chaosTimerTimer(). An extra
+// The window's tick handler with the window on the screen, the tick's step waited for.
+// The picture widget repaints synchronously when the step's end is handled (Settle), so
+// the painting of the bitmap into the backing store and its flush happen there. An extra
 // repaint() would paint twice; instead the pending events are processed after it, as the
 // event loop does between two ticks, so whatever the paint leaves queued is paid here too.
 void BM_WindowTick(benchmark::State& state)
@@ -108,11 +109,13 @@ void BM_WindowTick(benchmark::State& state)
     }
     for (int i = 0; i < 20; ++i) {
         form->chaosTimerTimer();
+        form->Settle();
         QCoreApplication::processEvents();
     }
     PaintCounter counter(form->Image1);
     for (auto _ : state) {
         form->chaosTimerTimer();
+        form->Settle();
         QCoreApplication::processEvents();
     }
     state.counters["paints/tick"] = static_cast<double>(counter.paints) / static_cast<double>(state.iterations());

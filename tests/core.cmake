@@ -7,6 +7,7 @@ add_executable(wd_core_tests
   memory_test.cpp
   cell_region_test.cpp
   row_pool_test.cpp
+  step_thread_test.cpp
   tree_table_test.cpp
 )
 target_link_libraries(wd_core_tests PRIVATE wormdance::simulation wormdance::test_support

@@ -73,3 +73,6 @@ set_tests_properties(ui_xscreensaver PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOC
 add_executable(wd_saver_options_tests saver_options_test.cpp)
 target_link_libraries(wd_saver_options_tests PRIVATE wormdance::saver wormdance::warnings GTest::gtest_main)
 gtest_discover_tests(wd_saver_options_tests PROPERTIES TIMEOUT ${unit_test_limit})
+
+# The window's steps on their own thread: what they read, what waits, closing.
+wormdance_ui_test(wd_ui_steps_tests ui_steps_test.cpp)

@@ -92,9 +92,14 @@ void ErrorFallbackTest::failingTickGoesToStandardErrorOnce()
     TForm1 form;
     form.eInterval->setText(QStringLiteral("0"));
     form.Button1->click();
+    form.Settle();
     QVERIFY(form.wormDance());
     form.eFadeFactor->setText(QStringLiteral("x"));
-    const std::function<void()> tick = form.chaosTimer->OnTimer();
+    const std::function<void()> timerTick = form.chaosTimer->OnTimer();
+    const std::function<void()> tick = [&] {
+        timerTick();
+        form.Settle();
+    };
     QCOMPARE(StandardErrorWithoutMemory(tick), QByteArray("Out of memory.\n"));
     QCOMPARE(StandardErrorWithoutMemory(tick), QByteArray());
     QCOMPARE(ErrorDisplay::OpenBox(), nullptr);

@@ -16,6 +16,7 @@
 #include <QTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -146,24 +147,38 @@ private:
     {
         return form->grab(form->Image1->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
     }
-    void ClickLines() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+    // Lines and its step, ended; no other event is handled meanwhile.
+    void ClickLines()
+    {
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        form->Settle();
+    }
+    // A tick through the window's handler, ended; no other event is handled meanwhile.
+    void Tick()
+    {
+        form->chaosTimerTimer();
+        form->Settle();
+    }
     DanceFields Fields() const
     {
         return {form->eNWorms->text().toStdString(), form->eSide->text().toStdString(),
                 form->eMaxLength->text().toStdString(), form->eRcRange->text().toStdString()};
     }
-    // Waits until the timer has ticked a generation (every generation draws).
+    // Waits until the timer has ticked a generation, then for the step running then.
     bool Ticked()
     {
-        const uint32_t before = form->random.State();
-        return QTest::qWaitFor([&] { return form->random.State() != before; }, 10000);
+        QSignalSpy ticks(form.get(), &TForm1::TickEnded);
+        const bool ticked = ticks.wait(10000);
+        form->Settle();
+        return ticked;
     }
     // Waits long enough for eight ticks of 50 ms; true if none came.
     bool NoTick()
     {
-        const uint32_t before = form->random.State();
+        QSignalSpy ticks(form.get(), &TForm1::TickEnded);
         QTest::qWait(400);
-        return form->random.State() == before;
+        form->Settle();
+        return ticks.isEmpty();
     }
 
     std::unique_ptr<TForm1> form;
@@ -353,6 +368,7 @@ void FormTest::returnAndSpacePressTheFocusedButton()
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Button1));
     QTest::keyClick(form->Button1, Qt::Key(key));
+    form->Settle();
     QVERIFY(form->wormDance());
     QCOMPARE(BoxText(), QString());
 
@@ -360,6 +376,7 @@ void FormTest::returnAndSpacePressTheFocusedButton()
     const cWormDance* dance = form->wormDance();
     form->eNWorms->setFocus();
     QTest::keyClick(form->eNWorms, Qt::Key_Return);
+    form->Settle();
     QCOMPARE(form->wormDance(), dance);
 }
 
@@ -380,7 +397,7 @@ void FormTest::linesWithDefaultsPaintsTheLibrarysAndTheRenderersPicture()
 
     QList<QImage> shown = {first};
     for (int tick = 1; tick <= 3; ++tick) {
-        form->chaosTimerTimer();
+        Tick();
         shown.append(Shown());
     }
     QCOMPARE(form->Image1->Picture(), shown.last());
@@ -697,7 +714,8 @@ void FormTest::tickErrorsAreShownOncePerFailure()
             form->chaosTimer->OnTimer()();
         else if (action == "lines")
             form->Button1->click();
-        else {
+        form->Settle();
+        if (action == "close") {
             QVERIFY2(ErrorDisplay::OpenBox(), qPrintable(QString("step %1: no box to close").arg(i)));
             ErrorDisplay::OpenBox()->OkButton()->click();
             QVERIFY(QTest::qWaitFor([] { return VisibleBoxes() == 0; }, 5000));
@@ -723,7 +741,7 @@ void FormTest::resizedPictureKeepsItsBitmapAndTheGridFollowsIt()
         QCOMPARE(BoxText(), QString());
         QCOMPARE(form->wormDance()->cols, size.width() / 5);
         QCOMPARE(form->wormDance()->rows, size.height() / 5);
-        form->chaosTimerTimer();
+        Tick();
         QCOMPARE(form->Image1->Picture().size(), QSize(553, 553));
         // The widget shows the bitmap at its own size, and the window's background beyond.
         const QImage shown = form->Image1->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -758,7 +776,7 @@ void FormTest::liveOptionChangesTheNextTick()
     form->CBSingle->setChecked(true);
     form->eMaxLength->setText(length);
     ClickLines();
-    form->chaosTimerTimer();
+    Tick();
     if (option == "White")
         form->CBWhite->setChecked(true);
     else if (option == "Boundaries")
@@ -769,7 +787,7 @@ void FormTest::liveOptionChangesTheNextTick()
         form->CBWormhate->setChecked(true);
     else
         form->eFadeFactor->setText(QStringLiteral("1.25"));
-    form->chaosTimerTimer();
+    Tick();
     QCOMPARE(BoxText(), QString());
     const QImage shown = Shown();
 
@@ -820,6 +838,7 @@ void FormTest::errorBoxIsTheApplicationsModalErrorBox()
     const QPoint lines = form->Button1->geometry().center();
     QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, lines);
     QCoreApplication::processEvents();
+    form->Settle();
     QVERIFY(!form->wormDance());
 
     // A further error while it is open is dropped.
@@ -831,8 +850,10 @@ void FormTest::errorBoxIsTheApplicationsModalErrorBox()
     // Return closes it, as it closes any message box.
     QTest::keyClick(box, Qt::Key_Return);
     QVERIFY(QTest::qWaitFor([] { return VisibleBoxes() == 0; }, 5000));
+    QSignalSpy linesEnded(form.get(), &TForm1::LinesEnded);
     QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, lines);
-    QVERIFY(QTest::qWaitFor([&] { return form->wormDance() != nullptr; }, 5000));
+    QTRY_COMPARE_WITH_TIMEOUT(linesEnded.count(), 1, 5000);
+    QVERIFY(form->wormDance() != nullptr);
 }
 
 void FormTest::errorBoxFitsTheScreenWhateverTheMessage_data()

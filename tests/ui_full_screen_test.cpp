@@ -76,7 +76,12 @@ private slots:
 
 private:
     FullScreenView* View() const { return form->fullScreen->view; }
-    void ClickLines() { QTest::mouseClick(form->Button1, Qt::LeftButton); }
+    // Lines and its step, ended.
+    void ClickLines()
+    {
+        QTest::mouseClick(form->Button1, Qt::LeftButton);
+        form->Settle();
+    }
 
     std::unique_ptr<TForm1> form;
 };
@@ -189,6 +194,7 @@ void FullScreenTest::theDanceRunsOnAndShowsOnTheFullScreen()
     QSignalSpy painted(form->Image1, &TImage::Painted);
     QVERIFY(QTest::qWaitFor([&] { return painted.count() >= 3; }, 20000));
     form->chaosTimer->SetEnabled(false);
+    form->Settle();
 
     const QImage picture = form->Image1->Picture();
     QCOMPARE(View()->Picture(), picture);

@@ -12,6 +12,7 @@
 #include <QFontInfo>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -148,6 +149,7 @@ private:
     {
         form->CBSingle->setChecked(true);
         QTest::mouseClick(form->Button1, Qt::LeftButton);
+        form->Settle();
         QCOMPARE(BoxText(), QString());
         QVERIFY(!form->Image1->Picture().isNull());
     }
@@ -230,6 +232,7 @@ void SaveTest::actionsWaitForTheFirstPicture()
     else if (field == "Interval")
         form->eInterval->setText(text);
     QTest::mouseClick(form->Button1, Qt::LeftButton);
+    form->Settle();
     QCOMPARE(BoxText().isEmpty(), field.isEmpty());
     QCOMPARE(Actions().save->isEnabled(), painted);
     QCOMPARE(Actions().copy->isEnabled(), painted);
@@ -240,6 +243,7 @@ void SaveTest::saveWritesThePictureAsRgbPng()
 {
     PaintOnce();
     form->chaosTimerTimer();
+    form->Settle();
     const QImage picture = form->Image1->Picture();
     const QString path = dir.filePath(QStringLiteral("picture.png"));
     ChooseFile(path);
@@ -270,12 +274,14 @@ void SaveTest::saveWritesThePictureAsRgbPng()
 void SaveTest::saveKeepsThePictureOfTheMomentItWasAskedFor()
 {
     QTest::mouseClick(form->Button1, Qt::LeftButton);
+    form->Settle();
     form->chaosTimerTimer();
+    form->Settle();
     const QImage shown = form->Image1->Picture().copy();
     const QString path = dir.filePath(QStringLiteral("moment.png"));
     Actions().chooseFile = [&](QWidget*, const QString&) {
-        const uint32_t before = form->random.State();
-        if (!QTest::qWaitFor([&] { return form->random.State() != before; }, 10000))
+        QSignalSpy ticks(form.get(), &TForm1::TickEnded);
+        if (!ticks.wait(10000))
             return QString();
         return path;
     };
@@ -353,12 +359,14 @@ void SaveTest::copyPutsThePictureOnTheClipboard()
 {
     PaintOnce();
     form->chaosTimerTimer();
+    form->Settle();
     Actions().copy->trigger();
     const QImage copied = QGuiApplication::clipboard()->image();
     QCOMPARE(copied.size(), QSize(553, 553));
     QCOMPARE(Rgb32(copied), Rgb32(form->Image1->Picture()));
     // A copy, not a view: the next tick leaves it as it was.
     form->chaosTimerTimer();
+    form->Settle();
     QCOMPARE(Rgb32(QGuiApplication::clipboard()->image()), Rgb32(copied));
     QVERIFY(Rgb32(copied) != Rgb32(form->Image1->Picture()));
 }

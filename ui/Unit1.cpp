@@ -29,16 +29,6 @@ static void RegisterIcon()
 
 namespace {
 
-// A wait cursor for as long as it lives: a dance of very many worms takes seconds to
-// build, and the window should not look hung meanwhile.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 // The window as designed, in pixels at 96 dpi; Qt scales it on denser screens. The
 // client area is the designed outer size (926 x 615) less the frame of the desktop it was
 // designed on: a 4-pixel sizeable border on each side and a 19-pixel caption.
@@ -132,8 +122,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     chaosTimer = new TTimer(this);
     chaosTimer->SetEnabled(false);
     chaosTimer->SetInterval(static_cast<uint32_t>(StrToInt(kDefaults.interval)));
-    // A tick's error box opens over whatever shows the dance: the window or its full screen.
-    chaosTimer->SetOnTimer([this] { tickErrors_.GuardTick([this] { chaosTimerTimer(); }, fullScreen->Front()); });
+    chaosTimer->SetOnTimer([this] { chaosTimerTimer(); });
 
     QWidget* const tabOrder[] = {Button1, eMaxLength, eSide, eRcRange, eInterval, eNWorms,
                                  CBWhite, CBBoundaries, CBWormhate, eFadeFactor, CBCircular,
@@ -143,8 +132,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     // The first control in tab order has the focus when the window first becomes active.
     Button1->setFocus();
 
-    connect(Button1, &QPushButton::clicked, this,
-            [this] { tickErrors_.GuardLines([this] { Button1Click(); }, this); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     pictureActions = new PictureActions(Image1, this);
     fullScreen = new FullScreen(Image1, this, pictureActions);
 
@@ -156,10 +144,21 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
     blockedClose_ = std::make_unique<BlockedClose>(this);
 
+    // Told of a step's end on the step thread; handled here, in the event loop.
+    steps_ = std::make_unique<StepThread>(
+        [this] { QMetaObject::invokeMethod(this, &TForm1::StepEnded, Qt::QueuedConnection); });
+
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // Waits for a step that still runs: the session, the random source and the bitmap it
+    // uses go only after it.
+    steps_.reset();
+    if (busyCursor_)
+        QApplication::restoreOverrideCursor();
+}
 
 void TForm1::FormCreate()
 {
@@ -170,28 +169,151 @@ void TForm1::FormCreate()
 
 void TForm1::Button1Click()
 {
-    LinesFields fields;
-    fields.dance.nWorms = eNWorms->text().toStdString();
-    fields.dance.side = eSide->text().toStdString();
-    fields.dance.maxLength = eMaxLength->text().toStdString();
-    fields.dance.rcRange = eRcRange->text().toStdString();
-    fields.interval = eInterval->text().toStdString();
-    fields.single = CBSingle->isChecked();
-    {
-        // A dance of very many worms takes seconds to build.
-        const BusyCursor busy;
-        session->Lines(fields, *this);
+    try {
+        LinesPress press;
+        press.fields.dance.nWorms = eNWorms->text().toStdString();
+        press.fields.dance.side = eSide->text().toStdString();
+        press.fields.dance.maxLength = eMaxLength->text().toStdString();
+        press.fields.dance.rcRange = eRcRange->text().toStdString();
+        press.fields.interval = eInterval->text().toStdString();
+        press.fields.single = CBSingle->isChecked();
+        press.options = OptionsNow();
+        if (steps_->Busy()) {
+            waiting_.Press(std::move(press));
+            return;
+        }
+        StartLines(std::move(press));
+    } catch (...) {
+        EndLines(std::current_exception());
     }
-    // Reached only when Lines read the Interval: otherwise the timer stays as it was, and
-    // a running one, with no dance changed or a new one built, ticks on.
-    const TimerSetting& timer = session->Timer();
-    chaosTimer->SetInterval(timer.interval);
-    chaosTimer->SetEnabled(timer.enabled);
 }
 
 void TForm1::chaosTimerTimer()
 {
-    session->Tick(*this);
+    if (steps_->Busy())
+        waiting_.Tick();
+    else
+        StartTick();
+}
+
+void TForm1::StartLines(LinesPress press)
+{
+    try {
+        StepThread::Step step = [this, press = std::move(press)] {
+            BeforeStep();
+            session->Lines(press.fields, press.options);
+        };
+        Image1->StepStarts();
+        running_ = StepKind::Lines;
+        steps_->Start(std::move(step));
+        // Busy, yet answering: the arrow with a watch beside it.
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        busyCursor_ = true;
+    } catch (...) {
+        EndLines(std::current_exception());
+    }
+}
+
+void TForm1::StartTick()
+{
+    try {
+        StepThread::Step step = [this, options = OptionsNow()] {
+            BeforeStep();
+            session->Tick(options);
+        };
+        Image1->StepStarts();
+        running_ = StepKind::Tick;
+        steps_->Start(std::move(step));
+    } catch (...) {
+        EndTick(std::current_exception());
+    }
+}
+
+void TForm1::BeforeStep() const
+{
+    if (beforeEachStep)
+        beforeEachStep();
+}
+
+void TForm1::StepEnded()
+{
+    if (const std::optional<std::exception_ptr> error = steps_->Collect())
+        EndStep(*error);
+}
+
+void TForm1::Settle()
+{
+    while (steps_->Busy())
+        EndStep(steps_->Wait());
+}
+
+void TForm1::EndStep(std::exception_ptr error)
+{
+    // The picture first: a waiting tick comes after the repaint, and an error box over it.
+    Image1->StepEnded();
+    if (running_ == StepKind::Lines) {
+        QApplication::restoreOverrideCursor();
+        busyCursor_ = false;
+        EndLines(error);
+    } else {
+        EndTick(error);
+    }
+    StartWaiting();
+}
+
+void TForm1::EndLines(std::exception_ptr error)
+{
+    tickErrors_.GuardLines(
+        [&] {
+            if (error)
+                std::rethrow_exception(error);
+            // Reached only when Lines read the Interval: otherwise the timer stays as it was,
+            // and a running one, with no dance changed or a new one built, ticks on.
+            const TimerSetting& timer = session->Timer();
+            // A timer stopped or restarted loses the tick that was due.
+            if (timer.interval != chaosTimer->Interval() || timer.enabled != chaosTimer->Enabled())
+                waiting_.DropTick();
+            chaosTimer->SetInterval(timer.interval);
+            chaosTimer->SetEnabled(timer.enabled);
+        },
+        this);
+    emit LinesEnded();
+}
+
+void TForm1::EndTick(std::exception_ptr error)
+{
+    // A tick's error box opens over whatever shows the dance: the window or its full screen.
+    tickErrors_.GuardTick(
+        [&] {
+            if (error)
+                std::rethrow_exception(error);
+        },
+        fullScreen->Front());
+    emit TickEnded();
+}
+
+void TForm1::StartWaiting()
+{
+    while (!steps_->Busy()) {
+        std::optional<WaitingStep> next = waiting_.Take();
+        if (!next)
+            return;
+        if (LinesPress* press = std::get_if<LinesPress>(&*next))
+            StartLines(std::move(*press));
+        else
+            StartTick();
+    }
+}
+
+FixedOptions TForm1::OptionsNow() const
+{
+    FixedOptions options;
+    options.boundaries = Boundaries();
+    options.circular = Circular();
+    options.white = White();
+    options.wormhate = Wormhate();
+    options.fadeFactor = FadeFactorText();
+    return options;
 }
 
 bool TForm1::Boundaries() const { return CBBoundaries->isChecked(); }

@@ -57,6 +57,13 @@ int main(int argc, char* argv[])
             TForm1 form;   // runs FormCreate
             form.show();
             application.exec();
+            if (form.StepBusy()) {
+                // The window is closed while a step still runs (a long tick, a Lines of
+                // millions of worms): end now, without waiting for it and without touching
+                // what it uses.
+                std::fflush(nullptr);
+                std::_Exit(0);
+            }
         } catch (...) {
             ErrorDisplay::ShowAndWait(ErrorMessage(std::current_exception()));
         }

@@ -6,39 +6,46 @@
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
-Bitmap TImage::Canvas()
+void TImage::StepStarts()
 {
-    if (!bitmap_) {
-        bitmap_.emplace(width(), height());
-        // From now on every paint covers the whole widget, so Qt need not clear it first.
-        setAttribute(Qt::WA_OpaquePaintEvent);
-    }
-    return bitmap_->Canvas();
+    stepSize_ = size();
+    changed_ = false;
 }
 
-const QImage& TImage::Picture() const
+Bitmap TImage::Canvas()
 {
-    static const QImage kNone;
-    return bitmap_ ? bitmap_->Image() : kNone;
+    if (!bitmap_)
+        bitmap_.emplace(stepSize_.width(), stepSize_.height());
+    return bitmap_->Canvas();
 }
 
 void TImage::Changed()
 {
+    changed_ = true;
+}
+
+void TImage::StepEnded()
+{
+    if (!changed_)
+        return;
+    changed_ = false;
+    shown_ = bitmap_->Image();
+    // From now on every paint covers the whole widget, so Qt need not clear it first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     // Painted at once, so every generation is seen even when the ticks come as fast as
-    // the handler can take them.
+    // the steps can take them.
     repaint();
     emit Painted();
 }
 
 void TImage::paintEvent(QPaintEvent*)
 {
-    const QImage& picture = Picture();
-    if (picture.isNull())
+    if (shown_.isNull())
         return;   // the window's background shows through
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const QRect drawn(QPoint(0, 0), picture.size());
-    painter.drawImage(drawn, picture);
+    const QRect drawn(QPoint(0, 0), shown_.size());
+    painter.drawImage(drawn, shown_);
     // A widget grown since the bitmap was made shows the window's background beyond it.
     for (const QRect& beyond : QRegion(rect()).subtracted(drawn))
         painter.fillRect(beyond, palette().color(QPalette::Window));

@@ -1,9 +1,10 @@
 #pragma once
 // A small pool of threads that share one pass over the rows of the cell grids: fading and
 // painting split the same rows into parts and give each part to a thread. The calling
-// thread takes parts too and the pool holds no state of the model, so events, timers, the
-// random source and stroke growth stay on the calling (user-interface) thread, and a pass
-// whose parts write disjoint cells gives the same result on any number of threads.
+// thread takes parts too and the pool holds no state of the model, so the random source
+// and stroke growth stay on the calling thread (the window's step thread, the renderer's
+// main thread), and a pass whose parts write disjoint cells gives the same result on any
+// number of threads.
 
 #include <condition_variable>
 #include <cstdint>
@@ -80,7 +81,7 @@ private:
 };
 
 // The pool the passes over the cells share: WorkerThreadCount() threads, started on first
-// use and ended when the program ends. Use it from one thread only.
+// use and ended when the program ends. Use it from one thread at a time.
 RowPool& SharedRowPool();
 
 // Replaces the shared pool by one of `threads` threads splitting from `workPerPart` on, for

@@ -4,10 +4,17 @@
 // run, whatever becomes of the widget's; until then the widget shows the window's
 // background. It is drawn pixel for pixel at its own size in logical pixels, so on a
 // high-density screen every pixel becomes a crisp block, never smoothed.
+//
+// The dance paints off the user-interface thread, in a step of the window's step thread
+// (StepStarts .. StepEnded): then the bitmap, the size and the record of a paint are the
+// step's, and the widget shows the picture of the last step that painted, which it holds
+// as an implicitly shared copy (painting makes the bitmap its own again before it writes),
+// so the screen only ever shows a whole paint.
 
 #include <optional>
 
 #include <QImage>
+#include <QSize>
 #include <QWidget>
 
 #include "picture/picture_surface.h"
@@ -19,15 +26,21 @@ class TImage : public QWidget, public PictureSurface {
 public:
     explicit TImage(QWidget* parent = nullptr);
 
-    // The widget's size, which the grid of a new dance follows. Painting clips against the
-    // bitmap's own size, which Canvas() carries.
-    int Width() const override { return width(); }
-    int Height() const override { return height(); }
+    // The widget's size as the step started, which the grid of a new dance follows.
+    // Painting clips against the bitmap's own size, which Canvas() carries.
+    int Width() const override { return stepSize_.width(); }
+    int Height() const override { return stepSize_.height(); }
     Bitmap Canvas() override;
+    // A whole paint is done; it is shown when the step has ended.
     void Changed() override;
 
-    // The bitmap as painted so far; null before the first paint.
-    const QImage& Picture() const;
+    // On the user-interface thread, before and after each step.
+    void StepStarts();
+    // Shows the step's last whole paint, if it made one.
+    void StepEnded();
+
+    // The picture shown: the last whole paint; null before the first.
+    const QImage& Picture() const { return shown_; }
 
 signals:
     // After every paint of the bitmap, once it is shown.
@@ -40,5 +53,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
-    std::optional<ImageSurface> bitmap_;   // made on first use
+    std::optional<ImageSurface> bitmap_;   // made on first use; the step's while one runs
+    QSize stepSize_;
+    bool changed_ = false;                 // a step painted
+    QImage shown_;
 };
