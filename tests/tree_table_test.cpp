@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "deep_stack.h"
 #include "fakes.h"
 #include "platform/row_pool.h"
 #include "platform/worker_threads.h"
@@ -106,7 +107,7 @@ protected:
             table->NextGeneration(Pass(), budget);
             const uint32_t after = random.State();
             random = RandomSource::AtState(before);
-            reference::Generation({random, options}, *plain, budget);
+            OnDeepStack([&] { reference::Generation({random, options}, *plain, budget); });
             EXPECT_EQ(random.State(), after) << at;
             ExpectSameCells(*table, *plain, at);
             if (HasFatalFailure())
@@ -135,7 +136,9 @@ protected:
             const int64_t limit = trees.NextTreeLimit();
             const TreeRecord* record = dance.treeTable.Peek(ParamsOf(probe, options), random.State(), limit);
             found += record != nullptr && record->replayable;
-            trees.Spend(reference::Grow({random, options}, probe, limit));
+            int64_t laid = 0;
+            OnDeepStack([&] { laid = reference::Grow({random, options}, probe, limit); });
+            trees.Spend(laid);
         }
         random = RandomSource::AtState(saved);
         return found;
@@ -171,7 +174,7 @@ TEST_F(TreeTableTest, OneStartUnderOtherLimits)
         table->NextGeneration(Pass(), budget);
         const uint32_t after = random.State();
         random = RandomSource::AtState(start);
-        reference::Generation({random, options}, *plain, budget);
+        OnDeepStack([&] { reference::Generation({random, options}, *plain, budget); });
         EXPECT_EQ(random.State(), after) << at;
         ExpectSameCells(*table, *plain, at);
         if (HasFatalFailure())
