@@ -11,14 +11,10 @@
 #
 # Exits 77 (skipped) when a tool is missing.
 set -euo pipefail
+source "$(dirname "$0")/x_session.sh"
 
 if [[ "${1:-}" != --inside ]]; then
-    for tool in xvfb-run xauth xdotool xwininfo xprop wmctrl openbox import convert compare; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "SKIPPED: '$tool' is not installed (scripts/install-deps --test installs it)."
-            exit 77
-        fi
-    done
+    require_tools xvfb-run xauth xdotool xwininfo xprop wmctrl openbox import convert compare
     exec xvfb-run -a -s "-screen 0 1200x1200x24" "$0" --inside "$@"
 fi
 shift
@@ -31,11 +27,6 @@ mkdir -p "$work"
 export QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
 
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
-
 pid=
 wm=
 stop_all() {
@@ -44,22 +35,12 @@ stop_all() {
 }
 trap stop_all EXIT
 
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-for _ in $(seq 1 50); do
-    wmctrl -m >/dev/null 2>&1 && break
-    sleep 0.1
-done
-wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+start_window_manager "$work/openbox.log"
 
 # The client area's place and size.
 geometry() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
                              /Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h "+" x "+" y}'
-}
-
-differing_pixels() {
-    compare -metric AE "$1" "$2" null: 2>&1 || true
 }
 
 "$renderer" "$work/expected.png" >/dev/null || fail "wormdance-render failed"

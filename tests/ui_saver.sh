@@ -12,14 +12,10 @@
 #
 # Exits 77 (skipped) when a tool is missing.
 set -euo pipefail
+source "$(dirname "$0")/x_session.sh"
 
 if [[ "${1:-}" != --inside ]]; then
-    for tool in xvfb-run xauth xwininfo import convert compare; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "SKIPPED: '$tool' is not installed (scripts/install-deps --test installs it)."
-            exit 77
-        fi
-    done
+    require_tools xvfb-run xauth xwininfo import convert compare
     exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" --inside "$@"
 fi
 shift
@@ -31,11 +27,6 @@ rm -rf "$work"
 mkdir -p "$work"
 unset XSCREENSAVER_WINDOW
 
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
-
 pids=()
 stop_all() {
     for p in "${pids[@]}"; do
@@ -43,10 +34,6 @@ stop_all() {
     done
 }
 trap stop_all EXIT
-
-differing_pixels() {
-    compare -metric AE "$1" "$2" null: 2>&1 || true
-}
 
 # Waits until the window (or root) shows `expected`.
 await_shot() {

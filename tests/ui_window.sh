@@ -14,14 +14,10 @@
 # and all, a second after Lines with the defaults. Exits 77 (skipped) when a tool is
 # missing.
 set -euo pipefail
+source "$(dirname "$0")/x_session.sh"
 
 if [[ "${1:-}" != --inside ]]; then
-    for tool in xvfb-run xauth xdotool xwininfo xprop wmctrl openbox import convert compare; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "SKIPPED: '$tool' is not installed (scripts/install-deps --test installs it)."
-            exit 77
-        fi
-    done
+    require_tools xvfb-run xauth xdotool xwininfo xprop wmctrl openbox import convert compare
     exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" --inside "$@"
 fi
 shift
@@ -34,11 +30,6 @@ mkdir -p "$work"
 # The platform's defaults: a real X window, no scaling asked for.
 export QT_QPA_PLATFORM=xcb
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
-
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
 
 pid=
 wm=
@@ -55,13 +46,7 @@ stop_all() {
 }
 trap stop_all EXIT
 
-openbox >"$work/openbox.log" 2>&1 &
-wm=$!
-for _ in $(seq 1 50); do
-    wmctrl -m >/dev/null 2>&1 && break
-    sleep 0.1
-done
-wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+start_window_manager "$work/openbox.log"
 
 # Starts the program and waits for its window, framed by the window manager; sets X and Y
 # to the client area's place on the screen, and FRAME to the whole window's geometry.
@@ -117,10 +102,6 @@ close_window() {
 picture() {
     import -window root "$work/$1-screen.png"
     convert "$work/$1-screen.png" -crop 553x553+$((X + 16))+$((Y + 16)) +repage "$work/$1.png"
-}
-
-differing_pixels() {
-    compare -metric AE "$1" "$2" null: 2>&1 || true
 }
 
 # Waits until the picture on the screen equals `expected`.

@@ -1,0 +1,34 @@
+# What the tests that drive programs in a virtual X server share; sourced by them.
+
+# Exits 77 (skipped) unless every tool named is installed.
+require_tools() {
+    local tool
+    for tool in "$@"; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIPPED: '$tool' is not installed (scripts/install-deps --test installs it)."
+            exit 77
+        fi
+    done
+}
+
+fail() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+# Starts openbox, its output in the file given, and waits until it answers; `wm` is its
+# process.
+start_window_manager() {
+    openbox >"$1" 2>&1 &
+    wm=$!
+    for _ in $(seq 1 50); do
+        wmctrl -m >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    fail "the window manager did not start"
+}
+
+# How many pixels two pictures differ in.
+differing_pixels() {
+    compare -metric AE "$1" "$2" null: 2>&1 || true
+}
