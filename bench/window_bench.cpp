@@ -11,6 +11,13 @@
 #include <QLineEdit>
 #include <QWindow>
 
+#include <QEventLoop>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <string>
@@ -65,8 +72,10 @@ protected:
 bool ShowExposed(TForm1& form)
 {
     form.show();
-    for (int i = 0; i < 1000 && !(form.windowHandle() && form.windowHandle()->isExposed()); ++i)
-        QCoreApplication::processEvents();
+    // A real X server exposes the window a while after it is mapped.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!(form.windowHandle() && form.windowHandle()->isExposed()) && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return form.windowHandle() && form.windowHandle()->isExposed();
 }
 
@@ -143,6 +152,51 @@ void BM_WindowRepaint(benchmark::State& state)
     state.SetLabel("553 x 553 picture");
 }
 BENCHMARK(BM_WindowRepaint)->Unit(benchmark::kMillisecond);
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The window left to its own timer for 5 s, as a user watches it: Interval 50 asks for 20
+// ticks a second. The figures are the ticks that ran and the share of a core the process
+// took. The dance is the heavy one of big trees that die out: 16 worms, Pixel size 5,
+// Length 5, "* lastVal" 0.92.
+void BM_TimerRun(benchmark::State& state)
+{
+    auto form = std::make_unique<TForm1>();
+    form->eNWorms->setText(QStringLiteral("16"));
+    form->eRcRange->setText(QStringLiteral("0.92"));
+    std::atomic<long> steps{0};
+    form->beforeEachStep = [&steps] { steps.fetch_add(1, std::memory_order_relaxed); };
+    if (!ShowExposed(*form)) {
+        state.SkipWithError("the window was never exposed");
+        return;
+    }
+    constexpr int kMilliseconds = 5000;
+    double ticksPerSecond = 0;
+    double coreShare = 0;
+    for (auto _ : state) {
+        form->Button1Click();
+        form->Settle();
+        steps.store(0);
+        const double cpuBefore = CpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        QEventLoop loop;
+        QTimer::singleShot(kMilliseconds, &loop, &QEventLoop::quit);
+        loop.exec();
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        ticksPerSecond = static_cast<double>(steps.load()) / wall;
+        coreShare = (CpuSeconds() - cpuBefore) / wall;
+    }
+    state.counters["ticks/s"] = ticksPerSecond;
+    state.counters["cores busy"] = coreShare;
+    state.SetLabel("16 worms, Pixel size 5, Length 5, * lastVal 0.92, Interval 50");
+}
+BENCHMARK(BM_TimerRun)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
