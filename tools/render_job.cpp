@@ -142,8 +142,9 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
 
     const bool framesWanted = !job.framesDir.isEmpty();
     if (!framesWanted && job.animation.isEmpty()) {
+        // Only the last picture is written, so only the last tick paints.
         for (uint64_t done = 0; done < job.ticks;) {
-            session.Tick(job.options);
+            session.Tick(job.options, done + 1 == job.ticks ? Repaint::Yes : Repaint::No);
             ++done;
             if (progress)
                 progress(done, job.ticks);
