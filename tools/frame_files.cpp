@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include <QFile>
-
 #include "platform/errors.h"
 #include "tools/render_job.h"
 
@@ -12,9 +10,9 @@ namespace {
 // 15 KB each) waits in temporaries, so a crash leaves at most this many of them behind.
 constexpr std::size_t kFramesPerFlush = 16;
 
-[[noreturn]] void CannotWrite(const QString& name, const std::string& reason)
+[[noreturn]] void CannotWrite(const std::string& name, const std::string& reason)
 {
-    throw AppError(QStringLiteral("Cannot write '%1': ").arg(name).toStdString() + reason);
+    throw AppError("Cannot write '" + name + "': " + reason);
 }
 } // namespace
 
@@ -23,15 +21,15 @@ FrameFiles::~FrameFiles()
     batch_.Commit();
 }
 
-void FrameFiles::Write(uint64_t index, const QByteArray& png)
+void FrameFiles::Write(uint64_t index, std::span<const char> png)
 {
     if (index == 0) {
-        const std::string problem = MakeFolders(QFile::encodeName(folder_).toStdString());
+        const std::string problem = MakeFolders(folder_);
         if (!problem.empty())
-            throw AppError(QStringLiteral("Cannot make the folder '%1': ").arg(folder_).toStdString() + problem);
+            throw AppError("Cannot make the folder '" + folder_ + "': " + problem);
     }
-    const QString name = FramePath(folder_, index);
-    const std::string problem = batch_.Add(QFile::encodeName(name).toStdString(), png);
+    const std::string name = FramePath(folder_, index);
+    const std::string problem = batch_.Add(name, png);
     if (!problem.empty())
         CannotWrite(name, problem);
     if (batch_.Waiting() >= kFramesPerFlush)
@@ -42,5 +40,5 @@ void FrameFiles::Finish()
 {
     const FileBatch::Failure failure = batch_.Commit();
     if (!failure.reason.empty())
-        CannotWrite(QFile::decodeName(failure.name.c_str()), failure.reason);
+        CannotWrite(failure.name, failure.reason);
 }

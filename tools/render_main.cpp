@@ -2,8 +2,8 @@
 
 #include <csignal>
 #include <cstdio>
-
-#include <QCoreApplication>
+#include <string>
+#include <vector>
 
 #include "platform/signal_cleanup.h"
 #include "platform/thread_memory.h"
@@ -16,7 +16,5 @@ int main(int argc, char* argv[])
     const SignalCleanup cleanup;
     // A reader that went away is a failed write, said as such, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("wormdance-render"));
-    return RenderToolMain(QCoreApplication::arguments(), stdout, stderr);
+    return RenderToolMain(std::vector<std::string>(argv, argv + argc), stdout, stderr);
 }

@@ -4,15 +4,14 @@
 // name once Finish has returned.
 
 #include <cstdint>
-
-#include <QByteArray>
-#include <QString>
+#include <span>
+#include <string>
 
 #include "platform/file_writer.h"
 
 class FrameFiles {
 public:
-    explicit FrameFiles(QString folder) : folder_(std::move(folder)) {}
+    explicit FrameFiles(std::string folder) : folder_(std::move(folder)) {}
     // Frames written but not yet in place are put there: a failed run keeps the frames it
     // painted before the failure, which is the error it reports.
     ~FrameFiles();
@@ -21,11 +20,11 @@ public:
 
     // Frame `index` (FramePath), the frames coming in order from 0; the folder is made
     // with the first. Raises AppError naming the file that could not be written.
-    void Write(uint64_t index, const QByteArray& png);
+    void Write(uint64_t index, std::span<const char> png);
     // Puts every frame written in place. Raises AppError as Write does.
     void Finish();
 
 private:
-    QString folder_;
+    std::string folder_;
     FileBatch batch_;
 };
