@@ -49,6 +49,12 @@ void NoFlush(png_structp) {}
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// Rows repeat down every square of cells and across the strip no cell covers.
+bool SameRow(const uint32_t* row, const uint32_t* other, std::size_t width)
+{
+    return std::memcmp(row, other, width * sizeof(uint32_t)) == 0;
+}
+
 // A picture's colours, each with its index in the order they first appear: at most 256,
 // the most a palette holds. An open-addressed table twice as large as it can get. A PNG
 // without alpha keeps only a pixel's channels, so colours are kept opaque, and never 0,
@@ -60,15 +66,21 @@ public:
     // Adds every pixel's colour; false once there are more than kMost.
     bool Take(const PixelPicture& picture)
     {
-        uint32_t last = 0;
-        for (const uint32_t pixel : picture.pixels) {
-            // Runs of one colour are the common case.
-            const uint32_t colour = Opaque(pixel);
-            if (colour == last)
+        const auto width = static_cast<std::size_t>(picture.width);
+        for (int y = 0; y < picture.height; ++y) {
+            const uint32_t* const row = picture.pixels.data() + static_cast<std::size_t>(y) * width;
+            if (y > 0 && SameRow(row, row - width, width))
                 continue;
-            last = colour;
-            if (Find(colour) < 0 && !Add(colour))
-                return false;
+            uint32_t last = 0;
+            for (std::size_t x = 0; x < width; ++x) {
+                // Runs of one colour are the common case.
+                const uint32_t colour = Opaque(row[x]);
+                if (colour == last)
+                    continue;
+                last = colour;
+                if (Find(colour) < 0 && !Add(colour))
+                    return false;
+            }
         }
         return true;
     }
@@ -198,7 +210,10 @@ bool Encode(const Rows& rows, Encoding& encoding, std::vector<uint8_t>& line)
     png_write_info(png, info);
     if (rows.palette != nullptr) {
         for (int y = 0; y < rows.height; ++y) {
-            rows.palette->Index(rows.first + y * rows.stride, rows.width, line.data());
+            const uint32_t* const row = rows.first + y * rows.stride;
+            // A row like the one above keeps its indices.
+            if (y == 0 || !SameRow(row, row - rows.stride, static_cast<std::size_t>(rows.width)))
+                rows.palette->Index(row, rows.width, line.data());
             png_write_row(png, line.data());
         }
     } else {

@@ -170,13 +170,15 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     PixelSurface picture(job.width, job.height);   // outlives the session's dance, which refers to it
     CoveringSurface surface(picture);
     DanceSession session(random, surface);
-    const int workers = FrameWorkers(job, picture.Width(), picture.Height(), DanceMemoryBudget());
+    const bool framesWanted = !job.framesDir.empty();
+    const bool onePicture = !framesWanted && job.animation.empty();
+    // Only frames need the encoding threads, fitted to the memory.
+    const int workers = onePicture ? 1 : FrameWorkers(job, picture.Width(), picture.Height(), DanceMemoryBudget());
     session.Lines({job.fields, job.interval, false}, job.options,
                   RunBytes(job, picture.Width(), picture.Height(), workers));
     const auto interval = static_cast<int32_t>(session.Timer().interval);
 
-    const bool framesWanted = !job.framesDir.empty();
-    if (!framesWanted && job.animation.empty()) {
+    if (onePicture) {
         // Only the last picture is written, so only the last tick paints.
         for (uint64_t done = 0; done < job.ticks;) {
             session.Tick(job.options, done + 1 == job.ticks ? Repaint::Yes : Repaint::No);
@@ -232,9 +234,8 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     return picture.Picture();
 }
 
-int RenderToolMain(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err)
+int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err)
 {
-    const ParsedArguments parsed = ParseRenderArguments(arguments);
     const std::string program = RenderProgram();
     switch (parsed.outcome) {
     case ParsedArguments::Outcome::Help:

@@ -61,8 +61,10 @@ std::string AnimationIntervalProblem(int32_t milliseconds);
 // "/" (one trailing "/" of the folder's is not doubled).
 std::string FramePath(const std::string& folder, uint64_t index);
 
-// The whole tool: parses, runs, writes OUTPUT. Help and the version go to `out`, messages
+struct ParsedArguments;
+
+// The whole tool, its arguments parsed (render_command_line.h): runs, writes OUTPUT. Help and the version go to `out`, messages
 // (each starting "wormdance-render: ") and the progress bar to `err`, an OUTPUT or
 // animation of "-" to standard output, which may not be a terminal. Returns the exit
 // status: 0 done, 1 an error (no OUTPUT written), 2 unusable arguments.
-int RenderToolMain(const std::vector<std::string>& arguments, std::FILE* out, std::FILE* err);
+int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err);
