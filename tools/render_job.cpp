@@ -186,7 +186,7 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
             if (progress)
                 progress(done, job.ticks);
         }
-        return picture.Picture();
+        return picture.TakePicture();
     }
 
     std::optional<FrameFiles> frames;
@@ -231,7 +231,7 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         frames->Finish();
     if (animation)
         WriteOutput(job.animation, animation->Finish());
-    return picture.Picture();
+    return picture.TakePicture();
 }
 
 int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err)
