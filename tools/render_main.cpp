@@ -1,5 +1,7 @@
 // wormdance-render: a worm dance's pictures as PNG files, without a window.
 
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <optional>
@@ -14,6 +16,11 @@
 int main(int argc, char* argv[])
 {
     KeepThreadsSmall();
+    // Every frame copies its picture and its encoders take a few MB and give them back:
+    // kept on the heap for the next frame, rather than handed back to the system and
+    // faulted in again page by page. (The cells' grids are mappings of their own.)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     const ParsedArguments parsed = ParseRenderArguments(std::vector<std::string>(argv, argv + argc));
     // Stopped by a signal, the run leaves no temporary file behind. Only a run writes
     // files, so only a run starts the watcher's thread.
