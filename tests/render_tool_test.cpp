@@ -708,6 +708,67 @@ TEST(RenderArguments, OutputsAreNamedByTheirFormat)
     EXPECT_EQ(ParseRenderArguments({"wormdance-render", "-h", "-v"}).outcome, ParsedArguments::Outcome::Help);
 }
 
+// The ways of writing options that users and scripts rely on: a value after "=" or as the
+// next argument (whatever it starts with), the last of an option given twice, "--" before
+// names that start with "-", joined and long forms of -h and -v; and what is wrong, told
+// as before.
+TEST(RenderArguments, OptionsAreReadAsUsersWriteThem)
+{
+    using Outcome = ParsedArguments::Outcome;
+    const struct {
+        std::vector<std::string> arguments;
+        Outcome outcome;
+        const char* problem;   // for Unusable
+        const char* output;    // for Run
+        const char* worms;     // for Run
+    } cases[] = {
+        {{"--worms=3", "out.png"}, Outcome::Run, "", "out.png", "3"},
+        {{"--worms", "3", "out.png"}, Outcome::Run, "", "out.png", "3"},
+        {{"--worms", "-3", "out.png"}, Outcome::Run, "", "out.png", "-3"},
+        {{"--worms", "--white", "out.png"}, Outcome::Run, "", "out.png", "--white"},
+        {{"--worms=a=b", "out.png"}, Outcome::Run, "", "out.png", "a=b"},
+        {{"--worms=", "out.png"}, Outcome::Run, "", "out.png", ""},
+        {{"--worms", "2", "--worms", "7", "out.png"}, Outcome::Run, "", "out.png", "7"},
+        {{"out.png", "--worms", "4"}, Outcome::Run, "", "out.png", "4"},
+        {{"--", "-out.png"}, Outcome::Run, "", "-out.png", "1"},
+        {{"--", "--worms"}, Outcome::Run, "", "--worms", "1"},
+        {{"-"}, Outcome::Run, "", "-", "1"},
+        {{"-hv"}, Outcome::Help, "", "", ""},
+        {{"-vh"}, Outcome::Help, "", "", ""},
+        {{"--h"}, Outcome::Help, "", "", ""},
+        {{"--v"}, Outcome::Version, "", "", ""},
+        {{"--help", "--worms", "x"}, Outcome::Help, "", "", ""},
+        {{"-h", "--"}, Outcome::Help, "", "", ""},
+        {{"--bogus", "out.png"}, Outcome::Unusable, "Unknown option 'bogus'.", "", ""},
+        {{"--bogus", "-xy", "--help"}, Outcome::Unusable, "Unknown options: bogus, x, y.", "", ""},
+        {{"-help"}, Outcome::Unusable, "Unknown options: e, l, p.", "", ""},
+        {{"--=x", "out.png"}, Outcome::Unusable, "Unknown option ''.", "", ""},
+        {{"---worms", "1"}, Outcome::Unusable, "Unknown option '-worms'.", "", ""},
+        {{"--Worms", "1", "out.png"}, Outcome::Unusable, "Unknown option 'Worms'.", "", ""},
+        {{"--worms"}, Outcome::Unusable, "Missing value after '--worms'.", "", ""},
+        {{"--white=yes", "out.png"}, Outcome::Unusable, "Unexpected value after '--white'.", "", ""},
+        {{"-h=1"}, Outcome::Unusable, "Unexpected value after '-h'.", "", ""},
+        {{"-xv=1"}, Outcome::Unusable, "Unexpected value after '-xv'.", "", ""},
+        {{"--white=1", "--bogus", "--ticks"}, Outcome::Unusable, "Missing value after '--ticks'.", "", ""},
+        {{"--ticks", "--help"}, Outcome::Unusable, "No OUTPUT.png given.", "", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments{"wormdance-render"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ParsedArguments parsed = ParseRenderArguments(arguments);
+        std::string shown;
+        for (const std::string& argument : c.arguments)
+            shown += argument + " ";
+        EXPECT_EQ(parsed.outcome, c.outcome) << shown << ": " << parsed.problem;
+        if (c.outcome == Outcome::Unusable)
+            EXPECT_EQ(parsed.problem, c.problem) << shown;
+        if (c.outcome == Outcome::Run) {
+            EXPECT_EQ(parsed.job.output, c.output) << shown;
+            EXPECT_EQ(parsed.job.fields.nWorms, c.worms) << shown;
+        }
+    }
+}
+
 // An animation's Interval that converts is judged with the arguments; one that does not
 // convert is the run's to report, as the window reads it after the first picture.
 TEST(RenderArguments, AnimationIntervalIsJudgedOnceItConverts)
