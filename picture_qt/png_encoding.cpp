@@ -63,14 +63,18 @@ class Palette {
 public:
     static constexpr int kMost = 256;
 
-    // Adds every pixel's colour; false once there are more than kMost.
+    // Adds every pixel's colour, and notes which rows repeat the row above; false once
+    // there are more than kMost colours.
     bool Take(const PixelPicture& picture)
     {
         const auto width = static_cast<std::size_t>(picture.width);
+        repeats_.assign(static_cast<std::size_t>(picture.height), false);
         for (int y = 0; y < picture.height; ++y) {
             const uint32_t* const row = picture.pixels.data() + static_cast<std::size_t>(y) * width;
-            if (y > 0 && SameRow(row, row - width, width))
+            if (y > 0 && SameRow(row, row - width, width)) {
+                repeats_[static_cast<std::size_t>(y)] = true;
                 continue;
+            }
             uint32_t last = 0;
             for (std::size_t x = 0; x < width; ++x) {
                 // Runs of one colour are the common case.
@@ -99,6 +103,9 @@ public:
             indices[x] = index;
         }
     }
+
+    // Whether row y of the picture taken holds the same pixels as the row above.
+    bool Repeats(int y) const { return repeats_[static_cast<std::size_t>(y)]; }
 
     int Size() const { return size_; }
     // The colours in PNG's order of channels.
@@ -147,6 +154,7 @@ private:
 
     std::array<Slot, std::size_t{1} << kSlotBits> slots_{};
     int size_ = 0;
+    std::vector<bool> repeats_;
 };
 
 // How the rows are filtered and deflated.
@@ -210,10 +218,9 @@ bool Encode(const Rows& rows, Encoding& encoding, std::vector<uint8_t>& line)
     png_write_info(png, info);
     if (rows.palette != nullptr) {
         for (int y = 0; y < rows.height; ++y) {
-            const uint32_t* const row = rows.first + y * rows.stride;
             // A row like the one above keeps its indices.
-            if (y == 0 || !SameRow(row, row - rows.stride, static_cast<std::size_t>(rows.width)))
-                rows.palette->Index(row, rows.width, line.data());
+            if (!rows.palette->Repeats(y))
+                rows.palette->Index(rows.first + y * rows.stride, rows.width, line.data());
             png_write_row(png, line.data());
         }
     } else {
