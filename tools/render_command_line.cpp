@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "platform/convert.h"
 #include "platform/version.h"
@@ -10,8 +11,8 @@
 
 namespace {
 
-const std::string kProgram = "wormdance-render";
-const std::string kStandardOutput = "-";
+constexpr const char* kProgram = "wormdance-render";
+constexpr std::string_view kStandardOutput = "-";
 
 // One option: its long name, its one-letter name (if any), the name of its value (empty
 // for a switch), the value it takes when not given, and its line of the help.
@@ -294,7 +295,7 @@ std::string RenderProgram()
 
 std::string RenderUsage()
 {
-    return "Usage: " + kProgram + " [options] " + kOutputName;
+    return std::string("Usage: ") + kProgram + " [options] " + kOutputName;
 }
 
 std::string RenderHelpText()
@@ -319,7 +320,7 @@ std::string RenderHelpText()
 
 std::string RenderVersion()
 {
-    return kProgram + " " + WORMDANCE_VERSION;
+    return std::string(kProgram) + " " + WORMDANCE_VERSION;
 }
 
 ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)

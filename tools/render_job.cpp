@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "picture/covering_surface.h"
 #include "picture/dance_session.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-const std::string kStandardOutput = "-";
+constexpr std::string_view kStandardOutput = "-";
 
 // Writes a whole file, or the bytes to standard output for "-".
 void WriteOutput(const std::string& name, std::span<const char> bytes)
