@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -18,10 +19,12 @@
 #include <QThread>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fakes.h"
 #include "ordinary_user.h"
@@ -760,8 +763,9 @@ TEST(RenderArguments, OptionsAreReadAsUsersWriteThem)
         for (const std::string& argument : c.arguments)
             shown += argument + " ";
         EXPECT_EQ(parsed.outcome, c.outcome) << shown << ": " << parsed.problem;
-        if (c.outcome == Outcome::Unusable)
+        if (c.outcome == Outcome::Unusable) {
             EXPECT_EQ(parsed.problem, c.problem) << shown;
+        }
         if (c.outcome == Outcome::Run) {
             EXPECT_EQ(parsed.job.output, c.output) << shown;
             EXPECT_EQ(parsed.job.fields.nWorms, c.worms) << shown;
@@ -932,6 +936,39 @@ TEST(RenderTool, StopSignalsLeaveOnlyWholeFiles)
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("old.png"), QStringLiteral("old.webp")}));
+}
+
+// Names are the file system's bytes, whatever the locale makes of them: a name that is not
+// UTF-8 is written under that very name, for OUTPUT and for the frames' folder.
+TEST(RenderTool, NamesThatAreNotUtf8AreWrittenAsGiven)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    const std::string output = folder + "/caf\xe9.png";           // Latin-1
+    const std::string frames = folder + "/frames-\xff\xfe";
+    std::vector<std::string> arguments{WORMDANCE_RENDER_PATH, "--ticks", "1", "--frames", frames, output};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    struct stat written {};
+    EXPECT_EQ(stat(output.c_str(), &written), 0) << "no file under the name given";
+    EXPECT_EQ(stat((frames + "/frame-00001.png").c_str(), &written), 0) << "no frames under the folder given";
+    // Nothing else, under the names the locale would have made of them.
+    const std::filesystem::directory_iterator entries(folder);
+    EXPECT_EQ(std::distance(entries, std::filesystem::directory_iterator()), 2);
 }
 
 // A reader that went away is a failed write, said as such, not a death by SIGPIPE.
