@@ -24,11 +24,12 @@ void DanceSession::Lines(const LinesFields& fields, const LiveOptions& options, 
     timer_ = {interval, !fields.single};
 }
 
-void DanceSession::Tick(const LiveOptions& options)
+void DanceSession::Tick(const LiveOptions& options, Repaint repaint)
 {
     if (!dance_)
         return;
     dance_->Fade(options);
     dance_->NextGeneration({random_, options, frames_});
-    Render(*dance_, surface_, options, paint_);
+    if (repaint == Repaint::Yes)
+        Render(*dance_, surface_, options, paint_);
 }

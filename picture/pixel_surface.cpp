@@ -1,5 +1,7 @@
 #include "picture/pixel_surface.h"
 
+#include <utility>
+
 PixelSurface::PixelSurface(int width, int height) : width_(width), height_(height) {}
 
 Bitmap PixelSurface::Canvas()
@@ -13,4 +15,9 @@ Bitmap PixelSurface::Canvas()
         ++drawnElsewhere_;
     }
     return {picture_.pixels.data(), picture_.width, picture_.height, picture_.width, drawnElsewhere_};
+}
+
+PixelPicture PixelSurface::TakePicture()
+{
+    return std::exchange(picture_, PixelPicture{});
 }

@@ -32,7 +32,7 @@ QImage Rgb32(const QImage& picture)
 
 } // namespace
 
-QByteArray EncodeRgbPng(const QImage& picture)
+std::vector<char> EncodeRgbPng(const QImage& picture)
 {
     const QImage rgb = Rgb32(picture);
     // RGB32 lines are whole pixels.
@@ -42,7 +42,7 @@ QByteArray EncodeRgbPng(const QImage& picture)
 
 QString WriteRgbPng(const QImage& picture, const QString& path)
 {
-    QByteArray bytes;
+    std::vector<char> bytes;
     try {
         bytes = EncodeRgbPng(picture);
     } catch (const AppError& e) {

@@ -133,7 +133,8 @@ WebpFrame EncodeWebpFrame(const PixelPicture& picture, const PixelPicture* previ
     WebpFrame result{{}, part.x, part.y};
     try {
         if (encoded)
-            result.image = QByteArray(reinterpret_cast<const char*>(writer.mem), static_cast<qsizetype>(writer.size));
+            result.image.assign(reinterpret_cast<const char*>(writer.mem),
+                                reinterpret_cast<const char*>(writer.mem) + writer.size);
     } catch (...) {
         WebPMemoryWriterClear(&writer);
         throw;
@@ -172,7 +173,7 @@ void WebpAnimation::Add(const WebpFrame& frame)
     if (shownFor_ > INT_MAX - frameMilliseconds_)
         throw AppError("WebP: an animation can last at most 2147483647 ms");
     WebPMuxFrameInfo info{};
-    info.bitstream = {reinterpret_cast<const uint8_t*>(frame.image.constData()),
+    info.bitstream = {reinterpret_cast<const uint8_t*>(frame.image.data()),
                       static_cast<std::size_t>(frame.image.size())};
     info.x_offset = frame.x;
     info.y_offset = frame.y;
@@ -187,16 +188,16 @@ void WebpAnimation::Add(const WebpFrame& frame)
     shownFor_ += frameMilliseconds_;
 }
 
-QByteArray WebpAnimation::Finish()
+std::vector<char> WebpAnimation::Finish()
 {
     WebPData data;
     WebPDataInit(&data);
     const WebPMuxError error = WebPMuxAssemble(mux_, &data);
     if (error != WEBP_MUX_OK)
         MuxFailed(error);
-    QByteArray bytes;
+    std::vector<char> bytes;
     try {
-        bytes = QByteArray(reinterpret_cast<const char*>(data.bytes), static_cast<qsizetype>(data.size));
+        bytes.assign(reinterpret_cast<const char*>(data.bytes), reinterpret_cast<const char*>(data.bytes) + data.size);
     } catch (...) {
         WebPDataClear(&data);
         throw;

@@ -353,8 +353,11 @@ std::string FileBatch::Add(const std::string& path, std::span<const char> bytes)
         StagedFile staged;
         staged.name = path;
         error = Stage(target, bytes, staged);
-        if (error == 0)
+        if (error == 0) {
+            // Whole now: a stopping signal puts it in place rather than losing it.
+            KeepTemporaryAtEnd(staged.temporary, staged.target);
             staged_.push_back(std::move(staged));
+        }
     }
     return Problem(error);
 }

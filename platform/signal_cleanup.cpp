@@ -27,7 +27,7 @@ extern "C" void OnStopSignal(int signalNumber)
 
 [[noreturn]] void EndBy(int signalNumber)
 {
-    RemoveTemporariesForEnd();
+    SettleTemporariesForEnd();
     signal(signalNumber, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);

@@ -3,17 +3,37 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <utility>
+#include <vector>
 
 namespace {
 
 struct Record {
     std::mutex mutex;
     std::set<std::string> names;
+    // Those written whole, in the order they were marked, with their targets.
+    std::vector<std::pair<std::string, std::string>> whole;
+
+    void Forget(const std::string& name)
+    {
+        names.erase(name);
+        std::erase_if(whole, [&name](const auto& kept) { return kept.first == name; });
+    }
 };
+
+// The folder a file's name lies in, for flushing the folder after a rename.
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 // Every thread's temporaries, for the one removal a stopping signal makes.
 Record gTemporaries;
@@ -42,7 +62,7 @@ int RenameTemporary(const std::string& name, const std::string& target)
     const std::lock_guard lock(gTemporaries.mutex);
     const int error = std::rename(name.c_str(), target.c_str()) == 0 ? 0 : errno;
     if (error == 0)
-        gTemporaries.names.erase(name);
+        gTemporaries.Forget(name);
     return error;
 }
 
@@ -50,14 +70,43 @@ void RemoveTemporary(const std::string& name)
 {
     const std::lock_guard lock(gTemporaries.mutex);
     unlink(name.c_str());
-    gTemporaries.names.erase(name);
+    gTemporaries.Forget(name);
 }
 
-void RemoveTemporariesForEnd()
+void KeepTemporaryAtEnd(const std::string& name, const std::string& target)
+{
+    const std::lock_guard lock(gTemporaries.mutex);
+    if (gTemporaries.names.count(name) != 0)
+        gTemporaries.whole.emplace_back(name, target);
+}
+
+void SettleTemporariesForEnd()
 {
     // Never unlocked: the process ends holding it.
     gTemporaries.mutex.lock();
+    std::vector<std::string> folders;
+    for (const auto& [name, target] : gTemporaries.whole) {
+        const int descriptor = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool flushed = descriptor >= 0 && fsync(descriptor) == 0;
+        if (descriptor >= 0)
+            close(descriptor);
+        // One that cannot be put in place is removed with the rest, and so is every one
+        // after it: the files put in place stay the first ones, in order.
+        if (!flushed || std::rename(name.c_str(), target.c_str()) != 0)
+            break;
+        gTemporaries.names.erase(name);
+        const std::string folder = FolderOf(target);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(folder);
+    }
     for (const std::string& name : gTemporaries.names)
         unlink(name.c_str());
     gTemporaries.names.clear();
+    for (const std::string& folder : folders) {
+        const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor >= 0) {
+            fsync(descriptor);
+            close(descriptor);
+        }
+    }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "fakes.h"
 #include "picture/dance_session.h"
@@ -161,4 +162,50 @@ TEST_F(Session, APaintAfterTheBitmapWasDrawnElsewhereCoversEveryCell)
     for (int y = 0; y < 550; ++y)
         for (int x = 0; x < 550; ++x)
             ASSERT_EQ(surface.Pixel(x, y), plain.Pixel(x, y)) << x << "," << y;
+}
+
+// Ticks that do not repaint leave the picture standing; the next tick that repaints shows
+// exactly the picture of a run that repainted at every tick, whatever the earlier ticks
+// lit and let fade.
+TEST_F(Session, TicksWithoutAPaintEndInTheSamePicture)
+{
+    const struct {
+        LinesFields fields;
+        const char* fade;
+        bool boundaries;
+        bool circular;
+        int ticks;
+    } cases[] = {
+        {Lines("1", "5", "5", "0.75", "50"), "1.5", false, false, 12},
+        {Lines("16", "1", "5", "0.75", "50"), "1.5", false, false, 30},
+        {Lines("3", "2", "-3", "0.8", "50"), "-1", true, false, 9},      // every cell, both signs
+        {Lines("2", "3", "8", "0.85", "50"), "0.9", false, true, 15},    // values that grow
+        {Lines("4", "7", "2", "0.6", "50"), "8", false, false, 20},      // trees that fade out
+    };
+    for (const auto& c : cases) {
+        options.fadeFactor = c.fade;
+        options.boundaries = c.boundaries;
+        options.circular = c.circular;
+        RandomSource everyTickRandom = random;
+        MemorySurface everyTick;
+        DanceSession painted(everyTickRandom, everyTick);
+        painted.Lines(c.fields, options);
+        RandomSource lastTickRandom = random;
+        MemorySurface lastTick;
+        DanceSession unpainted(lastTickRandom, lastTick);
+        unpainted.Lines(c.fields, options);
+        const std::vector<uint32_t> first = lastTick.pixels;
+
+        for (int t = 1; t <= c.ticks; ++t) {
+            painted.Tick(options);
+            unpainted.Tick(options, t == c.ticks ? Repaint::Yes : Repaint::No);
+            if (t < c.ticks) {
+                ASSERT_EQ(lastTick.pixels, first) << c.fade << ": tick " << t << " painted";
+                ASSERT_EQ(lastTick.changes, 1) << c.fade;
+            }
+        }
+        EXPECT_EQ(lastTickRandom, everyTickRandom) << c.fade;
+        EXPECT_EQ(lastTick.changes, 2) << c.fade;
+        EXPECT_EQ(lastTick.pixels, everyTick.pixels) << c.fade << " after " << c.ticks << " ticks";
+    }
 }

@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include "platform/file_writer.h"
+#include "platform/temporary_files.h"
 #include "ordinary_user.h"
 #include "small_tmpfs.h"
 
@@ -231,6 +232,40 @@ TEST_F(FileWriterTest, BatchesPutTheirFilesInPlaceOnlyWhenCommitted)
     EXPECT_EQ(Entries(), names);
     EXPECT_EQ(ReadFile(old), Payload(20000, 1));
     EXPECT_EQ(FileBatch().Commit().reason, "");   // nothing to do
+}
+
+// A process that ends by a stopping signal puts the files a batch has written whole in
+// place, with the old file's permissions, and removes what was still being written: an
+// old file under its name stays as it was.
+TEST_F(FileWriterTest, AProcessEndKeepsTheBatchsWholeFiles)
+{
+    const QString old = Path(QStringLiteral("frame-1.png"));
+    Put(old, "an earlier run's frame");
+    ASSERT_EQ(chmod(QFile::encodeName(old).constData(), 0604), 0);
+    const QString other = Path(QStringLiteral("other.png"));
+    Put(other, "the old file");
+    const QStringList names{QStringLiteral("frame-0.png"), QStringLiteral("frame-1.png"),
+                            QStringLiteral("frame-2.png")};
+    EXPECT_EXIT(
+        {
+            FileBatch batch;
+            for (int k = 0; k < names.size(); ++k) {
+                if (!Add(batch, Path(names[k]), Payload(20000, static_cast<char>(k))).empty())
+                    _exit(2);
+            }
+            // A file still being written beside them, as WriteWholeFile makes its temporary.
+            const std::string partial = QFile::encodeName(Path(QStringLiteral(".other.png-1.tmp"))).toStdString();
+            if (CreateTemporary(partial, O_WRONLY | O_CLOEXEC, 0600) < 0)
+                _exit(3);
+            SettleTemporariesForEnd();
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Entries(), names + QStringList{QStringLiteral("other.png")});
+    for (int k = 0; k < names.size(); ++k)
+        EXPECT_EQ(ReadFile(Path(names[k])), Payload(20000, static_cast<char>(k))) << names[k].toStdString();
+    EXPECT_EQ(Status(old).st_mode & 07777, 0604u);
+    EXPECT_EQ(ReadFile(other), QByteArray("the old file"));
 }
 
 // Failures name their file; nothing of it is left, and the files added before it stay.

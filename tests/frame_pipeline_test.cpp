@@ -7,6 +7,7 @@
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -45,11 +46,12 @@ TEST(FramePipeline, DeliversEveryFrameInOrderWithAnyNumberOfThreads)
             threads,
             [](Frame& frame) {
                 UnevenWork(frame.index);
-                frame.encoded = QByteArray::number(static_cast<qulonglong>(NumberOf(*frame.picture)));
+                const std::string number = std::to_string(NumberOf(*frame.picture));
+                frame.encoded.assign(number.begin(), number.end());
             },
             [&record](Frame& frame) {
                 const std::lock_guard lock(record.mutex);
-                EXPECT_EQ(frame.encoded.toULongLong(), frame.index);
+                EXPECT_EQ(std::string(frame.encoded.begin(), frame.encoded.end()), std::to_string(frame.index));
                 record.delivered.push_back(frame.index);
             },
             [&record, pusher](uint64_t delivered) {

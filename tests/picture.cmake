@@ -33,7 +33,7 @@ add_executable(wd_render_tool_tests
   frame_pipeline_test.cpp
   progress_bar_test.cpp
 )
-# Qt's GUI library only to read the pictures back; the renderer itself goes without it.
+# Qt only to read the pictures back and run the tool; the renderer itself loads no Qt.
 target_link_libraries(wd_render_tool_tests PRIVATE wormdance::render_tool wormdance::test_support
                       PkgConfig::libwebpdemux Qt6::Gui wormdance::warnings GTest::gtest_main)
 target_compile_definitions(wd_render_tool_tests PRIVATE WORMDANCE_RENDER_PATH="$<TARGET_FILE:wormdance-render>")

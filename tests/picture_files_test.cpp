@@ -38,6 +38,11 @@ QImage InFormat(const QImage& picture, QImage::Format format)
     return other;
 }
 
+QByteArray Bytes(const std::vector<char>& bytes)
+{
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
 // The picture as the renderer holds it.
 PixelPicture Pixels(const QImage& picture)
 {
@@ -76,18 +81,62 @@ qsizetype ThreadsOfThisProcess()
 TEST(PictureFiles, PngsHoldThePicturesPixels)
 {
     const QImage picture = Picture(553, 553, 0x123456);
-    const QByteArray png = EncodeRgbPng(picture);
+    const QByteArray png = Bytes(EncodeRgbPng(picture));
     ExpectRgbPng(png, "picture");
     ExpectSamePixels(QImage::fromData(png), picture, "picture");
-    ExpectSamePixels(QImage::fromData(EncodeRgbPng(Pixels(picture))), picture, "picture in plain memory");
+    ExpectSamePixels(QImage::fromData(Bytes(EncodeRgbPng(Pixels(picture)))), picture, "picture in plain memory");
 
     // Any other bitmap format is written as its opaque RGB.
     for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGB888, QImage::Format_RGB16}) {
         const QImage other = InFormat(picture, format);
-        const QByteArray bytes = EncodeRgbPng(other);
+        const QByteArray bytes = Bytes(EncodeRgbPng(other));
         ExpectRgbPng(bytes, "other format");
         ExpectSamePixels(QImage::fromData(bytes), other, "other format");
     }
+}
+
+// A frame of at most 256 colours takes a palette, one of more is RGB; either decodes to
+// exactly its pixels, whatever the order and the runs of its colours.
+TEST(PictureFiles, FramesHoldTheirPixelsInTheFewestBytes)
+{
+    // `colours` colours over an odd width, in runs and alone, each of them at least once.
+    const auto withColours = [](int colours) {
+        QImage picture(101, 37, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const int n = (y * picture.width() + x) / (y % 2 == 0 ? 1 : 7) % colours;
+                picture.setPixel(x, y, 0xFF00004Du | static_cast<uint32_t>((n & 0xFF) << 16 | (n >> 8) << 8));
+            }
+        }
+        return picture;
+    };
+    const struct {
+        QImage picture;
+        int colourType;
+    } cases[] = {
+        {withColours(1), 3},
+        {withColours(2), 3},
+        {withColours(255), 3},
+        {withColours(256), 3},
+        {withColours(257), 2},
+        {Picture(553, 553, 0x654321), 2},
+    };
+    for (const auto& c : cases) {
+        const QByteArray png = Bytes(EncodeFramePng(Pixels(c.picture)));
+        ASSERT_GE(png.size(), 33);
+        EXPECT_EQ(png.at(24), 8);
+        EXPECT_EQ(png.at(25), c.colourType);
+        ExpectSamePixels(QImage::fromData(png), c.picture, "frame");
+    }
+    // A dance's picture: a ramp's few colours on black, the white strip no cell covers.
+    QImage dance(553, 553, QImage::Format_RGB32);
+    dance.fill(0xFFFFFFFFu);
+    for (int y = 0; y < 550; ++y)
+        for (int x = 0; x < 550; ++x)
+            dance.setPixel(x, y, (x / 5 + y / 5) % 9 == 0 ? 0xFF4C9900u + static_cast<uint32_t>(x / 50) : 0xFF000000u);
+    const std::vector<char> indexed = EncodeFramePng(Pixels(dance));
+    ExpectSamePixels(QImage::fromData(Bytes(indexed)), dance, "dance");
+    EXPECT_LT(indexed.size(), EncodeRgbPng(Pixels(dance)).size());
 }
 
 // A frame holds what changed since the frame before; whatever that is, each decodes to
@@ -114,7 +163,7 @@ TEST(PictureFiles, AnimationFramesDecodeToTheirPicturesExactly)
         frames.push_back(Pixels(picture));
         animation.Add(EncodeWebpFrame(frames.back(), frames.size() > 1 ? &frames[frames.size() - 2] : nullptr));
     }
-    const DecodedAnimation decoded = DecodeAnimation(animation.Finish());
+    const DecodedAnimation decoded = DecodeAnimation(Bytes(animation.Finish()));
     ASSERT_TRUE(decoded.valid);
     EXPECT_EQ(decoded.width, 101);
     EXPECT_EQ(decoded.height, 37);
@@ -145,6 +194,7 @@ TEST(PictureFiles, EncodingStartsNoThread)
     EncodeRgbPng(picture);
     EncodeRgbPng(withAlpha);
     const PixelPicture pixels = Pixels(picture);
+    EncodeFramePng(pixels);
     WebpAnimation animation(553, 553, 50);
     animation.Add(EncodeWebpFrame(pixels, nullptr));
     animation.Add(EncodeWebpFrame(pixels, &pixels));

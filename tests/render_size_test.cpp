@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "address_space_limit.h"
+#include "render_tool_qt.h"
 #include "tools/render_command_line.h"
 #include "tools/render_job.h"
 #include "webp_frames.h"
@@ -86,12 +87,12 @@ TEST(RenderSize, FramesAndTheAnimationFollowTheSize)
     QTemporaryDir dir;
     RenderJob job = Job(120, 70);
     job.ticks = 2;
-    job.framesDir = dir.filePath("frames");
-    job.animation = dir.filePath("run.webp");
+    job.framesDir = dir.filePath("frames").toStdString();
+    job.animation = dir.filePath("run.webp").toStdString();
     const PixelPicture last = RunRenderJob(job);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(QImage(FramePath(job.framesDir, i)).size(), QSize(120, 70)) << i;
-    QFile file(job.animation);
+        EXPECT_EQ(QImage(QString::fromStdString(FramePath(job.framesDir, i))).size(), QSize(120, 70)) << i;
+    QFile file(QString::fromStdString(job.animation));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const DecodedAnimation animation = DecodeAnimation(file.readAll());
     ASSERT_TRUE(animation.valid);
@@ -162,12 +163,13 @@ TEST(RenderSize, SizesAndSeedsOutOfRangeAreRefused)
         {{"--seed", ""}, false},
     };
     for (const auto& c : cases) {
-        const ParsedArguments parsed = ParseRenderArguments(QStringList{"wormdance-render"} + c.arguments
-                                                            + QStringList{"out.png"});
+        const ParsedArguments parsed = ParseArguments(QStringList{"wormdance-render"} + c.arguments
+                                                      + QStringList{"out.png"});
         const std::string shown = c.arguments.join(' ').toStdString();
         EXPECT_EQ(parsed.outcome == ParsedArguments::Outcome::Run, c.usable) << shown;
         if (!c.usable) {
-            EXPECT_TRUE(parsed.problem.contains(c.arguments.first())) << shown << ": " << parsed.problem.toStdString();
+            EXPECT_NE(parsed.problem.find(c.arguments.first().toStdString()), std::string::npos)
+                << shown << ": " << parsed.problem;
         }
     }
 }

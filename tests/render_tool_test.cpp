@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QByteArray>
@@ -18,10 +19,12 @@
 #include <QThread>
 #include <QTemporaryDir>
 
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "fakes.h"
 #include "ordinary_user.h"
@@ -32,6 +35,7 @@
 #include "small_tmpfs.h"
 #include "tools/render_command_line.h"
 #include "tools/render_job.h"
+#include "render_tool_qt.h"
 #include "tools/run_memory.h"
 #include "webp_frames.h"
 
@@ -118,16 +122,28 @@ QByteArray ReadFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The header of an 8-bit RGB PNG of 553 x 553 pixels.
-void ExpectRgbPng553(const QString& path)
+constexpr char kRgb = 2;
+constexpr char kPalette = 3;
+
+// The header of an 8-bit PNG of 553 x 553 pixels, RGB or (for a frame, which holds its
+// pixels in the fewest bytes) either RGB or a palette.
+void ExpectPng553(const QString& path, bool paletteAllowed)
 {
     const QByteArray png = ReadFile(path);
     ASSERT_GE(png.size(), 33) << path.toStdString();
     EXPECT_EQ(png.left(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(png.mid(12, 4), QByteArray("IHDR"));
     EXPECT_EQ(png.mid(16, 8), QByteArray("\0\0\x02\x29\0\0\x02\x29", 8));   // 553 x 553
-    EXPECT_EQ(png.at(24), 8);   // bits per channel
-    EXPECT_EQ(png.at(25), 2);   // colour type: RGB
+    EXPECT_EQ(png.at(24), 8);   // bits per channel, or per palette index
+    if (paletteAllowed)
+        EXPECT_TRUE(png.at(25) == kRgb || png.at(25) == kPalette) << int(png.at(25));
+    else
+        EXPECT_EQ(png.at(25), kRgb);
+}
+
+void ExpectRgbPng553(const QString& path)
+{
+    ExpectPng553(path, false);
 }
 
 void ExpectSamePicture(const QString& path, const MemorySurface& surface)
@@ -309,7 +325,7 @@ TEST(RenderTool, FramesAreEveryPaintedPicture)
                 library.Tick();
             const QString frame = FramePath(frames, static_cast<uint64_t>(t));
             EXPECT_TRUE(frame.endsWith(QStringLiteral("/frame-0000%1.png").arg(t))) << frame.toStdString();
-            ExpectRgbPng553(frame);
+            ExpectPng553(frame, true);
             ExpectSamePicture(frame, library.surface);
         }
         ExpectSamePicture(output, library.surface);
@@ -527,15 +543,27 @@ TEST(RenderTool, UnusableArgumentsExitTwoWithAUsageLine)
     }
 }
 
-// The renderer needs no display, and starts in a fraction of the time without Qt's GUI
-// library: the program does not ask for it (a library named in the file's dynamic section
-// is loaded at start).
-TEST(RenderTool, NeedsNoGuiLibrary)
+// The renderer needs no display, and starts in a fraction of the time without Qt: the
+// program asks for no Qt library (a library named in the file's dynamic section is loaded
+// at start), nor does any library it loads.
+TEST(RenderTool, LoadsNoQtLibrary)
 {
     const QByteArray program = ReadFile(QStringLiteral(WORMDANCE_RENDER_PATH));
     ASSERT_FALSE(program.isEmpty());
-    EXPECT_TRUE(program.contains("libQt6Core.so"));
-    EXPECT_FALSE(program.contains("libQt6Gui.so"));
+    EXPECT_TRUE(program.contains("libpng16.so"));
+    EXPECT_FALSE(program.contains("libQt6"));
+
+    // The libraries the loader maps for it, as it lists them without starting it.
+    QProcess loader;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    loader.setProcessEnvironment(environment);
+    loader.start(QStringLiteral(WORMDANCE_RENDER_PATH), {});
+    ASSERT_TRUE(loader.waitForFinished(60000));
+    const QByteArray loaded = loader.readAllStandardOutput();
+    EXPECT_TRUE(loaded.contains("libpng16.so")) << loaded.toStdString();
+    EXPECT_FALSE(loaded.contains("libQt")) << loaded.toStdString();
+    EXPECT_FALSE(loaded.contains("libicu")) << loaded.toStdString();
 }
 
 TEST(RenderTool, HelpListsTheInterface)
@@ -569,13 +597,13 @@ TEST(RenderTool, HelpListsTheInterface)
 // refusal that says what is wrong.
 ParsedArguments ExpectUsable(const QStringList& arguments, bool usable)
 {
-    const ParsedArguments parsed = ParseRenderArguments(QStringList{"wormdance-render"} + arguments);
+    const ParsedArguments parsed = ParseArguments(QStringList{"wormdance-render"} + arguments);
     const std::string shown = arguments.join(' ').toStdString();
     if (usable) {
-        EXPECT_EQ(parsed.outcome, ParsedArguments::Outcome::Run) << shown << ": " << parsed.problem.toStdString();
+        EXPECT_EQ(parsed.outcome, ParsedArguments::Outcome::Run) << shown << ": " << parsed.problem;
     } else {
         EXPECT_EQ(parsed.outcome, ParsedArguments::Outcome::Unusable) << shown;
-        EXPECT_FALSE(parsed.problem.isEmpty()) << shown;
+        EXPECT_FALSE(parsed.problem.empty()) << shown;
     }
     return parsed;
 }
@@ -610,7 +638,7 @@ TEST(RenderArguments, TicksAndOutputMustBeUsable)
         if (parsed.outcome != ParsedArguments::Outcome::Run)
             continue;
         EXPECT_EQ(parsed.job.ticks, c.ticks) << arguments;
-        EXPECT_EQ(parsed.job.output, QStringLiteral("out.png"));
+        EXPECT_EQ(parsed.job.output, "out.png");
     }
 }
 
@@ -620,11 +648,11 @@ TEST(RenderArguments, TicksAndOutputMustBeUsable)
 TEST(RenderMemory, AnimationsAndFramesAreCountedWithTheDance)
 {
     RenderJob picture;
-    picture.output = QStringLiteral("out.png");
+    picture.output = "out.png";
     RenderJob frames = picture;
-    frames.framesDir = QStringLiteral("frames");
+    frames.framesDir = "frames";
     RenderJob animation = picture;
-    animation.animation = QStringLiteral("out.webp");
+    animation.animation = "out.webp";
     RenderJob longer = animation;
     longer.ticks = 1000;
     RenderJob endless = animation;
@@ -676,11 +704,73 @@ TEST(RenderArguments, OutputsAreNamedByTheirFormat)
         const ParsedArguments parsed = ExpectUsable(c.arguments, c.usable);
         if (parsed.outcome != ParsedArguments::Outcome::Run)
             continue;
-        EXPECT_EQ(parsed.job.output.toStdString(), c.output) << arguments;
-        EXPECT_EQ(parsed.job.animation.toStdString(), c.animation) << arguments;
+        EXPECT_EQ(parsed.job.output, c.output) << arguments;
+        EXPECT_EQ(parsed.job.animation, c.animation) << arguments;
     }
     EXPECT_EQ(ParseRenderArguments({"wormdance-render", "-v"}).outcome, ParsedArguments::Outcome::Version);
     EXPECT_EQ(ParseRenderArguments({"wormdance-render", "-h", "-v"}).outcome, ParsedArguments::Outcome::Help);
+}
+
+// The ways of writing options that users and scripts rely on: a value after "=" or as the
+// next argument (whatever it starts with), the last of an option given twice, "--" before
+// names that start with "-", joined and long forms of -h and -v; and what is wrong, told
+// as before.
+TEST(RenderArguments, OptionsAreReadAsUsersWriteThem)
+{
+    using Outcome = ParsedArguments::Outcome;
+    const struct {
+        std::vector<std::string> arguments;
+        Outcome outcome;
+        const char* problem;   // for Unusable
+        const char* output;    // for Run
+        const char* worms;     // for Run
+    } cases[] = {
+        {{"--worms=3", "out.png"}, Outcome::Run, "", "out.png", "3"},
+        {{"--worms", "3", "out.png"}, Outcome::Run, "", "out.png", "3"},
+        {{"--worms", "-3", "out.png"}, Outcome::Run, "", "out.png", "-3"},
+        {{"--worms", "--white", "out.png"}, Outcome::Run, "", "out.png", "--white"},
+        {{"--worms=a=b", "out.png"}, Outcome::Run, "", "out.png", "a=b"},
+        {{"--worms=", "out.png"}, Outcome::Run, "", "out.png", ""},
+        {{"--worms", "2", "--worms", "7", "out.png"}, Outcome::Run, "", "out.png", "7"},
+        {{"out.png", "--worms", "4"}, Outcome::Run, "", "out.png", "4"},
+        {{"--", "-out.png"}, Outcome::Run, "", "-out.png", "1"},
+        {{"--", "--worms"}, Outcome::Run, "", "--worms", "1"},
+        {{"-"}, Outcome::Run, "", "-", "1"},
+        {{"-hv"}, Outcome::Help, "", "", ""},
+        {{"-vh"}, Outcome::Help, "", "", ""},
+        {{"--h"}, Outcome::Help, "", "", ""},
+        {{"--v"}, Outcome::Version, "", "", ""},
+        {{"--help", "--worms", "x"}, Outcome::Help, "", "", ""},
+        {{"-h", "--"}, Outcome::Help, "", "", ""},
+        {{"--bogus", "out.png"}, Outcome::Unusable, "Unknown option 'bogus'.", "", ""},
+        {{"--bogus", "-xy", "--help"}, Outcome::Unusable, "Unknown options: bogus, x, y.", "", ""},
+        {{"-help"}, Outcome::Unusable, "Unknown options: e, l, p.", "", ""},
+        {{"--=x", "out.png"}, Outcome::Unusable, "Unknown option ''.", "", ""},
+        {{"---worms", "1"}, Outcome::Unusable, "Unknown option '-worms'.", "", ""},
+        {{"--Worms", "1", "out.png"}, Outcome::Unusable, "Unknown option 'Worms'.", "", ""},
+        {{"--worms"}, Outcome::Unusable, "Missing value after '--worms'.", "", ""},
+        {{"--white=yes", "out.png"}, Outcome::Unusable, "Unexpected value after '--white'.", "", ""},
+        {{"-h=1"}, Outcome::Unusable, "Unexpected value after '-h'.", "", ""},
+        {{"-xv=1"}, Outcome::Unusable, "Unexpected value after '-xv'.", "", ""},
+        {{"--white=1", "--bogus", "--ticks"}, Outcome::Unusable, "Missing value after '--ticks'.", "", ""},
+        {{"--ticks", "--help"}, Outcome::Unusable, "No OUTPUT.png given.", "", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments{"wormdance-render"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const ParsedArguments parsed = ParseRenderArguments(arguments);
+        std::string shown;
+        for (const std::string& argument : c.arguments)
+            shown += argument + " ";
+        EXPECT_EQ(parsed.outcome, c.outcome) << shown << ": " << parsed.problem;
+        if (c.outcome == Outcome::Unusable) {
+            EXPECT_EQ(parsed.problem, c.problem) << shown;
+        }
+        if (c.outcome == Outcome::Run) {
+            EXPECT_EQ(parsed.job.output, c.output) << shown;
+            EXPECT_EQ(parsed.job.fields.nWorms, c.worms) << shown;
+        }
+    }
 }
 
 // An animation's Interval that converts is judged with the arguments; one that does not
@@ -706,7 +796,7 @@ TEST(RenderArguments, AnimationIntervalIsJudgedOnceItConverts)
     for (const auto& c : cases) {
         const ParsedArguments parsed = ExpectUsable(c.arguments, *c.problem == '\0');
         if (parsed.outcome == ParsedArguments::Outcome::Unusable) {
-            EXPECT_EQ(parsed.problem.toStdString(), c.problem) << c.arguments.join(' ').toStdString();
+            EXPECT_EQ(parsed.problem, c.problem) << c.arguments.join(' ').toStdString();
         }
     }
 }
@@ -723,8 +813,8 @@ TEST(RenderArguments, DefaultsAreTheWindowsFields)
     EXPECT_EQ(job.options.fadeFactor, "1.5");
     EXPECT_EQ(job.interval, "50");
     EXPECT_FALSE(job.options.white || job.options.boundaries || job.options.circular || job.options.wormhate);
-    EXPECT_TRUE(job.framesDir.isEmpty());
-    EXPECT_TRUE(job.animation.isEmpty());
+    EXPECT_TRUE(job.framesDir.empty());
+    EXPECT_TRUE(job.animation.empty());
 }
 
 using RenderJobRun = FreshStart;
@@ -759,7 +849,7 @@ TEST_F(RenderJobRun, ProgressCountsFramesWritten)
     ASSERT_TRUE(dir.isValid());
     RenderJob job;
     job.ticks = 9;
-    job.framesDir = dir.filePath(QStringLiteral("frames"));
+    job.framesDir = dir.filePath(QStringLiteral("frames")).toStdString();
     const std::thread::id dance = std::this_thread::get_id();
     uint64_t reported = 0;
     RunRenderJob(job, [&](uint64_t done, uint64_t total) {
@@ -769,7 +859,7 @@ TEST_F(RenderJobRun, ProgressCountsFramesWritten)
         reported = done;
     });
     EXPECT_EQ(reported, 10u);
-    EXPECT_EQ(QDir(job.framesDir).entryList(QDir::Files).size(), 10);
+    EXPECT_EQ(QDir(QString::fromStdString(job.framesDir)).entryList(QDir::Files).size(), 10);
 }
 
 // Frames wait to be flushed in batches; a run that fails still leaves every frame written
@@ -780,7 +870,7 @@ TEST_F(RenderJobRun, AFailedRunKeepsTheFramesWrittenBeforeIt)
     ASSERT_TRUE(dir.isValid());
     RenderJob job;
     job.ticks = 60;
-    job.framesDir = dir.filePath(QStringLiteral("frames"));
+    job.framesDir = dir.filePath(QStringLiteral("frames")).toStdString();
     uint64_t written = 0;
     EXPECT_THROW(RunRenderJob(job,
                               [&written](uint64_t done, uint64_t) {
@@ -789,10 +879,10 @@ TEST_F(RenderJobRun, AFailedRunKeepsTheFramesWrittenBeforeIt)
                                       throw AppError("stopped");
                               }),
                  AppError);
-    const QStringList names = QDir(job.framesDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QStringList names = QDir(QString::fromStdString(job.framesDir)).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     ASSERT_GE(static_cast<uint64_t>(names.size()), written);
     for (int k = 0; k < names.size(); ++k)
-        EXPECT_EQ(QDir(job.framesDir).filePath(names[k]), FramePath(job.framesDir, static_cast<uint64_t>(k)));
+        EXPECT_EQ(QDir(QString::fromStdString(job.framesDir)).filePath(names[k]), FramePath(QString::fromStdString(job.framesDir), static_cast<uint64_t>(k)));
 }
 
 // Stopped by SIGINT, SIGTERM or SIGHUP while it writes frames, the renderer removes its
@@ -846,6 +936,39 @@ TEST(RenderTool, StopSignalsLeaveOnlyWholeFiles)
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("old.png"), QStringLiteral("old.webp")}));
+}
+
+// Names are the file system's bytes, whatever the locale makes of them: a name that is not
+// UTF-8 is written under that very name, for OUTPUT and for the frames' folder.
+TEST(RenderTool, NamesThatAreNotUtf8AreWrittenAsGiven)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    const std::string output = folder + "/caf\xe9.png";           // Latin-1
+    const std::string frames = folder + "/frames-\xff\xfe";
+    std::vector<std::string> arguments{WORMDANCE_RENDER_PATH, "--ticks", "1", "--frames", frames, output};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    struct stat written {};
+    EXPECT_EQ(stat(output.c_str(), &written), 0) << "no file under the name given";
+    EXPECT_EQ(stat((frames + "/frame-00001.png").c_str(), &written), 0) << "no frames under the folder given";
+    // Nothing else, under the names the locale would have made of them.
+    const std::filesystem::directory_iterator entries(folder);
+    EXPECT_EQ(std::distance(entries, std::filesystem::directory_iterator()), 2);
 }
 
 // A reader that went away is a failed write, said as such, not a death by SIGPIPE.

@@ -1,46 +1,77 @@
 #include "tools/frame_files.h"
 
 #include <string>
-
-#include <QFile>
+#include <system_error>
+#include <utility>
 
 #include "platform/errors.h"
 #include "tools/render_job.h"
 
 namespace {
-// A flush costs about as much for one small file as for many; a batch of frames (some
-// 15 KB each) waits in temporaries, so a crash leaves at most this many of them behind.
+// A flush costs about as much for one small file as for many; a batch of frames (a few
+// KB each) waits in temporaries, so a crash leaves at most twice this many behind.
 constexpr std::size_t kFramesPerFlush = 16;
 
-[[noreturn]] void CannotWrite(const QString& name, const std::string& reason)
+void Raise(const FileBatch::Failure& failure)
 {
-    throw AppError(QStringLiteral("Cannot write '%1': ").arg(name).toStdString() + reason);
+    if (!failure.reason.empty())
+        throw AppError("Cannot write '" + failure.name + "': " + failure.reason);
 }
 } // namespace
 
+FrameFiles::FrameFiles(std::string folder) : folder_(std::move(folder)), writing_(std::make_unique<FileBatch>()) {}
+
 FrameFiles::~FrameFiles()
 {
-    batch_.Commit();
+    try {
+        AwaitCommit();
+    } catch (...) {
+        // Told by the run already, or dropped with the run's own failure.
+    }
+    writing_->Commit();
 }
 
-void FrameFiles::Write(uint64_t index, const QByteArray& png)
+void FrameFiles::Write(uint64_t index, std::span<const char> png)
 {
     if (index == 0) {
-        const std::string problem = MakeFolders(QFile::encodeName(folder_).toStdString());
+        const std::string problem = MakeFolders(folder_);
         if (!problem.empty())
-            throw AppError(QStringLiteral("Cannot make the folder '%1': ").arg(folder_).toStdString() + problem);
+            throw AppError("Cannot make the folder '" + folder_ + "': " + problem);
     }
-    const QString name = FramePath(folder_, index);
-    const std::string problem = batch_.Add(QFile::encodeName(name).toStdString(), png);
+    const std::string name = FramePath(folder_, index);
+    const std::string problem = writing_->Add(name, png);
     if (!problem.empty())
-        CannotWrite(name, problem);
-    if (batch_.Waiting() >= kFramesPerFlush)
-        Finish();
+        Raise({name, problem});
+    if (writing_->Waiting() >= kFramesPerFlush)
+        CommitInTurn();
 }
 
 void FrameFiles::Finish()
 {
-    const FileBatch::Failure failure = batch_.Commit();
-    if (!failure.reason.empty())
-        CannotWrite(QFile::decodeName(failure.name.c_str()), failure.reason);
+    AwaitCommit();
+    Raise(writing_->Commit());
+}
+
+void FrameFiles::CommitInTurn()
+{
+    AwaitCommit();
+    committing_ = std::exchange(writing_, std::make_unique<FileBatch>());
+    try {
+        committed_ = std::async(std::launch::async, [batch = committing_.get()] { return batch->Commit(); });
+    } catch (const std::system_error&) {
+        // No thread could start: the batch goes in place here.
+        Raise(std::exchange(committing_, nullptr)->Commit());
+    }
+}
+
+void FrameFiles::AwaitCommit()
+{
+    if (!committed_.valid())
+        return;
+    const FileBatch::Failure failure = committed_.get();
+    committing_.reset();
+    if (!failure.reason.empty()) {
+        writing_ = std::make_unique<FileBatch>();
+        Raise(failure);
+    }
 }

@@ -1,10 +1,9 @@
 #include "tools/render_command_line.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
-
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-#include <QFileInfo>
+#include <string_view>
 
 #include "platform/convert.h"
 #include "platform/version.h"
@@ -12,70 +11,66 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral("wormdance-render");
-const QString kStandardOutput = QStringLiteral("-");
+constexpr const char* kProgram = "wormdance-render";
+constexpr std::string_view kStandardOutput = "-";
+
+// One option: its long name, its one-letter name (if any), the name of its value (empty
+// for a switch), the value it takes when not given, and its line of the help.
+struct Option {
+    std::string name;
+    std::string letter;
+    std::string valueName;
+    std::string defaultValue;
+    std::string description;
+};
+
+// The options, in the order the help lists them.
+enum Id { kWorms, kPixelSize, kLength, kLastVal, kFade, kInterval, kTicks, kSize, kSeed, kWhite, kBoundaries,
+          kCircular, kWormhate, kFrames, kAnimation, kHelp, kVersion, kOptionCount };
 
 // An option standing for one of the window's fields, with the field's default text.
-QCommandLineOption FieldOption(const char* name, const char* field, const char* defaultText, const char* extra = "")
+Option FieldOption(const char* name, const char* field, const char* defaultText, const char* extra = "")
 {
-    return {QString::fromLatin1(name),
-            QStringLiteral("the %1 field%3 (default \"%2\")")
-                .arg(QString::fromLatin1(field), QString::fromLatin1(defaultText), QString::fromLatin1(extra)),
-            QStringLiteral("TEXT"), QString::fromLatin1(defaultText)};
+    return {name, "", "TEXT", defaultText,
+            std::string("the ") + field + " field" + extra + " (default \"" + defaultText + "\")"};
 }
 
-struct Options {
-    QCommandLineOption worms = FieldOption("worms", "N worms", kDefaults.nWorms);
-    QCommandLineOption pixelSize = FieldOption("pixel-size", "Pixel size", kDefaults.side);
-    QCommandLineOption length = FieldOption("length", "Length", kDefaults.maxLength);
-    QCommandLineOption lastVal = FieldOption("last-val", "* lastVal", kDefaults.rcRange);
-    QCommandLineOption fade = FieldOption("fade", "Fade factor", kDefaults.fadeFactor);
-    QCommandLineOption interval = FieldOption("interval", "Interval", kDefaults.interval,
-                                              ": milliseconds each frame of an animation shows");
-    QCommandLineOption size{QStringLiteral("size"),
-                            QStringLiteral("the picture's width and height in pixels, up to %1x%2 (default %3x%3)")
-                                .arg(kLargestWidth).arg(kLargestHeight).arg(kDefaults.pictureEdge),
-                            QStringLiteral("WxH"),
-                            QStringLiteral("%1x%1").arg(kDefaults.pictureEdge)};
-    QCommandLineOption seed{QStringLiteral("seed"),
-                            QStringLiteral("seed the random source with N, as the program seeds 1 at start "
-                                           "(default: the program's own start, seed 1)"),
-                            QStringLiteral("N")};
-    QCommandLineOption ticks{QStringLiteral("ticks"), QStringLiteral("timer ticks after the Lines press (default 0)"),
-                             QStringLiteral("N"), QStringLiteral("0")};
-    QCommandLineOption white{QStringLiteral("white"), QStringLiteral("the White check box: grey instead of green")};
-    QCommandLineOption boundaries{QStringLiteral("boundaries"),
-                                  QStringLiteral("the Boundaries check box: strokes are clamped at the grid's edge, "
-                                                 "instead of wrapping round")};
-    QCommandLineOption circular{QStringLiteral("circular"),
-                                QStringLiteral("the Circular check box: values wrap into 0 .. 1 instead of clamping")};
-    QCommandLineOption wormhate{QStringLiteral("wormhate"), QStringLiteral("the Wormhate check box")};
-    QCommandLineOption frames{QStringLiteral("frames"),
-                              QStringLiteral("also write every painted picture as DIR/frame-00000.png, "
-                                             "DIR/frame-00001.png, ... (the folder is made if need be)"),
-                              QStringLiteral("DIR")};
-    QCommandLineOption animation{QStringLiteral("animation"),
-                                 QStringLiteral("also write the whole run, the Lines picture and every tick, as a "
-                                                "lossless looping animated WebP; - for standard output"),
-                                 QStringLiteral("FILE.webp")};
-    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("show this help")};
-    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
-                               QStringLiteral("show the program's version")};
+std::vector<Option> Options()
+{
+    const std::string edge = std::to_string(kDefaults.pictureEdge);
+    std::vector<Option> options{
+        FieldOption("worms", "N worms", kDefaults.nWorms),
+        FieldOption("pixel-size", "Pixel size", kDefaults.side),
+        FieldOption("length", "Length", kDefaults.maxLength),
+        FieldOption("last-val", "* lastVal", kDefaults.rcRange),
+        FieldOption("fade", "Fade factor", kDefaults.fadeFactor),
+        FieldOption("interval", "Interval", kDefaults.interval, ": milliseconds each frame of an animation shows"),
+        {"ticks", "", "N", "0", "timer ticks after the Lines press (default 0)"},
+        {"size", "", "WxH", edge + "x" + edge,
+         "the picture's width and height in pixels, up to " + std::to_string(kLargestWidth) + "x" +
+             std::to_string(kLargestHeight) + " (default " + edge + "x" + edge + ")"},
+        {"seed", "", "N", "",
+         "seed the random source with N, as the program seeds 1 at start (default: the program's own start, seed 1)"},
+        {"white", "", "", "", "the White check box: grey instead of green"},
+        {"boundaries", "", "", "",
+         "the Boundaries check box: strokes are clamped at the grid's edge, instead of wrapping round"},
+        {"circular", "", "", "", "the Circular check box: values wrap into 0 .. 1 instead of clamping"},
+        {"wormhate", "", "", "", "the Wormhate check box"},
+        {"frames", "", "DIR", "",
+         "also write every painted picture as DIR/frame-00000.png, DIR/frame-00001.png, ... (the folder is made if "
+         "need be)"},
+        {"animation", "", "FILE.webp", "",
+         "also write the whole run, the Lines picture and every tick, as a lossless looping animated WebP; - for "
+         "standard output"},
+        {"help", "h", "", "", "show this help"},
+        {"version", "v", "", "", "show the program's version"},
+    };
+    return options;
+}
 
-    void AddTo(QCommandLineParser& parser) const
-    {
-        parser.setApplicationDescription(
-            QStringLiteral("Paints a worm dance as the window does after Lines and N timer ticks, from a fresh\n"
-                           "start, and writes the picture (%1 x %1 unless --size says otherwise) as OUTPUT.png.")
-                .arg(kDefaults.pictureEdge));
-        for (const auto* o : {&worms, &pixelSize, &length, &lastVal, &fade, &interval, &ticks, &size, &seed, &white,
-                              &boundaries, &circular, &wormhate, &frames, &animation, &help, &version})
-            parser.addOption(*o);
-        parser.addPositionalArgument(QStringLiteral("OUTPUT.png"),
-                                     QStringLiteral("the last picture, as PNG; - for standard output; may be left "
-                                                    "out with --frames or --animation"));
-    }
-};
+const char* const kOutputName = "OUTPUT.png";
+const char* const kOutputDescription =
+    "the last picture, as PNG; - for standard output; may be left out with --frames or --animation";
 
 const char* const kHelpEnd =
     "\n"
@@ -90,27 +85,173 @@ const char* const kHelpEnd =
     "  WORMDANCE_THREADS  threads that encode the frames (default: the cores it may\n"
     "                     run on, at most 8; 1 encodes them between the ticks)\n";
 
-// A count written as decimal digits alone: no sign, no blanks.
-bool ReadCount(const QString& text, uint64_t& count)
+// The help's lines end before this column.
+constexpr std::size_t kHelpWidth = 79;
+
+// "  NAMES  description": the names padded to `column`, the description wrapped at
+// blanks into the columns left, lines after the first one column longer (the help's
+// layout as users have known it).
+std::string HelpEntry(const std::string& names, std::size_t column, const std::string& description)
 {
-    if (text.isEmpty())
-        return false;
-    for (const QChar ch : text) {
-        if (ch < QLatin1Char('0') || ch > QLatin1Char('9'))
-            return false;
+    std::string text;
+    std::string line;
+    std::size_t start = 0;
+    const auto flush = [&] {
+        const std::string lead = text.empty() ? "  " + names : std::string();
+        text += lead + std::string(column - lead.size(), ' ') + line + "\n";
+        line.clear();
+    };
+    while (start < description.size()) {
+        std::size_t end = description.find(' ', start);
+        if (end == std::string::npos)
+            end = description.size();
+        const std::string word = description.substr(start, end - start);
+        const std::size_t room = kHelpWidth - column + (text.empty() ? 0 : 1);
+        if (!line.empty() && line.size() + 1 + word.size() > room)
+            flush();
+        line += (line.empty() ? "" : " ") + word;
+        start = end + 1;
     }
-    bool ok = false;
-    count = text.toULongLong(&ok);
-    return ok;
+    flush();
+    return text;
+}
+
+std::string Names(const Option& option)
+{
+    std::string names = option.letter.empty() ? std::string() : "-" + option.letter + ", ";
+    names += "--" + option.name;
+    if (!option.valueName.empty())
+        names += " <" + option.valueName + ">";
+    return names;
+}
+
+// What the arguments set: each option's last value (or whether a switch was given), the
+// other arguments in order, and what could not be read.
+struct CommandLine {
+    std::vector<bool> given = std::vector<bool>(kOptionCount, false);
+    std::vector<std::string> values = std::vector<std::string>(kOptionCount);
+    std::vector<std::string> positional;
+    std::vector<std::string> unknown;   // names of options there are not
+    std::string problem;                // the last argument that could not be read
+
+    std::string Value(Id id, const std::vector<Option>& options) const
+    {
+        return given[id] ? values[id] : options[id].defaultValue;
+    }
+};
+
+// The option named `name` (its long name or its letter), or -1.
+int Find(const std::vector<Option>& options, const std::string& name)
+{
+    for (std::size_t k = 0; k < options.size(); ++k) {
+        if (options[k].name == name || (!options[k].letter.empty() && options[k].letter == name))
+            return static_cast<int>(k);
+    }
+    return -1;
+}
+
+// Option `k` as named by arguments[at], with its value after "=" or in the next argument.
+void TakeOption(const std::vector<Option>& options, int k, const std::vector<std::string>& arguments,
+                std::size_t& at, CommandLine& line)
+{
+    const std::string& argument = arguments[at];
+    const std::size_t assign = argument.find('=');
+    if (options[static_cast<std::size_t>(k)].valueName.empty()) {
+        if (assign != std::string::npos) {
+            line.problem = "Unexpected value after '" + argument.substr(0, assign) + "'.";
+            return;
+        }
+        line.given[static_cast<std::size_t>(k)] = true;
+        return;
+    }
+    if (assign != std::string::npos) {
+        line.values[static_cast<std::size_t>(k)] = argument.substr(assign + 1);
+    } else if (at + 1 < arguments.size()) {
+        line.values[static_cast<std::size_t>(k)] = arguments[++at];
+    } else {
+        line.problem = "Missing value after '" + argument + "'.";
+        return;
+    }
+    line.given[static_cast<std::size_t>(k)] = true;
+}
+
+// Every argument is read, so that all unknown names are told at once; the last problem
+// otherwise is the one told.
+CommandLine ReadCommandLine(const std::vector<Option>& options, const std::vector<std::string>& arguments)
+{
+    CommandLine line;
+    bool optionsEnded = false;
+    for (std::size_t at = 1; at < arguments.size(); ++at) {
+        const std::string& argument = arguments[at];
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+            line.positional.push_back(argument);
+        } else if (argument == "--") {
+            optionsEnded = true;
+        } else if (argument[1] == '-') {
+            const std::string name = argument.substr(2, argument.find('=') - 2);
+            const int k = Find(options, name);
+            if (k < 0)
+                line.unknown.push_back(name);
+            else
+                TakeOption(options, k, arguments, at, line);
+        } else {
+            // Letters joined after one "-"; every one-letter option is a switch, and "="
+            // after a letter gives it a value it cannot take.
+            int k = -1;
+            for (std::size_t pos = 1; pos < argument.size(); ++pos) {
+                k = Find(options, argument.substr(pos, 1));
+                if (k < 0) {
+                    line.unknown.push_back(argument.substr(pos, 1));
+                    continue;
+                }
+                if (pos + 1 < argument.size() && argument[pos + 1] == '=')
+                    break;
+                line.given[static_cast<std::size_t>(k)] = true;
+            }
+            if (k >= 0)
+                TakeOption(options, k, arguments, at, line);
+        }
+    }
+    return line;
+}
+
+std::string Problem(const CommandLine& line)
+{
+    if (!line.problem.empty())
+        return line.problem;
+    if (line.unknown.size() == 1)
+        return "Unknown option '" + line.unknown.front() + "'.";
+    std::string names;
+    for (const std::string& name : line.unknown)
+        names += (names.empty() ? "" : ", ") + name;
+    return names.empty() ? std::string() : "Unknown options: " + names + ".";
+}
+
+// A count written as decimal digits alone: no sign, no blanks.
+bool ReadCount(const std::string& text, uint64_t& count)
+{
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    uint64_t value = 0;
+    for (const char c : text) {
+        const auto digit = static_cast<uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10)
+            return false;
+        value = value * 10 + digit;
+    }
+    count = value;
+    return true;
 }
 
 // A size written WxH: two counts from 1 to the largest picture's, joined by "x".
-bool ReadSize(const QString& text, int& width, int& height)
+bool ReadSize(const std::string& text, int& width, int& height)
 {
-    const QStringList parts = text.split(QLatin1Char('x'));
+    const std::size_t by = text.find('x');
+    if (by == std::string::npos || text.find('x', by + 1) != std::string::npos)
+        return false;
     uint64_t w = 0;
     uint64_t h = 0;
-    if (parts.size() != 2 || !ReadCount(parts[0], w) || !ReadCount(parts[1], h))
+    if (!ReadCount(text.substr(0, by), w) || !ReadCount(text.substr(by + 1), h))
         return false;
     if (w < 1 || h < 1 || w > kLargestWidth || h > kLargestHeight)
         return false;
@@ -119,141 +260,155 @@ bool ReadSize(const QString& text, int& width, int& height)
     return true;
 }
 
-// True when `name` is standard output, has no suffix, or has `suffix` (in any case).
-bool NamesKind(const QString& name, const QString& suffix)
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// True when `name` is standard output, has no suffix, or has `suffix` (in any case): the
+// text after the last "." of its last part.
+bool NamesKind(const std::string& name, const std::string& suffix)
 {
     if (name == kStandardOutput)
         return true;
-    const QString own = QFileInfo(name).suffix();
-    return own.isEmpty() || own.compare(suffix, Qt::CaseInsensitive) == 0;
+    const std::size_t slash = name.rfind('/');
+    const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    const std::size_t dot = file.rfind('.');
+    if (dot == std::string::npos || dot + 1 == file.size())
+        return true;
+    const std::string own = file.substr(dot + 1);
+    return std::equal(own.begin(), own.end(), suffix.begin(), suffix.end(),
+                      [](char a, char b) { return Lower(a) == Lower(b); });
 }
-
-std::string Text(const QString& s) { return s.toStdString(); }
 
 // Why the Interval, where it converts, cannot be an animation's: empty when it can, or
 // when it does not convert (the run reports that as the window does).
-QString AnimationIntervalRefusal(const std::string& interval)
+std::string AnimationIntervalRefusal(const std::string& interval)
 {
     const std::optional<int32_t> milliseconds = TryStrToInt(interval);
-    return milliseconds ? AnimationIntervalProblem(*milliseconds) : QString();
+    return milliseconds ? AnimationIntervalProblem(*milliseconds) : std::string();
 }
 
 } // namespace
 
-QString RenderProgram()
+std::string RenderProgram()
 {
     return kProgram;
 }
 
-QString RenderUsage()
+std::string RenderUsage()
 {
-    return QStringLiteral("Usage: %1 [options] OUTPUT.png").arg(kProgram);
+    return std::string("Usage: ") + kProgram + " [options] " + kOutputName;
 }
 
-QString RenderHelpText()
+std::string RenderHelpText()
 {
-    QCommandLineParser parser;
-    Options().AddTo(parser);
-    // Qt's first line names the program by the path it was started with.
-    QString text = parser.helpText();
-    return RenderUsage() + text.mid(text.indexOf(QLatin1Char('\n'))) + QString::fromLatin1(kHelpEnd);
+    const std::vector<Option> options = Options();
+    std::size_t widest = std::string(kOutputName).size();
+    for (const Option& option : options)
+        widest = std::max(widest, Names(option).size());
+    // Two blanks before the names, two after the widest.
+    const std::size_t column = widest + 4;
+    const std::string edge = std::to_string(kDefaults.pictureEdge);
+    std::string text = RenderUsage() + "\n" +
+                       "Paints a worm dance as the window does after Lines and N timer ticks, from a fresh\n"
+                       "start, and writes the picture (" + edge + " x " + edge +
+                       " unless --size says otherwise) as OUTPUT.png.\n"
+                       "\nOptions:\n";
+    for (const Option& option : options)
+        text += HelpEntry(Names(option), column, option.description);
+    text += "\nArguments:\n" + HelpEntry(kOutputName, column, kOutputDescription);
+    return text + kHelpEnd;
 }
 
-QString RenderVersion()
+std::string RenderVersion()
 {
-    return QStringLiteral("%1 %2").arg(kProgram, QStringLiteral(WORMDANCE_VERSION));
+    return std::string(kProgram) + " " + WORMDANCE_VERSION;
 }
 
-ParsedArguments ParseRenderArguments(const QStringList& arguments)
+ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
 {
     ParsedArguments parsed;
-    QCommandLineParser parser;
-    const Options o;
-    o.AddTo(parser);
-    if (!parser.parse(arguments)) {
-        parsed.problem = parser.errorText();
+    const std::vector<Option> options = Options();
+    const CommandLine line = ReadCommandLine(options, arguments);
+    parsed.problem = Problem(line);
+    if (!parsed.problem.empty())
         return parsed;
-    }
-    if (parser.isSet(o.help)) {
+    if (line.given[kHelp]) {
         parsed.outcome = ParsedArguments::Outcome::Help;
         return parsed;
     }
-    if (parser.isSet(o.version)) {
+    if (line.given[kVersion]) {
         parsed.outcome = ParsedArguments::Outcome::Version;
         return parsed;
     }
+    const auto value = [&](Id id) { return line.Value(id, options); };
     RenderJob& job = parsed.job;
-    job.framesDir = parser.value(o.frames);
-    job.animation = parser.value(o.animation);
-    const QStringList positional = parser.positionalArguments();
+    job.framesDir = value(kFrames);
+    job.animation = value(kAnimation);
+    const std::vector<std::string>& positional = line.positional;
     if (positional.size() > 1) {
-        parsed.problem = QStringLiteral("One OUTPUT.png only, not %1 files.").arg(positional.size());
+        parsed.problem = "One OUTPUT.png only, not " + std::to_string(positional.size()) + " files.";
         return parsed;
     }
-    if (positional.isEmpty() && job.framesDir.isEmpty() && job.animation.isEmpty()) {
-        parsed.problem = QStringLiteral("No OUTPUT.png given.");
+    if (positional.empty() && job.framesDir.empty() && job.animation.empty()) {
+        parsed.problem = "No OUTPUT.png given.";
         return parsed;
     }
-    if (parser.isSet(o.frames) && job.framesDir.isEmpty()) {
-        parsed.problem = QStringLiteral("--frames needs a folder.");
+    if (line.given[kFrames] && job.framesDir.empty()) {
+        parsed.problem = "--frames needs a folder.";
         return parsed;
     }
-    if (parser.isSet(o.animation) && job.animation.isEmpty()) {
-        parsed.problem = QStringLiteral("--animation needs a file name.");
+    if (line.given[kAnimation] && job.animation.empty()) {
+        parsed.problem = "--animation needs a file name.";
         return parsed;
     }
-    if (!positional.isEmpty())
+    if (!positional.empty())
         job.output = positional.front();
-    if (job.output.isEmpty() && !positional.isEmpty()) {
-        parsed.problem = QStringLiteral("OUTPUT.png cannot be an empty name.");
+    if (job.output.empty() && !positional.empty()) {
+        parsed.problem = "OUTPUT.png cannot be an empty name.";
         return parsed;
     }
-    if (!NamesKind(job.output, QStringLiteral("png"))) {
-        parsed.problem = QStringLiteral("'%1' is not a .png name: %2 writes PNG pictures only.").arg(job.output, kProgram);
+    if (!NamesKind(job.output, "png")) {
+        parsed.problem = "'" + job.output + "' is not a .png name: " + kProgram + " writes PNG pictures only.";
         return parsed;
     }
-    if (!NamesKind(job.animation, QStringLiteral("webp"))) {
-        parsed.problem = QStringLiteral("'%1' is not a .webp name: --animation writes WebP only.").arg(job.animation);
+    if (!NamesKind(job.animation, "webp")) {
+        parsed.problem = "'" + job.animation + "' is not a .webp name: --animation writes WebP only.";
         return parsed;
     }
     if (job.output == kStandardOutput && job.animation == kStandardOutput) {
-        parsed.problem = QStringLiteral("OUTPUT.png and --animation cannot both go to standard output.");
+        parsed.problem = "OUTPUT.png and --animation cannot both go to standard output.";
         return parsed;
     }
-    if (!ReadCount(parser.value(o.ticks), job.ticks)) {
-        parsed.problem = QStringLiteral("--ticks takes a whole number 0 or more, not '%1'.").arg(parser.value(o.ticks));
+    if (!ReadCount(value(kTicks), job.ticks)) {
+        parsed.problem = "--ticks takes a whole number 0 or more, not '" + value(kTicks) + "'.";
         return parsed;
     }
-    if (!ReadSize(parser.value(o.size), job.width, job.height)) {
-        parsed.problem = QStringLiteral("--size takes WIDTHxHEIGHT, each from 1 pixel up to %1x%2, not '%3'.")
-                             .arg(kLargestWidth)
-                             .arg(kLargestHeight)
-                             .arg(parser.value(o.size));
+    if (!ReadSize(value(kSize), job.width, job.height)) {
+        parsed.problem = "--size takes WIDTHxHEIGHT, each from 1 pixel up to " + std::to_string(kLargestWidth) + "x" +
+                         std::to_string(kLargestHeight) + ", not '" + value(kSize) + "'.";
         return parsed;
     }
-    if (parser.isSet(o.seed)) {
+    if (line.given[kSeed]) {
         uint64_t seed = 0;
-        if (!ReadCount(parser.value(o.seed), seed) || seed > UINT32_MAX) {
-            parsed.problem =
-                QStringLiteral("--seed takes a whole number from 0 to 4294967295, not '%1'.").arg(parser.value(o.seed));
+        if (!ReadCount(value(kSeed), seed) || seed > UINT32_MAX) {
+            parsed.problem = "--seed takes a whole number from 0 to 4294967295, not '" + value(kSeed) + "'.";
             return parsed;
         }
         job.seed = static_cast<uint32_t>(seed);
     }
-    job.fields.nWorms = Text(parser.value(o.worms));
-    job.fields.side = Text(parser.value(o.pixelSize));
-    job.fields.maxLength = Text(parser.value(o.length));
-    job.fields.rcRange = Text(parser.value(o.lastVal));
-    job.options.fadeFactor = Text(parser.value(o.fade));
-    job.interval = Text(parser.value(o.interval));
-    job.options.white = parser.isSet(o.white);
-    job.options.boundaries = parser.isSet(o.boundaries);
-    job.options.circular = parser.isSet(o.circular);
-    job.options.wormhate = parser.isSet(o.wormhate);
-    if (!job.animation.isEmpty()) {
-        const QString refusal = AnimationIntervalRefusal(job.interval);
-        if (!refusal.isEmpty()) {
-            parsed.problem = refusal + QLatin1Char('.');
+    job.fields.nWorms = value(kWorms);
+    job.fields.side = value(kPixelSize);
+    job.fields.maxLength = value(kLength);
+    job.fields.rcRange = value(kLastVal);
+    job.options.fadeFactor = value(kFade);
+    job.interval = value(kInterval);
+    job.options.white = line.given[kWhite];
+    job.options.boundaries = line.given[kBoundaries];
+    job.options.circular = line.given[kCircular];
+    job.options.wormhate = line.given[kWormhate];
+    if (!job.animation.empty()) {
+        const std::string refusal = AnimationIntervalRefusal(job.interval);
+        if (!refusal.empty()) {
+            parsed.problem = refusal + ".";
             return parsed;
         }
     }

@@ -1,5 +1,7 @@
 #include "tools/render_job.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,10 +11,8 @@
 #include <exception>
 #include <memory>
 #include <optional>
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include <span>
+#include <string_view>
 
 #include "picture/covering_surface.h"
 #include "picture/dance_session.h"
@@ -32,12 +32,10 @@
 
 namespace {
 
-const QString kStandardOutput = QStringLiteral("-");
-
-std::string Text(const QString& s) { return s.toStdString(); }
+constexpr std::string_view kStandardOutput = "-";
 
 // Writes a whole file, or the bytes to standard output for "-".
-void WriteOutput(const QString& name, const QByteArray& bytes)
+void WriteOutput(const std::string& name, std::span<const char> bytes)
 {
     if (name == kStandardOutput) {
         const std::string problem = WriteToDescriptor(STDOUT_FILENO, bytes);
@@ -45,18 +43,18 @@ void WriteOutput(const QString& name, const QByteArray& bytes)
             throw AppError("Cannot write to standard output: " + problem);
         return;
     }
-    const std::string problem = WriteWholeFile(QFile::encodeName(name).toStdString(), bytes);
+    const std::string problem = WriteWholeFile(name, bytes);
     if (!problem.empty())
-        throw AppError(Text(QStringLiteral("Cannot write '%1': ").arg(name)) + problem);
+        throw AppError("Cannot write '" + name + "': " + problem);
 }
 
 // How long each frame of the animation shows: the Interval as the window reads it, within
 // what WebP can store.
 int FrameMilliseconds(int32_t milliseconds)
 {
-    const QString problem = AnimationIntervalProblem(milliseconds);
-    if (!problem.isEmpty())
-        throw ParameterError(Text(problem));
+    const std::string problem = AnimationIntervalProblem(milliseconds);
+    if (!problem.empty())
+        throw ParameterError(problem);
     return milliseconds;
 }
 
@@ -70,9 +68,9 @@ int Answered(const std::string& program, std::FILE* out, std::FILE* err)
 }
 
 // Refuses the arguments: what is wrong, then the usage line. Returns the exit status.
-int Unusable(const std::string& program, const QString& problem, std::FILE* err)
+int Unusable(const std::string& program, const std::string& problem, std::FILE* err)
 {
-    std::fprintf(err, "%s: %s\n%s\n", program.c_str(), Text(problem).c_str(), Text(RenderUsage()).c_str());
+    std::fprintf(err, "%s: %s\n%s\n", program.c_str(), problem.c_str(), RenderUsage().c_str());
     return 2;
 }
 
@@ -83,49 +81,87 @@ bool WritesToTerminal(const RenderJob& job)
     return (job.output == kStandardOutput || job.animation == kStandardOutput) && isatty(STDOUT_FILENO) != 0;
 }
 
+// The name of frame `index` alone, without its folder.
+std::string FrameName(uint64_t index)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05llu.png", static_cast<unsigned long long>(index));
+    return name;
+}
+
+// The index of a frame's name as this program writes it ("frame-007.png" is somebody
+// else's), or nullopt.
+std::optional<uint64_t> FrameIndex(const std::string& name)
+{
+    constexpr std::size_t kPrefix = 6;   // "frame-"
+    constexpr std::size_t kSuffix = 4;   // ".png"
+    if (name.size() <= kPrefix + kSuffix || name.compare(0, kPrefix, "frame-") != 0 ||
+        name.compare(name.size() - kSuffix, kSuffix, ".png") != 0)
+        return std::nullopt;
+    uint64_t index = 0;
+    for (std::size_t at = kPrefix; at < name.size() - kSuffix; ++at) {
+        const char c = name[at];
+        if (c < '0' || c > '9' || index > (UINT64_MAX - static_cast<uint64_t>(c - '0')) / 10)
+            return std::nullopt;
+        index = index * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (FrameName(index) != name)
+        return std::nullopt;
+    return index;
+}
+
 // Frames of an earlier, longer run beyond this run's last would pass for part of it: they
 // are pointed out, and left as they are.
 void WarnOfLaterFrames(const std::string& program, const RenderJob& job, std::FILE* err)
 {
-    if (job.framesDir.isEmpty())
+    if (job.framesDir.empty())
+        return;
+    DIR* folder = opendir(job.framesDir.c_str());
+    if (folder == nullptr)
         return;
     uint64_t count = 0;
     uint64_t first = UINT64_MAX;
     uint64_t last = 0;
-    for (const QString& name : QDir(job.framesDir).entryList({QStringLiteral("frame-*.png")}, QDir::Files)) {
-        bool isNumber = false;
-        const uint64_t index = QStringView(name).mid(6, name.size() - 10).toULongLong(&isNumber);
-        // Only names this program writes: "frame-007.png" is somebody else's.
-        if (!isNumber || index <= job.ticks || QFileInfo(FramePath(job.framesDir, index)).fileName() != name)
+    while (const dirent* entry = readdir(folder)) {
+        const std::optional<uint64_t> index = FrameIndex(entry->d_name);
+        if (!index || *index <= job.ticks)
+            continue;
+        // Files only, or links to them.
+        struct stat status {};
+        if (stat(FramePath(job.framesDir, *index).c_str(), &status) != 0 || !S_ISREG(status.st_mode))
             continue;
         ++count;
-        first = std::min(first, index);
-        last = std::max(last, index);
+        first = std::min(first, *index);
+        last = std::max(last, *index);
     }
+    closedir(folder);
     if (count == 0)
         return;
-    const auto frameName = [&job](uint64_t index) { return QFileInfo(FramePath(job.framesDir, index)).fileName(); };
-    const QString found = count == 1 ? frameName(first)
-                                     : QStringLiteral("%1 frames, %2 to %3").arg(count).arg(frameName(first), frameName(last));
+    const std::string found = count == 1 ? FrameName(first)
+                                         : std::to_string(count) + " frames, " + FrameName(first) + " to " + FrameName(last);
     std::fprintf(err, "%s: warning: '%s' holds frames beyond this run's last (%s), left by an earlier run: %s; "
                       "they stay as they are.\n",
-                 program.c_str(), Text(job.framesDir).c_str(), Text(frameName(job.ticks)).c_str(), Text(found).c_str());
+                 program.c_str(), job.framesDir.c_str(), FrameName(job.ticks).c_str(), found.c_str());
 }
 
 } // namespace
 
-QString AnimationIntervalProblem(int32_t milliseconds)
+std::string AnimationIntervalProblem(int32_t milliseconds)
 {
     if (milliseconds >= 1 && milliseconds <= WebpAnimation::kLongestFrame)
         return {};
-    return QStringLiteral("Interval must be from 1 to %1 ms for an animation, not %2")
-        .arg(WebpAnimation::kLongestFrame)
-        .arg(milliseconds);
+    return "Interval must be from 1 to " + std::to_string(WebpAnimation::kLongestFrame) + " ms for an animation, not " +
+           std::to_string(milliseconds);
 }
 
-QString FramePath(const QString& folder, uint64_t index)
+std::string FramePath(const std::string& folder, uint64_t index)
 {
-    return QDir(folder).filePath(QStringLiteral("frame-%1.png").arg(index, 5, 10, QLatin1Char('0')));
+    std::string path = folder;
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    return path + FrameName(index);
 }
 
 PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
@@ -135,34 +171,37 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     PixelSurface picture(job.width, job.height);   // outlives the session's dance, which refers to it
     CoveringSurface surface(picture);
     DanceSession session(random, surface);
-    const int workers = FrameWorkers(job, picture.Width(), picture.Height(), DanceMemoryBudget());
+    const bool framesWanted = !job.framesDir.empty();
+    const bool onePicture = !framesWanted && job.animation.empty();
+    // Only frames need the encoding threads, fitted to the memory.
+    const int workers = onePicture ? 1 : FrameWorkers(job, picture.Width(), picture.Height(), DanceMemoryBudget());
     session.Lines({job.fields, job.interval, false}, job.options,
                   RunBytes(job, picture.Width(), picture.Height(), workers));
     const auto interval = static_cast<int32_t>(session.Timer().interval);
 
-    const bool framesWanted = !job.framesDir.isEmpty();
-    if (!framesWanted && job.animation.isEmpty()) {
+    if (onePicture) {
+        // Only the last picture is written, so only the last tick paints.
         for (uint64_t done = 0; done < job.ticks;) {
-            session.Tick(job.options);
+            session.Tick(job.options, done + 1 == job.ticks ? Repaint::Yes : Repaint::No);
             ++done;
             if (progress)
                 progress(done, job.ticks);
         }
-        return picture.Picture();
+        return picture.TakePicture();
     }
 
     std::optional<FrameFiles> frames;
     if (framesWanted)
         frames.emplace(job.framesDir);
     std::optional<WebpAnimation> animation;
-    if (!job.animation.isEmpty())
+    if (!job.animation.empty())
         animation.emplace(picture.Width(), picture.Height(), FrameMilliseconds(interval));
     const uint64_t frameCount = job.ticks + 1;
     FramePipeline pipeline(
         workers,
         [framesWanted, &animation](Frame& frame) {
             if (framesWanted)
-                frame.encoded = EncodeRgbPng(*frame.picture);
+                frame.encoded = EncodeFramePng(*frame.picture);
             if (animation)
                 frame.animated = EncodeWebpFrame(*frame.picture, frame.previous.get());
         },
@@ -193,19 +232,18 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         frames->Finish();
     if (animation)
         WriteOutput(job.animation, animation->Finish());
-    return picture.Picture();
+    return picture.TakePicture();
 }
 
-int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err)
+int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err)
 {
-    const ParsedArguments parsed = ParseRenderArguments(arguments);
-    const std::string program = Text(RenderProgram());
+    const std::string program = RenderProgram();
     switch (parsed.outcome) {
     case ParsedArguments::Outcome::Help:
-        std::fputs(Text(RenderHelpText()).c_str(), out);
+        std::fputs(RenderHelpText().c_str(), out);
         return Answered(program, out, err);
     case ParsedArguments::Outcome::Version:
-        std::fprintf(out, "%s\n", Text(RenderVersion()).c_str());
+        std::fprintf(out, "%s\n", RenderVersion().c_str());
         return Answered(program, out, err);
     case ParsedArguments::Outcome::Unusable:
         return Unusable(program, parsed.problem, err);
@@ -215,17 +253,16 @@ int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err)
 
     const RenderJob& job = parsed.job;
     if (WritesToTerminal(job))
-        return Unusable(program, QStringLiteral("Refusing to write binary data to a terminal; redirect standard "
-                                                "output or name a file."),
+        return Unusable(program, "Refusing to write binary data to a terminal; redirect standard output or name a file.",
                         err);
     WarnOfLaterFrames(program, job, err);
-    const bool countsFrames = !job.framesDir.isEmpty() || !job.animation.isEmpty();
+    const bool countsFrames = !job.framesDir.empty() || !job.animation.empty();
     ProgressBar bar(err, isatty(fileno(err)) != 0, countsFrames ? "frames" : "ticks");
     try {
         const PixelPicture picture =
             RunRenderJob(job, [&bar](uint64_t done, uint64_t total) { bar.Update(done, total); });
         bar.Finish();
-        if (!job.output.isEmpty())
+        if (!job.output.empty())
             WriteOutput(job.output, EncodeRgbPng(picture));
     } catch (...) {
         bar.Finish();

@@ -34,8 +34,8 @@ int FrameWorkers(const RenderJob& job, int width, int height, uint64_t budget)
 
 uint64_t RunBytes(const RenderJob& job, int width, int height, int workers)
 {
-    const bool framesWanted = !job.framesDir.isEmpty();
-    const bool animationWanted = !job.animation.isEmpty();
+    const bool framesWanted = !job.framesDir.empty();
+    const bool animationWanted = !job.animation.empty();
     if (!framesWanted && !animationWanted)
         return 0;
     const uint64_t picture =

@@ -34,6 +34,11 @@ struct TimerSetting {
     friend bool operator==(const TimerSetting&, const TimerSetting&) = default;
 };
 
+// Whether a tick repaints the picture. One that does not leaves the picture and
+// painting's record as the last paint left them, so the next paint covers every cell
+// changed since: a run that shows only its last picture paints only that one.
+enum class Repaint { Yes, No };
+
 class DanceSession {
 public:
     // No dance yet; the timer setting is the window's at start-up (the default Interval,
@@ -51,9 +56,9 @@ public:
     // renderer's frames and animation), refused with the dance when it does not fit.
     void Lines(const LinesFields& fields, const LiveOptions& options, uint64_t runBytes = 0);
 
-    // A tick: fades by the fade factor, grows a generation, repaints. An error ends it
-    // where it arises. Without a dance it does nothing.
-    void Tick(const LiveOptions& options);
+    // A tick: fades by the fade factor, grows a generation, repaints (unless told not
+    // to). An error ends it where it arises. Without a dance it does nothing.
+    void Tick(const LiveOptions& options, Repaint repaint = Repaint::Yes);
 
     // The timer setting the last Lines that got that far left; the front end applies it.
     const TimerSetting& Timer() const { return timer_; }

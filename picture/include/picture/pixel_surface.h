@@ -34,6 +34,8 @@ public:
     void Changed() override {}
 
     const PixelPicture& Picture() const { return picture_; }
+    // The picture moved out, without a copy: the surface is left as before its first paint.
+    PixelPicture TakePicture();
 
 private:
     int width_;

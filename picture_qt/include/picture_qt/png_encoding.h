@@ -1,19 +1,24 @@
 #pragma once
 // libpng's encoder, the one PNG writer of the program: the renderer's picture and frames
-// and the window's Save. Made for speed, as a run writes hundreds of frames: the "up"
-// filter on every line and zlib's level 2, about four times faster than the smallest file
-// (every filter tried on every line at the default level) for files about half as large
-// again (some 15 KB at the defaults).
+// and the window's Save. Needs no Qt. Made for speed, as a run writes hundreds of frames.
+// A picture is written as 8-bit RGB: the "up" filter on every line and zlib's level 2,
+// about four times faster than the smallest file (every filter tried on every line at
+// the default level) for files about half as large again (some 15 KB at the defaults).
+// A frame is written in the fewest bytes that hold its pixels exactly.
 
 #include <cstddef>
 #include <cstdint>
-
-#include <QByteArray>
+#include <vector>
 
 #include "picture/pixel_surface.h"
 
 // `width` x `height` pixels of 0xffRRGGBB, row y at pixels + y * stride, as 8-bit RGB PNG
 // data (colour type 2). Starts no thread; safe to call from several threads at once.
 // Raises std::bad_alloc when memory runs out, AppError when libpng fails otherwise.
-QByteArray EncodeRgb32Png(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride);
-QByteArray EncodeRgbPng(const PixelPicture& picture);
+std::vector<char> EncodeRgb32Png(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride);
+std::vector<char> EncodeRgbPng(const PixelPicture& picture);
+
+// A frame of a run: the picture with an 8-bit palette (colour type 3) when it holds at
+// most 256 colours, as the ramp's pictures mostly do, deflated as runs; otherwise as
+// EncodeRgbPng. It decodes to the same pixels either way. Raises as EncodeRgbPng.
+std::vector<char> EncodeFramePng(const PixelPicture& picture);

@@ -6,8 +6,7 @@
 // pixels it was given. Starts no thread.
 
 #include <cstdint>
-
-#include <QByteArray>
+#include <vector>
 
 #include "picture/pixel_surface.h"
 
@@ -15,7 +14,7 @@ struct WebPMux;
 
 // A frame's rectangle as a lossless WebP image, and where on the canvas it goes.
 struct WebpFrame {
-    QByteArray image;
+    std::vector<char> image;
     int x = 0;
     int y = 0;
 };
@@ -42,7 +41,7 @@ public:
     // animation would last longer than WebP can time.
     void Add(const WebpFrame& frame);
     // The whole file. Nothing can be added after it.
-    QByteArray Finish();
+    std::vector<char> Finish();
 
     // The most an animation of `frames` frames of this size takes while it is gathered and
     // finished: the file, which the mux holds in pieces, then whole, then copied out.

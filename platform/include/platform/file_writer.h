@@ -14,7 +14,8 @@
 // - A symbolic link stays as it is: the file it points to is written (made if missing).
 // - Anything else that exists (a FIFO, a character device, /dev/stdout) is opened and
 //   written in place, never replaced.
-// The temporaries are recorded (temporary_files.h), so a stopping signal can remove them.
+// The temporaries are recorded (temporary_files.h), so a stopping signal can remove them
+// (or, for a batch's files written whole, put them in place).
 
 #include <cstddef>
 #include <span>
@@ -49,7 +50,8 @@ struct StagedFile {
 // disk is it renamed over its name, then each folder is flushed once. So no file is ever
 // half written under its name, and once Commit has returned without a failure every file
 // added is on the disk under its name. The temporaries waiting are recorded as every
-// other, so a stopping signal removes them too. Not for use from several threads at once.
+// other, and marked whole, so a stopping signal puts them in place (flushed first) in the
+// order they were added. Not for use from several threads at once.
 class FileBatch {
 public:
     struct Failure {

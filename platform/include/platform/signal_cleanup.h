@@ -1,7 +1,8 @@
 #pragma once
 // While one lives, SIGINT, SIGTERM and SIGHUP still end the process, but first the file
-// writer's temporaries are removed (temporary_files.h), so a stopped run leaves only whole
-// files: the ones it finished, and the old ones it had not yet replaced. The process then
+// writer's temporaries are settled (temporary_files.h): a batch's files written whole are
+// put in place, the rest removed, so a stopped run leaves only whole files: the ones it
+// finished, and the old ones it had not yet replaced. The process then
 // ends by the same signal, so its parent learns why (a shell shows 128 + the signal's
 // number: 130, 143, 129). A signal the process was started ignoring stays ignored (nohup,
 // a background job). Where no thread can be started the signals keep their own action.

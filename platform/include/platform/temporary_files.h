@@ -19,7 +19,13 @@ int RenameTemporary(const std::string& name, const std::string& target);
 // Removes a recorded temporary and forgets it.
 void RemoveTemporary(const std::string& name);
 
-// Removes every recorded temporary, for a process about to end: from then on the calls
-// above wait for ever, so none is made or renamed after. Not for a signal handler (it
-// takes a lock); for the thread that ends the process.
-void RemoveTemporariesForEnd();
+// Marks a recorded temporary as written whole, its data all handed to the system, and
+// bound for `target`: at a process's end it is put in place, not removed.
+void KeepTemporaryAtEnd(const std::string& name, const std::string& target);
+
+// For a process about to end: every temporary marked whole is flushed to the disk and
+// renamed over its target, in the order they were marked (then their folders are
+// flushed), and every other recorded temporary is removed. From then on the calls above
+// wait for ever, so none is made or renamed after. Not for a signal handler (it takes a
+// lock and flushes); for the thread that ends the process.
+void SettleTemporariesForEnd();

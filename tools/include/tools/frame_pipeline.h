@@ -15,8 +15,6 @@
 #include <thread>
 #include <vector>
 
-#include <QByteArray>
-
 #include "picture/pixel_surface.h"
 #include "picture_qt/webp_animation.h"
 
@@ -26,7 +24,7 @@ struct Frame {
     // (none for the first), for what is encoded as a change.
     std::shared_ptr<const PixelPicture> picture;
     std::shared_ptr<const PixelPicture> previous;
-    QByteArray encoded;   // what `encode` made of it
+    std::vector<char> encoded;   // what `encode` made of it
     WebpFrame animated;   // the same, as a frame of an animation
 };
 

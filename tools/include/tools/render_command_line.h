@@ -2,9 +2,14 @@
 // wormdance-render's command line: its options (the window's fields and check boxes, the
 // ticks and the outputs), the job they make, and the texts of --help, --version and the
 // usage line.
+//
+// An option's value follows it as the next argument or after "=" (--ticks 5, --ticks=5),
+// whatever it starts with; "--" ends the options, and "-" is standard output. The one-letter
+// switches -h and -v may be joined (-hv), and --h and --v stand for them too. Given twice,
+// an option takes its last value.
 
-#include <QString>
-#include <QStringList>
+#include <string>
+#include <vector>
 
 #include "tools/render_job.h"
 
@@ -12,19 +17,19 @@ struct ParsedArguments {
     enum class Outcome { Run, Help, Version, Unusable };
     Outcome outcome = Outcome::Unusable;
     RenderJob job;          // for Run
-    QString problem;        // for Unusable: what is wrong with the arguments
+    std::string problem;    // for Unusable: what is wrong with the arguments
 };
 
 // `arguments` as the process got them, the program first. An Interval that converts but
 // no animation can show is unusable here; one that does not convert is left to the run,
 // which reads it as the window does, after the first picture.
-ParsedArguments ParseRenderArguments(const QStringList& arguments);
+ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments);
 
 // The program's name, which starts every message it prints.
-QString RenderProgram();
+std::string RenderProgram();
 // The line shown with unusable arguments.
-QString RenderUsage();
-// The text of --help. Needs a QCoreApplication.
-QString RenderHelpText();
+std::string RenderUsage();
+// The text of --help.
+std::string RenderHelpText();
 // The line of --version.
-QString RenderVersion();
+std::string RenderVersion();

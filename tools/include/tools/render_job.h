@@ -8,9 +8,7 @@
 #include <functional>
 #include <optional>
 #include <string>
-
-#include <QString>
-#include <QStringList>
+#include <vector>
 
 #include "picture/pixel_surface.h"
 #include "simulation/dance_setup.h"
@@ -27,9 +25,10 @@ struct RenderJob {
     // The random source seeded with this, as the program seeds 1 at start-up; none to draw
     // from it as it stands.
     std::optional<uint32_t> seed;
-    QString output;         // the last picture's PNG; "-" for standard output; empty for none
-    QString framesDir;      // where every painted picture goes; empty for none
-    QString animation;      // the whole run as an animated WebP; "-" for standard output; empty for none
+    // Paths are the file system's bytes, as the command line gave them.
+    std::string output;      // the last picture's PNG; "-" for standard output; empty for none
+    std::string framesDir;   // where every painted picture goes; empty for none
+    std::string animation;   // the whole run as an animated WebP; "-" for standard output; empty for none
 };
 
 // The largest picture the renderer paints: 8K UHD.
@@ -56,13 +55,16 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress =
 
 // Why an animation cannot show each frame for `milliseconds` (WebP stores 1 to
 // WebpAnimation::kLongestFrame), before the full-stop rule; empty when it can.
-QString AnimationIntervalProblem(int32_t milliseconds);
+std::string AnimationIntervalProblem(int32_t milliseconds);
 
-// The name of frame `index` in `folder`.
-QString FramePath(const QString& folder, uint64_t index);
+// The name of frame `index` in `folder`: frame-00000.png and on, after the folder and a
+// "/" (one trailing "/" of the folder's is not doubled).
+std::string FramePath(const std::string& folder, uint64_t index);
 
-// The whole tool: parses, runs, writes OUTPUT. Help and the version go to `out`, messages
+struct ParsedArguments;
+
+// The whole tool, its arguments parsed (render_command_line.h): runs, writes OUTPUT. Help and the version go to `out`, messages
 // (each starting "wormdance-render: ") and the progress bar to `err`, an OUTPUT or
 // animation of "-" to standard output, which may not be a terminal. Returns the exit
 // status: 0 done, 1 an error (no OUTPUT written), 2 unusable arguments.
-int RenderToolMain(const QStringList& arguments, std::FILE* out, std::FILE* err);
+int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err);
