@@ -2,18 +2,20 @@
 // into the arriving direction and its two neighbours (one draw each, each child's whole
 // subtree laid before the next child's draw). The walk lays a stroke's straight run in one
 // loop, keeps one frame per branching whose children are not all taken (the last child
-// replaces its parent's frame), and counts the unused draws, applying them in one jump
-// before the next draw whose value is used.
+// replaces its parent's frame), and reads the draws it uses from the cycle of draw
+// parities (simulation/draw_parities.h), counting every draw made: the random state is
+// worked out from that count only when the walk hands it back.
 
 #include "stroke_walk.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <vector>
 
 #include "platform/arith.h"
 #include "platform/errors.h"
 #include "simulation/branching.h"
+#include "simulation/draw_parities.h"
 #include "simulation/random_source.h"
 #include "simulation/stroke_rules.h"
 #include "tree_recorder.h"
@@ -31,20 +33,6 @@ namespace {
     frames.reserve(std::max<std::size_t>(1024, 4 * frames.capacity()));
 }
 
-// Jumps of 0 .. kJumpTable draws, ready for the common gaps between used draws.
-constexpr int kJumpTable = 64;
-constexpr std::array<RandomJump, kJumpTable + 1> kJumps = [] {
-    std::array<RandomJump, kJumpTable + 1> jumps{};
-    for (int k = 1; k <= kJumpTable; ++k)
-        jumps[k] = jumps[k - 1].Then({kRandomMultiplier, kRandomIncrement});
-    return jumps;
-}();
-
-uint32_t Advance(uint32_t state, uint64_t draws)
-{
-    return draws <= kJumpTable ? kJumps[draws].Apply(state) : RandomJump::Steps(draws).Apply(state);
-}
-
 // The walk of one tree with the options fixed. The random state and the count of draws
 // not yet applied to it live in the walk while it runs; they are written back when the
 // walk ends and before its frames grow.
@@ -54,8 +42,8 @@ public:
     StrokeWalk(const StrokeGrid& grid, int64_t limit, RandomSource& random, StrokeFrames& frames, TreeRecorder* recorder)
         : recorder_(recorder), cells_(grid.cells), width_(grid.width), height_(grid.height), maxLength_(grid.maxLength),
           magnitude_(grid.maxLength < 0 ? -int64_t{grid.maxLength} : int64_t{grid.maxLength}),
-          rcRange_(grid.rcRange), limit_(limit > 0 ? limit : 0), left_(limit_), state_(random.State()),
-          random_(random), frames_(frames)
+          rcRange_(grid.rcRange), limit_(limit > 0 ? limit : 0), left_(limit_), start_(random.State()),
+          place_(DrawCyclePlace(random.State())), random_(random), frames_(frames)
     {
         frames_.clear();
     }
@@ -75,8 +63,8 @@ public:
     }
 
     int64_t Laid() const { return limit_ - left_; }
-    uint32_t RandomState() const { return Advance(state_, unused_); }
-    uint64_t Draws() const { return drawn_ + unused_; }
+    uint32_t RandomState() const { return RandomJump::Steps(drawn_).Apply(start_); }
+    uint64_t Draws() const { return drawn_; }
 
 private:
     // A stroke call whose value is alive, and the straight steps before its branching cell.
@@ -126,7 +114,7 @@ private:
             s.c = PositionOnGrid<kClamp>(s.c + s.dc, width_);
         }
         left_ -= run;
-        unused_ += static_cast<uint64_t>(run);
+        drawn_ += static_cast<uint64_t>(run);
         s.depth = static_cast<int32_t>(static_cast<uint32_t>(s.depth) + static_cast<uint32_t>(run));
         return run == steps;
     }
@@ -142,7 +130,7 @@ private:
                 GrowFrames(frames_, random_, RandomState());
             frames_.push_back({s.depth, s.r, s.c, childValue, static_cast<uint8_t>(dir), 0});
         } else {
-            unused_ += static_cast<uint64_t>(kChildren[dir].count);
+            drawn_ += static_cast<uint64_t>(kChildren[dir].count);
         }
     }
 
@@ -153,21 +141,31 @@ private:
     {
         while (!frames_.empty()) {
             StrokeFrame& open = frames_.back();
-            const StrokeFrame branching = open;
-            const Children& children = kChildren[branching.dir];
-            if (++open.next == children.count)
+            const Children& children = kChildren[open.dir];
+            const int waiting = children.count - open.next;
+            const uint64_t odd = DrawParitiesAt(place_ + static_cast<uint32_t>(drawn_) + 1u) & ((1u << waiting) - 1u);
+            if (odd == 0) {
+                drawn_ += static_cast<uint64_t>(waiting);
                 frames_.pop_back();
-            if (DrawIsOdd()) {
-                const Direction child = children.dirs[branching.next];
-                s = {branching.childValue,
-                     PositionOnGrid<kClamp>(branching.r + child.dr, height_),
-                     PositionOnGrid<kClamp>(branching.c + child.dc, width_),
-                     WrapAdd(branching.depth, 1),
-                     child.dr,
-                     child.dc,
-                     ChildStraightSteps(branching.depth)};
-                return true;
+                continue;
             }
+            const int skipped = std::countr_zero(odd);
+            drawn_ += static_cast<uint64_t>(skipped) + 1u;
+            const StrokeFrame branching = open;
+            const int taken = branching.next + skipped;
+            if (taken + 1 == children.count)
+                frames_.pop_back();
+            else
+                open.next = static_cast<uint8_t>(taken + 1);
+            const Direction child = children.dirs[taken];
+            s = {branching.childValue,
+                 PositionOnGrid<kClamp>(branching.r + child.dr, height_),
+                 PositionOnGrid<kClamp>(branching.c + child.dc, width_),
+                 WrapAdd(branching.depth, 1),
+                 child.dr,
+                 child.dc,
+                 ChildStraightSteps(branching.depth)};
+            return true;
         }
         return false;
     }
@@ -188,14 +186,6 @@ private:
             recorder_->Visit(index, value);
     }
 
-    bool DrawIsOdd()
-    {
-        state_ = Advance(state_, unused_ + 1);
-        drawn_ += unused_ + 1;
-        unused_ = 0;
-        return (RandomDraw(state_) & 1) != 0;
-    }
-
     TreeRecorder* const recorder_;
     float* const cells_;
     const int32_t width_;
@@ -205,9 +195,9 @@ private:
     const float rcRange_;
     const int64_t limit_;
     int64_t left_;            // values the limit still allows
-    uint32_t state_;          // the random state after the last used draw
-    uint64_t unused_ = 0;     // draws made since then whose values nobody uses
-    uint64_t drawn_ = 0;      // draws applied to state_
+    const uint32_t start_;    // the random state before the tree's first draw
+    const uint32_t place_;    // where start_ sits in the cycle of draw parities
+    uint64_t drawn_ = 0;      // draws made
     RandomSource& random_;    // written back when the walk ends and before its frames grow
     StrokeFrames& frames_;
 };
