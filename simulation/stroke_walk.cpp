@@ -22,20 +22,22 @@
 
 namespace {
 
-// Makes room for more frames. Growing is the one step of the walk that can fail (memory
-// exhausted), so the random state with every draw the walk has made (`drawn`) is written
-// back first: whatever ends the walk, its draws stay made. The room grows fourfold, which
-// copies less and touches fewer fresh pages than doubling while an endless tree's frames
-// grow to millions.
-[[gnu::noinline, gnu::cold]] void GrowFrames(StrokeFrames& frames, RandomSource& random, uint32_t drawn)
+// Makes room for more frames than `open`. Growing is the one step of the walk that can
+// fail (memory exhausted), so the random state with every draw the walk has made
+// (`drawn`) is written back first: whatever ends the walk, its draws stay made. The room
+// grows fourfold, which copies less and touches fewer fresh pages than doubling while an
+// endless tree's frames grow to millions.
+[[gnu::noinline, gnu::cold]] StrokeFrame* GrowFrames(StrokeFrames& frames, std::size_t open, RandomSource& random,
+                                                     uint32_t drawn)
 {
     random = RandomSource::AtState(drawn);
-    frames.reserve(std::max<std::size_t>(1024, 4 * frames.capacity()));
+    frames.Grow(std::max<std::size_t>(1024, 4 * frames.Capacity()), open);
+    return frames.Data();
 }
 
-// The walk of one tree with the options fixed. The random state and the count of draws
-// not yet applied to it live in the walk while it runs; they are written back when the
-// walk ends and before its frames grow.
+// The walk of one tree with the options fixed. The count of draws made lives in the walk
+// while it runs; the random state is worked out from it when the walk ends and before its
+// frames grow.
 template <bool kClamp, bool kCircular, bool kRecord>
 class StrokeWalk {
 public:
@@ -43,9 +45,8 @@ public:
         : recorder_(recorder), cells_(grid.cells), width_(grid.width), height_(grid.height), maxLength_(grid.maxLength),
           magnitude_(grid.maxLength < 0 ? -int64_t{grid.maxLength} : int64_t{grid.maxLength}),
           rcRange_(grid.rcRange), limit_(limit > 0 ? limit : 0), left_(limit_), start_(random.State()),
-          place_(DrawCyclePlace(random.State())), random_(random), frames_(frames)
+          place_(DrawCyclePlace(random.State())), random_(random), frames_(frames), frame_(frames.Data())
     {
-        frames_.clear();
     }
 
     // The stroke calls of the tree in their order: each one's straight run and branching
@@ -56,9 +57,15 @@ public:
             return;
         Stroke stroke{start.value, start.r, start.c, start.depth, start.dr, start.dc,
                       StepsToBranch(start.depth, maxLength_)};
-        if (!LayFirstStep(stroke))
+        if (!LayFirstStep(stroke) || !LayStroke(stroke))
             return;
-        while (LayStroke(stroke) && NextLivingChild(stroke)) {
+        // No depth on the way reaches the counter's end: every child steps |Length| - 1
+        // times straight on before it branches.
+        if (int64_t{stroke.depth} + limit_ + magnitude_ <= kMaxDepth) {
+            LayChildren();
+            return;
+        }
+        while (NextLivingChild(stroke) && LayStroke(stroke)) {
         }
     }
 
@@ -126,37 +133,27 @@ private:
         const int dir = DirectionIndex(s.dr, s.dc);
         const float childValue = ChildValue<kCircular>(s.value, rcRange_);
         if (Alive(childValue)) {
-            if (frames_.size() == frames_.capacity())
-                GrowFrames(frames_, random_, RandomState());
-            frames_.push_back({s.depth, s.r, s.c, childValue, static_cast<uint8_t>(dir), 0});
+            if (open_ == frames_.Capacity())
+                frame_ = GrowFrames(frames_, open_, random_, RandomState());
+            frame_[open_++] = {s.depth, s.r, s.c, childValue, static_cast<uint8_t>(dir), 0};
         } else {
             drawn_ += static_cast<uint64_t>(kChildren[dir].count);
         }
     }
 
-    // Takes up the next child of the innermost open branching, drawing for each child in
-    // turn: an odd draw gives the child the branching's value, an even one gives it 0 and
-    // it dies at once. False when no branching is left open.
+    // Takes up the next child of the innermost open branching: an odd draw gives the child
+    // the branching's value, an even one gives it 0 and it dies at once, so the children
+    // before the first odd draw are passed over in one step. False when no branching is
+    // left open.
     bool NextLivingChild(Stroke& s)
     {
-        while (!frames_.empty()) {
-            StrokeFrame& open = frames_.back();
+        while (open_ != 0) {
+            StrokeFrame& open = frame_[open_ - 1];
             const Children& children = kChildren[open.dir];
-            const int waiting = children.count - open.next;
-            const uint64_t odd = DrawParitiesAt(place_ + static_cast<uint32_t>(drawn_) + 1u) & ((1u << waiting) - 1u);
-            if (odd == 0) {
-                drawn_ += static_cast<uint64_t>(waiting);
-                frames_.pop_back();
+            const int taken = NextOdd(open, children);
+            if (taken < 0)
                 continue;
-            }
-            const int skipped = std::countr_zero(odd);
-            drawn_ += static_cast<uint64_t>(skipped) + 1u;
-            const StrokeFrame branching = open;
-            const int taken = branching.next + skipped;
-            if (taken + 1 == children.count)
-                frames_.pop_back();
-            else
-                open.next = static_cast<uint8_t>(taken + 1);
+            const StrokeFrame& branching = open;
             const Direction child = children.dirs[taken];
             s = {branching.childValue,
                  PositionOnGrid<kClamp>(branching.r + child.dr, height_),
@@ -168,6 +165,74 @@ private:
             return true;
         }
         return false;
+    }
+
+    // Draws for the waiting children of `open` up to the first odd draw and returns that
+    // child's index, or -1 when every draw is even. The frame is closed when its last
+    // child is taken (it stays readable until the next frame is opened).
+    int NextOdd(StrokeFrame& open, const Children& children)
+    {
+        const int waiting = children.count - open.next;
+        const uint64_t odd = DrawParitiesAt(place_ + static_cast<uint32_t>(drawn_) + 1u) & ((1u << waiting) - 1u);
+        if (odd == 0) {
+            drawn_ += static_cast<uint64_t>(waiting);
+            --open_;
+            return -1;
+        }
+        const int skipped = std::countr_zero(odd);
+        drawn_ += static_cast<uint64_t>(skipped) + 1u;
+        const int taken = open.next + skipped;
+        if (taken + 1 == children.count)
+            --open_;
+        else
+            open.next = static_cast<uint8_t>(taken + 1);
+        return taken;
+    }
+
+    // The children of the open branchings, every one stepping |Length| - 1 times straight
+    // on and then branching: the walk's hot loop, with its counts kept in locals.
+    void LayChildren()
+    {
+        const int64_t straight = magnitude_ - 1;
+        while (open_ != 0) {
+            StrokeFrame& open = frame_[open_ - 1];
+            const Children& children = kChildren[open.dir];
+            const int taken = NextOdd(open, children);
+            if (taken < 0)
+                continue;
+            const float value = open.childValue;
+            const Direction child = children.dirs[taken];
+            int32_t r = PositionOnGrid<kClamp>(open.r + child.dr, height_);
+            int32_t c = PositionOnGrid<kClamp>(open.c + child.dc, width_);
+            if (left_ < magnitude_) {
+                // The limit cuts this stroke within its straight run.
+                for (int64_t i = 0; i < left_; ++i) {
+                    Lay(r, c, value);
+                    r = PositionOnGrid<kClamp>(r + child.dr, height_);
+                    c = PositionOnGrid<kClamp>(c + child.dc, width_);
+                }
+                drawn_ += static_cast<uint64_t>(left_);
+                left_ = 0;
+                return;
+            }
+            for (int64_t i = 0; i < straight; ++i) {
+                Lay(r, c, value);
+                r = PositionOnGrid<kClamp>(r + child.dr, height_);
+                c = PositionOnGrid<kClamp>(c + child.dc, width_);
+            }
+            Lay(r, c, value);
+            left_ -= magnitude_;
+            drawn_ += static_cast<uint64_t>(straight);
+            const int dir = DirectionIndex(child.dr, child.dc);
+            const float childValue = ChildValue<kCircular>(value, rcRange_);
+            if (!Alive(childValue)) {
+                drawn_ += static_cast<uint64_t>(kChildren[dir].count);
+            } else {
+                if (open_ == frames_.Capacity())
+                    frame_ = GrowFrames(frames_, open_, random_, RandomState());
+                frame_[open_++] = {0, r, c, childValue, static_cast<uint8_t>(dir), 0};
+            }
+        }
     }
 
     // A child of a branching at depth d starts at d + 1 and branches at d + |Length|,
@@ -200,6 +265,8 @@ private:
     uint64_t drawn_ = 0;      // draws made
     RandomSource& random_;    // written back when the walk ends and before its frames grow
     StrokeFrames& frames_;
+    StrokeFrame* frame_;      // frames_'s frames, the open ones first
+    std::size_t open_ = 0;    // branchings open
 };
 
 template <bool kClamp, bool kCircular, bool kRecord>
