@@ -31,6 +31,15 @@ inline constexpr std::array<uint8_t, kDrawCycle / 8 + 8> kDrawParities = [] {
     return bits;
 }();
 
+// The jumps of 2^j steps, j = 0 .. 16.
+inline constexpr std::array<RandomJump, kDrawCycleBits> kDrawCycleJumps = [] {
+    std::array<RandomJump, kDrawCycleBits> jumps{};
+    jumps[0] = {kRandomMultiplier, kRandomIncrement};
+    for (int j = 1; j < kDrawCycleBits; ++j)
+        jumps[j] = jumps[j - 1].Then(jumps[j - 1]);
+    return jumps;
+}();
+
 // Where `state` sits in the cycle: the number of steps from state 0 to it, mod 2^17.
 // Found bit by bit: 2^j steps keep a state's low j bits and flip bit j, since the low
 // j + 1 bits run through a cycle of 2^(j + 1).
@@ -38,13 +47,11 @@ constexpr uint32_t DrawCyclePlace(uint32_t state)
 {
     uint32_t reached = 0;
     uint32_t place = 0;
-    RandomJump power{kRandomMultiplier, kRandomIncrement};
     for (int j = 0; j < kDrawCycleBits; ++j) {
         if (((reached ^ state) >> j) & 1u) {
-            reached = power.Apply(reached);
+            reached = kDrawCycleJumps[j].Apply(reached);
             place |= uint32_t{1} << j;
         }
-        power = power.Then(power);
     }
     return place;
 }
