@@ -2,62 +2,51 @@
 // into the arriving direction and its two neighbours (one draw each, each child's whole
 // subtree laid before the next child's draw). The walk lays a stroke's straight run in one
 // loop, keeps one frame per branching whose children are not all taken (the last child
-// replaces its parent's frame), and counts the unused draws, applying them in one jump
-// before the next draw whose value is used.
+// replaces its parent's frame), and reads the draws it uses from the cycle of draw
+// parities (simulation/draw_parities.h), counting every draw made: the random state is
+// worked out from that count only when the walk hands it back.
 
 #include "stroke_walk.h"
 
 #include <algorithm>
-#include <array>
+#include <bit>
 #include <vector>
 
 #include "platform/arith.h"
 #include "platform/errors.h"
 #include "simulation/branching.h"
+#include "simulation/draw_parities.h"
 #include "simulation/random_source.h"
 #include "simulation/stroke_rules.h"
 #include "tree_recorder.h"
 
 namespace {
 
-// Makes room for more frames. Growing is the one step of the walk that can fail (memory
-// exhausted), so the random state with every draw the walk has made (`drawn`) is written
-// back first: whatever ends the walk, its draws stay made. The room grows fourfold, which
-// copies less and touches fewer fresh pages than doubling while an endless tree's frames
-// grow to millions.
-[[gnu::noinline, gnu::cold]] void GrowFrames(StrokeFrames& frames, RandomSource& random, uint32_t drawn)
+// Makes room for more frames than `open`. Growing is the one step of the walk that can
+// fail (memory exhausted), so the random state with every draw the walk has made
+// (`drawn`) is written back first: whatever ends the walk, its draws stay made. The room
+// grows fourfold, which copies less and touches fewer fresh pages than doubling while an
+// endless tree's frames grow to millions.
+[[gnu::noinline, gnu::cold]] StrokeFrame* GrowFrames(StrokeFrames& frames, std::size_t open, RandomSource& random,
+                                                     uint32_t drawn)
 {
     random = RandomSource::AtState(drawn);
-    frames.reserve(std::max<std::size_t>(1024, 4 * frames.capacity()));
+    frames.Grow(std::max<std::size_t>(1024, 4 * frames.Capacity()), open);
+    return frames.Data();
 }
 
-// Jumps of 0 .. kJumpTable draws, ready for the common gaps between used draws.
-constexpr int kJumpTable = 64;
-constexpr std::array<RandomJump, kJumpTable + 1> kJumps = [] {
-    std::array<RandomJump, kJumpTable + 1> jumps{};
-    for (int k = 1; k <= kJumpTable; ++k)
-        jumps[k] = jumps[k - 1].Then({kRandomMultiplier, kRandomIncrement});
-    return jumps;
-}();
-
-uint32_t Advance(uint32_t state, uint64_t draws)
-{
-    return draws <= kJumpTable ? kJumps[draws].Apply(state) : RandomJump::Steps(draws).Apply(state);
-}
-
-// The walk of one tree with the options fixed. The random state and the count of draws
-// not yet applied to it live in the walk while it runs; they are written back when the
-// walk ends and before its frames grow.
+// The walk of one tree with the options fixed. The count of draws made lives in the walk
+// while it runs; the random state is worked out from it when the walk ends and before its
+// frames grow.
 template <bool kClamp, bool kCircular, bool kRecord>
 class StrokeWalk {
 public:
     StrokeWalk(const StrokeGrid& grid, int64_t limit, RandomSource& random, StrokeFrames& frames, TreeRecorder* recorder)
         : recorder_(recorder), cells_(grid.cells), width_(grid.width), height_(grid.height), maxLength_(grid.maxLength),
           magnitude_(grid.maxLength < 0 ? -int64_t{grid.maxLength} : int64_t{grid.maxLength}),
-          rcRange_(grid.rcRange), limit_(limit > 0 ? limit : 0), left_(limit_), state_(random.State()),
-          random_(random), frames_(frames)
+          rcRange_(grid.rcRange), limit_(limit > 0 ? limit : 0), left_(limit_), start_(random.State()),
+          place_(DrawCyclePlace(random.State())), random_(random), frames_(frames), frame_(frames.Data())
     {
-        frames_.clear();
     }
 
     // The stroke calls of the tree in their order: each one's straight run and branching
@@ -68,15 +57,21 @@ public:
             return;
         Stroke stroke{start.value, start.r, start.c, start.depth, start.dr, start.dc,
                       StepsToBranch(start.depth, maxLength_)};
-        if (!LayFirstStep(stroke))
+        if (!LayFirstStep(stroke) || !LayStroke(stroke))
             return;
-        while (LayStroke(stroke) && NextLivingChild(stroke)) {
+        // No depth on the way reaches the counter's end: every child steps |Length| - 1
+        // times straight on before it branches.
+        if (int64_t{stroke.depth} + limit_ + magnitude_ <= kMaxDepth) {
+            LayChildren();
+            return;
+        }
+        while (NextLivingChild(stroke) && LayStroke(stroke)) {
         }
     }
 
     int64_t Laid() const { return limit_ - left_; }
-    uint32_t RandomState() const { return Advance(state_, unused_); }
-    uint64_t Draws() const { return drawn_ + unused_; }
+    uint32_t RandomState() const { return RandomJump::Steps(drawn_).Apply(start_); }
+    uint64_t Draws() const { return drawn_; }
 
 private:
     // A stroke call whose value is alive, and the straight steps before its branching cell.
@@ -126,7 +121,7 @@ private:
             s.c = PositionOnGrid<kClamp>(s.c + s.dc, width_);
         }
         left_ -= run;
-        unused_ += static_cast<uint64_t>(run);
+        drawn_ += static_cast<uint64_t>(run);
         s.depth = static_cast<int32_t>(static_cast<uint32_t>(s.depth) + static_cast<uint32_t>(run));
         return run == steps;
     }
@@ -138,38 +133,106 @@ private:
         const int dir = DirectionIndex(s.dr, s.dc);
         const float childValue = ChildValue<kCircular>(s.value, rcRange_);
         if (Alive(childValue)) {
-            if (frames_.size() == frames_.capacity())
-                GrowFrames(frames_, random_, RandomState());
-            frames_.push_back({s.depth, s.r, s.c, childValue, static_cast<uint8_t>(dir), 0});
+            if (open_ == frames_.Capacity())
+                frame_ = GrowFrames(frames_, open_, random_, RandomState());
+            frame_[open_++] = {s.depth, s.r, s.c, childValue, static_cast<uint8_t>(dir), 0};
         } else {
-            unused_ += static_cast<uint64_t>(kChildren[dir].count);
+            drawn_ += static_cast<uint64_t>(kChildren[dir].count);
         }
     }
 
-    // Takes up the next child of the innermost open branching, drawing for each child in
-    // turn: an odd draw gives the child the branching's value, an even one gives it 0 and
-    // it dies at once. False when no branching is left open.
+    // Takes up the next child of the innermost open branching: an odd draw gives the child
+    // the branching's value, an even one gives it 0 and it dies at once, so the children
+    // before the first odd draw are passed over in one step. False when no branching is
+    // left open.
     bool NextLivingChild(Stroke& s)
     {
-        while (!frames_.empty()) {
-            StrokeFrame& open = frames_.back();
-            const StrokeFrame branching = open;
-            const Children& children = kChildren[branching.dir];
-            if (++open.next == children.count)
-                frames_.pop_back();
-            if (DrawIsOdd()) {
-                const Direction child = children.dirs[branching.next];
-                s = {branching.childValue,
-                     PositionOnGrid<kClamp>(branching.r + child.dr, height_),
-                     PositionOnGrid<kClamp>(branching.c + child.dc, width_),
-                     WrapAdd(branching.depth, 1),
-                     child.dr,
-                     child.dc,
-                     ChildStraightSteps(branching.depth)};
-                return true;
-            }
+        while (open_ != 0) {
+            StrokeFrame& open = frame_[open_ - 1];
+            const Children& children = kChildren[open.dir];
+            const int taken = NextOdd(open, children);
+            if (taken < 0)
+                continue;
+            const StrokeFrame& branching = open;
+            const Direction child = children.dirs[taken];
+            s = {branching.childValue,
+                 PositionOnGrid<kClamp>(branching.r + child.dr, height_),
+                 PositionOnGrid<kClamp>(branching.c + child.dc, width_),
+                 WrapAdd(branching.depth, 1),
+                 child.dr,
+                 child.dc,
+                 ChildStraightSteps(branching.depth)};
+            return true;
         }
         return false;
+    }
+
+    // Draws for the waiting children of `open` up to the first odd draw and returns that
+    // child's index, or -1 when every draw is even. The frame is closed when its last
+    // child is taken (it stays readable until the next frame is opened).
+    int NextOdd(StrokeFrame& open, const Children& children)
+    {
+        const int waiting = children.count - open.next;
+        const uint64_t odd = DrawParitiesAt(place_ + static_cast<uint32_t>(drawn_) + 1u) & ((1u << waiting) - 1u);
+        if (odd == 0) {
+            drawn_ += static_cast<uint64_t>(waiting);
+            --open_;
+            return -1;
+        }
+        const int skipped = std::countr_zero(odd);
+        drawn_ += static_cast<uint64_t>(skipped) + 1u;
+        const int taken = open.next + skipped;
+        if (taken + 1 == children.count)
+            --open_;
+        else
+            open.next = static_cast<uint8_t>(taken + 1);
+        return taken;
+    }
+
+    // The children of the open branchings, every one stepping |Length| - 1 times straight
+    // on and then branching: the walk's hot loop, with its counts kept in locals.
+    void LayChildren()
+    {
+        const int64_t straight = magnitude_ - 1;
+        while (open_ != 0) {
+            StrokeFrame& open = frame_[open_ - 1];
+            const Children& children = kChildren[open.dir];
+            const int taken = NextOdd(open, children);
+            if (taken < 0)
+                continue;
+            const float value = open.childValue;
+            const Direction child = children.dirs[taken];
+            int32_t r = PositionOnGrid<kClamp>(open.r + child.dr, height_);
+            int32_t c = PositionOnGrid<kClamp>(open.c + child.dc, width_);
+            if (left_ < magnitude_) {
+                // The limit cuts this stroke within its straight run.
+                for (int64_t i = 0; i < left_; ++i) {
+                    Lay(r, c, value);
+                    r = PositionOnGrid<kClamp>(r + child.dr, height_);
+                    c = PositionOnGrid<kClamp>(c + child.dc, width_);
+                }
+                drawn_ += static_cast<uint64_t>(left_);
+                left_ = 0;
+                return;
+            }
+            for (int64_t i = 0; i < straight; ++i) {
+                Lay(r, c, value);
+                r = PositionOnGrid<kClamp>(r + child.dr, height_);
+                c = PositionOnGrid<kClamp>(c + child.dc, width_);
+            }
+            Lay(r, c, value);
+            left_ -= magnitude_;
+            drawn_ += static_cast<uint64_t>(straight);
+            const int dir = DirectionIndex(child.dr, child.dc);
+            const float childValue = ChildValue<kCircular>(value, rcRange_);
+            if (!Alive(childValue)) {
+                drawn_ += static_cast<uint64_t>(kChildren[dir].count);
+            } else {
+                if (open_ == frames_.Capacity())
+                    frame_ = GrowFrames(frames_, open_, random_, RandomState());
+                frame_[open_++] = {0, r, c, childValue, static_cast<uint8_t>(dir), 0};
+            }
+        }
     }
 
     // A child of a branching at depth d starts at d + 1 and branches at d + |Length|,
@@ -188,14 +251,6 @@ private:
             recorder_->Visit(index, value);
     }
 
-    bool DrawIsOdd()
-    {
-        state_ = Advance(state_, unused_ + 1);
-        drawn_ += unused_ + 1;
-        unused_ = 0;
-        return (RandomDraw(state_) & 1) != 0;
-    }
-
     TreeRecorder* const recorder_;
     float* const cells_;
     const int32_t width_;
@@ -205,11 +260,13 @@ private:
     const float rcRange_;
     const int64_t limit_;
     int64_t left_;            // values the limit still allows
-    uint32_t state_;          // the random state after the last used draw
-    uint64_t unused_ = 0;     // draws made since then whose values nobody uses
-    uint64_t drawn_ = 0;      // draws applied to state_
+    const uint32_t start_;    // the random state before the tree's first draw
+    const uint32_t place_;    // where start_ sits in the cycle of draw parities
+    uint64_t drawn_ = 0;      // draws made
     RandomSource& random_;    // written back when the walk ends and before its frames grow
     StrokeFrames& frames_;
+    StrokeFrame* frame_;      // frames_'s frames, the open ones first
+    std::size_t open_ = 0;    // branchings open
 };
 
 template <bool kClamp, bool kCircular, bool kRecord>

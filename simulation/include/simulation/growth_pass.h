@@ -3,8 +3,10 @@
 // from, the live options each tree reads at its start, and the walk's stack of open
 // branchings. The caller owns all three (a dance session, a test); the model keeps none.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "simulation/live_options.h"
 #include "simulation/random_source.h"
@@ -21,9 +23,27 @@ struct StrokeFrame {
     uint8_t next;    // index of the next child to take
 };
 
-// Kept from one tree to the next, so that growing allocates only while a tree is larger
-// than any before.
-using StrokeFrames = std::vector<StrokeFrame>;
+// The walk's stack, kept from one tree to the next, so that growing allocates only while a
+// tree is larger than any before. Its frames are written before they are read, so fresh
+// room is left as the system gives it: pages no frame reaches are never touched.
+class StrokeFrames {
+public:
+    StrokeFrame* Data() const { return frames_.get(); }
+    std::size_t Capacity() const { return capacity_; }
+    // Room for `capacity` frames, the first `kept` of them as they were. Raises
+    // std::bad_alloc, leaving the frames as they were.
+    void Grow(std::size_t capacity, std::size_t kept)
+    {
+        std::unique_ptr<StrokeFrame[]> grown(new StrokeFrame[capacity]);
+        std::copy(frames_.get(), frames_.get() + kept, grown.get());
+        frames_ = std::move(grown);
+        capacity_ = capacity;
+    }
+
+private:
+    std::unique_ptr<StrokeFrame[]> frames_;
+    std::size_t capacity_ = 0;
+};
 
 struct GrowthPass {
     RandomSource& random;
