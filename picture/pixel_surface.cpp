@@ -2,14 +2,14 @@
 
 #include <utility>
 
-PixelSurface::PixelSurface(int width, int height) : width_(width), height_(height) {}
+PixelSurface::PixelSurface(int width, int height, uint32_t ground) : width_(width), height_(height), ground_(ground) {}
 
 Bitmap PixelSurface::Canvas()
 {
     if (width_ <= 0 || height_ <= 0)
         return {};
     if (picture_.pixels.empty()) {
-        picture_.pixels.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0xFFFFFFFFu);
+        picture_.pixels.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), ground_);
         picture_.width = width_;
         picture_.height = height_;
         ++drawnElsewhere_;

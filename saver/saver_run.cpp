@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 class SaverDance {
 public:
     SaverDance(RandomSource& random, const SaverSettings& settings, QSize size)
-        : settings_(settings), picture_(size.width(), size.height()), covering_(picture_), session_(random, covering_)
+        : settings_(settings), picture_(size.width(), size.height(), kScreenGround), covering_(picture_), session_(random, covering_)
     {
     }
 

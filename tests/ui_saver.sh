@@ -88,6 +88,24 @@ done
 kill -TERM "$PID"
 await_end "$PID"
 
+# Pixel size 3 leaves strips of 2 pixels along the right and bottom edges that no cell
+# covers: black, not the white a window's picture starts with.
+start --root --interval 0 --pixel-size 3
+centre=
+for _ in $(seq 1 100); do
+    import -window root "$work/strips.png"
+    centre=$(convert "$work/strips.png" -crop 1x1+640+400 +repage -format "%[pixel:p{0,0}]" info:)
+    [[ "$centre" == "srgb(178,255,102)" ]] && break
+    sleep 0.1
+done
+[[ "$centre" == "srgb(178,255,102)" ]] || fail "the dance at Pixel size 3 never showed its start cell: $centre"
+for crop in 2x800+1278+0 1280x2+0+798; do
+    colours=$(convert "$work/strips.png" -crop "$crop" +repage -unique-colors -format "%w %[pixel:p{0,0}]" info:)
+    [[ "$colours" == "1 srgb(0,0,0)" ]] || fail "the uncovered strip $crop of $work/strips.png is $colours, not black"
+done
+kill -TERM "$PID"
+await_end "$PID"
+
 # A seed of its own: the renderer's picture with that seed.
 "$renderer" --size 1280x800 --seed 7 --worms 3 "$work/seed-expected.png" || fail "wormdance-render failed"
 start --root --interval 0 --seed 7 --worms 3

@@ -22,13 +22,20 @@ struct PixelPicture {
     friend bool operator==(const PixelPicture&, const PixelPicture&) = default;
 };
 
+// The picture a window's first paint finds: white, as the window's own bitmap comes.
+constexpr uint32_t kWindowGround = 0xFFFFFFFFu;
+// The ground of a picture alone on a screen, whose strips no cell covers (the screen's
+// width and height mod Pixel size) should not shine beside a dark dance.
+constexpr uint32_t kScreenGround = 0xFF000000u;
+
 class PixelSurface : public PictureSurface {
 public:
-    explicit PixelSurface(int width = kDefaults.pictureEdge, int height = kDefaults.pictureEdge);
+    explicit PixelSurface(int width = kDefaults.pictureEdge, int height = kDefaults.pictureEdge,
+                          uint32_t ground = kWindowGround);
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    // Makes the picture, white, on the first call (raising std::bad_alloc when it cannot);
+    // Makes the picture, all `ground`, on the first call (raising std::bad_alloc when it cannot);
     // later calls paint over the same picture. Nothing but painting draws on it after.
     Bitmap Canvas() override;
     void Changed() override {}
@@ -40,6 +47,7 @@ public:
 private:
     int width_;
     int height_;
+    uint32_t ground_;
     PixelPicture picture_;
     uint64_t drawnElsewhere_ = 0;   // the pictures made so far
 };
