@@ -1,6 +1,6 @@
 // The stroke walk when memory runs out while its frames grow: the cells laid so far stay
 // laid and the random source holds every draw made before the failure. This binary
-// replaces operator new, so that a test can make one allocation fail.
+// replaces operators new and new[], so that a test can make one allocation fail.
 
 #include <gtest/gtest.h>
 
@@ -28,11 +28,16 @@ void* operator new(std::size_t size)
     throw std::bad_alloc();
 }
 
-// This operator new takes its memory from malloc, so free is the matching release.
+// Arrays too (a sanitizer's run would otherwise serve them itself).
+void* operator new[](std::size_t size) { return operator new(size); }
+
+// These operators new take their memory from malloc, so free is the matching release.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
 using WalkMemory = FreshStart;
