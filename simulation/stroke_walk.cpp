@@ -147,24 +147,35 @@ private:
     // left open.
     bool NextLivingChild(Stroke& s)
     {
+        Direction child;
+        const StrokeFrame* const branching = NextChild(child);
+        if (branching == nullptr)
+            return false;
+        s = {branching->childValue,
+             PositionOnGrid<kClamp>(branching->r + child.dr, height_),
+             PositionOnGrid<kClamp>(branching->c + child.dc, width_),
+             WrapAdd(branching->depth, 1),
+             child.dr,
+             child.dc,
+             ChildStraightSteps(branching->depth)};
+        return true;
+    }
+
+    // The innermost open branching that has a living child left, and that child's
+    // direction; nullptr when no branching is left open. The branching's frame may be
+    // closed already: it stays readable until the next frame is opened.
+    const StrokeFrame* NextChild(Direction& child)
+    {
         while (open_ != 0) {
             StrokeFrame& open = frame_[open_ - 1];
             const Children& children = kChildren[open.dir];
             const int taken = NextOdd(open, children);
-            if (taken < 0)
-                continue;
-            const StrokeFrame& branching = open;
-            const Direction child = children.dirs[taken];
-            s = {branching.childValue,
-                 PositionOnGrid<kClamp>(branching.r + child.dr, height_),
-                 PositionOnGrid<kClamp>(branching.c + child.dc, width_),
-                 WrapAdd(branching.depth, 1),
-                 child.dr,
-                 child.dc,
-                 ChildStraightSteps(branching.depth)};
-            return true;
+            if (taken >= 0) {
+                child = children.dirs[taken];
+                return &open;
+            }
         }
-        return false;
+        return nullptr;
     }
 
     // Draws for the waiting children of `open` up to the first odd draw and returns that
@@ -194,16 +205,11 @@ private:
     void LayChildren()
     {
         const int64_t straight = magnitude_ - 1;
-        while (open_ != 0) {
-            StrokeFrame& open = frame_[open_ - 1];
-            const Children& children = kChildren[open.dir];
-            const int taken = NextOdd(open, children);
-            if (taken < 0)
-                continue;
-            const float value = open.childValue;
-            const Direction child = children.dirs[taken];
-            int32_t r = PositionOnGrid<kClamp>(open.r + child.dr, height_);
-            int32_t c = PositionOnGrid<kClamp>(open.c + child.dc, width_);
+        Direction child;
+        while (const StrokeFrame* const open = NextChild(child)) {
+            const float value = open->childValue;
+            int32_t r = PositionOnGrid<kClamp>(open->r + child.dr, height_);
+            int32_t c = PositionOnGrid<kClamp>(open->c + child.dc, width_);
             if (left_ < magnitude_) {
                 // The limit cuts this stroke within its straight run.
                 for (int64_t i = 0; i < left_; ++i) {
