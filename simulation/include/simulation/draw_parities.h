@@ -20,14 +20,19 @@ constexpr uint32_t kDrawCycleMask = kDrawCycle - 1;
 // draw that leads there. Eight bytes of the cycle's start repeat after its end, so that
 // 57 bits from any place can be read with one load.
 inline constexpr std::array<uint8_t, kDrawCycle / 8 + 8> kDrawParities = [] {
+    // Few steps of constant evaluation a bit, so that every compiler's default bound holds
+    // the whole cycle: each byte is put together in a local and stored once.
     std::array<uint8_t, kDrawCycle / 8 + 8> bits{};
+    uint8_t* const out = bits.data();
     uint32_t state = 0;
-    for (uint32_t i = 0; i < kDrawCycle; ++i) {
-        bits[i / 8] = static_cast<uint8_t>(bits[i / 8] | (((state >> 16) & 1u) << (i % 8)));
-        state = RandomStep(state) & kDrawCycleMask;
+    for (uint32_t at = 0; at < kDrawCycle / 8; ++at) {
+        uint32_t byte = 0;
+        for (uint32_t k = 0; k < 8; ++k, state = (state * kRandomMultiplier + kRandomIncrement) & kDrawCycleMask)
+            byte |= ((state >> 16) & 1u) << k;
+        out[at] = static_cast<uint8_t>(byte);
     }
     for (uint32_t i = 0; i < 8; ++i)
-        bits[kDrawCycle / 8 + i] = bits[i];
+        out[kDrawCycle / 8 + i] = out[i];
     return bits;
 }();
 
