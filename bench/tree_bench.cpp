@@ -48,6 +48,25 @@ void BM_Generations(benchmark::State& state)
 }
 BENCHMARK(BM_Generations)->Args({16, 1})->Args({16, 2})->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// The random state at which the dance's worm grows a tree of over a million values
+// ("* lastVal" 0.92, Length 5), found by growing a probe worm tree after tree, and the
+// values that tree lays.
+struct BigTree {
+    uint32_t start;
+    int64_t laid;
+};
+
+BigTree FindBigTree(RunParts& run, const cWormDance& dance)
+{
+    cWorm probe = run.MakeWorm(dance.cols, dance.rows, 5, 0.92f);
+    const int64_t budget = GenerationBudget(5);
+    uint32_t start = run.random.State();
+    int64_t laid = 0;
+    while ((laid = probe.Grow(run.Pass(), budget)) < 1000000)
+        start = run.random.State();
+    return {start, laid};
+}
+
 // One big tree (* lastVal 0.92, Length 5, over a million values), grown once, then laid
 // again from its record at every iteration.
 void BM_ReplayedTree(benchmark::State& state)
@@ -55,12 +74,9 @@ void BM_ReplayedTree(benchmark::State& state)
     RunParts run;
     MemorySurface surface;
     auto dance = run.BuildDance(DanceFields{"1", "5", "5", "0.92"}, surface);
-    cWorm probe = run.MakeWorm(dance->cols, dance->rows, 5, 0.92f);
-    const int64_t budget = GenerationBudget(5);
-    uint32_t start = run.random.State();
-    int64_t laid = 0;
-    while ((laid = probe.Grow(run.Pass(), budget)) < 1000000)
-        start = run.random.State();
+    const BigTree tree = FindBigTree(run, *dance);
+    const uint32_t start = tree.start;
+    const int64_t laid = tree.laid;
     run.random = RandomSource::AtState(start);
     dance->NextGeneration(run.Pass());
     int64_t values = 0;
@@ -82,12 +98,9 @@ void BM_FirstWalk(benchmark::State& state)
     RunParts run;
     MemorySurface surface;
     auto dance = run.BuildDance(DanceFields{"1", "5", "5", "0.92"}, surface);
-    cWorm probe = run.MakeWorm(dance->cols, dance->rows, 5, 0.92f);
-    const int64_t budget = GenerationBudget(5);
-    uint32_t start = run.random.State();
-    int64_t laid = 0;
-    while ((laid = probe.Grow(run.Pass(), budget)) < 1000000)
-        start = run.random.State();
+    const BigTree tree = FindBigTree(run, *dance);
+    const uint32_t start = tree.start;
+    const int64_t laid = tree.laid;
     int64_t values = 0;
     for (auto _ : state) {
         dance->treeTable.SetRoom(record ? TreeTable::kDefaultRoom : 0);
