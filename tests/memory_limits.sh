@@ -282,8 +282,10 @@ sweep() {   # NAME FIRST LAST OUTPUT RENDER-ARGUMENTS... (%d for the worm count)
     rm -rf "$work"/out-"$name"-*
 }
 
+# Frames need all that a picture needs, so their edge lies below the picture's, whatever
+# the number of cores (which sets how many frames are encoded at once).
 sweep picture 150 260 "$work/out-picture-%d.png" "$work/out-picture-%d.png"
-sweep frames 100 200 "$work/out-frames-%d/frame-00003.png" --ticks 3 --frames "$work/out-frames-%d"
+sweep frames 100 260 "$work/out-frames-%d/frame-00003.png" --ticks 3 --frames "$work/out-frames-%d"
 sweep animation 20 200 "$work/out-animation-%d.webp" --ticks 3 --animation "$work/out-animation-%d.webp"
 
 [[ -z "$program" ]] || window_check
