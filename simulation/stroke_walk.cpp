@@ -2,9 +2,10 @@
 // into the arriving direction and its two neighbours (one draw each, each child's whole
 // subtree laid before the next child's draw). The walk lays a stroke's straight run in one
 // loop, keeps one frame per branching whose children are not all taken (the last child
-// replaces its parent's frame), and reads the draws it uses from the cycle of draw
-// parities (simulation/draw_parities.h), counting every draw made: the random state is
-// worked out from that count only when the walk hands it back.
+// replaces its parent's frame; a branching whose children's children all die needs none),
+// and reads the draws it uses from the cycle of draw parities
+// (simulation/draw_parities.h), counting every draw made: the random state is worked out
+// from that count only when the walk hands it back.
 
 #include "stroke_walk.h"
 
@@ -34,6 +35,10 @@ namespace {
     frames.Grow(std::max<std::size_t>(1024, 4 * frames.Capacity()), open);
     return frames.Data();
 }
+
+// The longest Length whose last level's draws fit in one read of the parities: the third
+// child's draw comes at most 2 (|Length| + 3) draws after the first.
+constexpr int64_t kLastLevelMaxMagnitude = 25;
 
 // The walk of one tree with the options fixed. The count of draws made lives in the walk
 // while it runs; the random state is worked out from it when the walk ends and before its
@@ -201,10 +206,11 @@ private:
     }
 
     // The children of the open branchings, every one stepping |Length| - 1 times straight
-    // on and then branching: the walk's hot loop, with its counts kept in locals.
+    // on and then branching: the walk's hot loop, with its counts kept in locals. A child
+    // whose own children all die at once, and their draws, are laid with it.
     void LayChildren()
     {
-        const int64_t straight = magnitude_ - 1;
+        const bool lastLevels = magnitude_ <= kLastLevelMaxMagnitude;
         Direction child;
         while (const StrokeFrame* const open = NextChild(child)) {
             const float value = open->childValue;
@@ -212,33 +218,77 @@ private:
             int32_t c = PositionOnGrid<kClamp>(open->c + child.dc, width_);
             if (left_ < magnitude_) {
                 // The limit cuts this stroke within its straight run.
-                for (int64_t i = 0; i < left_; ++i) {
-                    Lay(r, c, value);
-                    r = PositionOnGrid<kClamp>(r + child.dr, height_);
-                    c = PositionOnGrid<kClamp>(c + child.dc, width_);
-                }
+                if (left_ > 0)
+                    LayLine(r, c, child, value, left_);
                 drawn_ += static_cast<uint64_t>(left_);
                 left_ = 0;
                 return;
             }
-            for (int64_t i = 0; i < straight; ++i) {
-                Lay(r, c, value);
-                r = PositionOnGrid<kClamp>(r + child.dr, height_);
-                c = PositionOnGrid<kClamp>(c + child.dc, width_);
-            }
-            Lay(r, c, value);
+            LayLine(r, c, child, value, magnitude_);
             left_ -= magnitude_;
-            drawn_ += static_cast<uint64_t>(straight);
-            const int dir = DirectionIndex(child.dr, child.dc);
+            drawn_ += static_cast<uint64_t>(magnitude_ - 1);
+            const Children& children = kChildren[DirectionIndex(child.dr, child.dc)];
             const float childValue = ChildValue<kCircular>(value, rcRange_);
             if (!Alive(childValue)) {
-                drawn_ += static_cast<uint64_t>(kChildren[dir].count);
+                drawn_ += static_cast<uint64_t>(children.count);
+            } else if (lastLevels && left_ >= 3 * magnitude_ && !Alive(ChildValue<kCircular>(childValue, rcRange_))) {
+                LayLastLevel(r, c, children, childValue);
             } else {
                 if (open_ == frames_.Capacity())
                     frame_ = GrowFrames(frames_, open_, random_, RandomState());
-                frame_[open_++] = {0, r, c, childValue, static_cast<uint8_t>(dir), 0};
+                frame_[open_++] = {0, r, c, childValue, static_cast<uint8_t>(DirectionIndex(child.dr, child.dc)), 0};
             }
         }
+    }
+
+    // The children of the branching at (r, c), each of `value`, whose own children all die
+    // at once: each living one takes one draw to live, then |Length| - 1 straight draws and
+    // its children's three. Which of them live follows from one read of the parities, and
+    // they are laid with no frame.
+    void LayLastLevel(int32_t r, int32_t c, const Children& children, float value)
+    {
+        const uint64_t odd = DrawParitiesAt(place_ + static_cast<uint32_t>(drawn_) + 1u);
+        const uint64_t lived = static_cast<uint64_t>(magnitude_) + 2u;
+        uint64_t at = 0;
+        unsigned living = 0;
+        for (int k = 0; k < 3; ++k) {
+            const uint64_t bit = (odd >> at) & 1u;
+            living |= static_cast<unsigned>(bit) << k;
+            at += 1u + bit * lived;
+        }
+        drawn_ += at;
+        for (; living != 0; living &= living - 1u) {
+            const Direction d = children.dirs[std::countr_zero(living)];
+            int32_t cr = PositionOnGrid<kClamp>(r + d.dr, height_);
+            int32_t cc = PositionOnGrid<kClamp>(c + d.dc, width_);
+            LayLine(cr, cc, d, value, magnitude_);
+            left_ -= magnitude_;
+        }
+    }
+
+    // Lays `count` (at least 1) cells from (r, c) on, one step in direction d apart, and
+    // leaves (r, c) on the last. A line that stays on the grid is laid by stepping through
+    // the cells; it can neither wrap nor meet an edge.
+    void LayLine(int32_t& r, int32_t& c, Direction d, float value, int64_t count)
+    {
+        const int64_t span = count - 1;
+        const int64_t lastR = r + span * d.dr;
+        const int64_t lastC = c + span * d.dc;
+        if (lastR >= 0 && lastR < height_ && lastC >= 0 && lastC < width_) {
+            std::ptrdiff_t index = static_cast<std::ptrdiff_t>(r) * width_ + c;
+            const std::ptrdiff_t step = std::ptrdiff_t{d.dr} * width_ + d.dc;
+            for (int64_t i = 0; i < count; ++i, index += step)
+                LayAt(index, value);
+            r = static_cast<int32_t>(lastR);
+            c = static_cast<int32_t>(lastC);
+            return;
+        }
+        for (int64_t i = 0; i < span; ++i) {
+            Lay(r, c, value);
+            r = PositionOnGrid<kClamp>(r + d.dr, height_);
+            c = PositionOnGrid<kClamp>(c + d.dc, width_);
+        }
+        Lay(r, c, value);
     }
 
     // A child of a branching at depth d starts at d + 1 and branches at d + |Length|,
@@ -248,9 +298,10 @@ private:
         return d + magnitude_ <= kMaxDepth ? magnitude_ - 1 : StepsToBranch(WrapAdd(d, 1), maxLength_);
     }
 
-    void Lay(int32_t r, int32_t c, float value)
+    void Lay(int32_t r, int32_t c, float value) { LayAt(static_cast<std::ptrdiff_t>(r) * width_ + c, value); }
+
+    void LayAt(std::ptrdiff_t index, float value)
     {
-        const std::ptrdiff_t index = static_cast<std::ptrdiff_t>(r) * width_ + c;
         float& cell = cells_[index];
         cell = NormalizedValue<kCircular>(cell + value);
         if constexpr (kRecord)

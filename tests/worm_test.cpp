@@ -199,6 +199,8 @@ TEST_F(Growth, MatchesTheLiteralModel)
         {110, 2147483646, 0.7f, false, false}, {110, 5, 0.1f, false, false},
         {110, 5, 1e-40f, false, false}, {277, 5, 0.9f, false, false},
         {110, 5, 1.0f, false, false}, {110, 1, 2.0f, true, false}, {110, 5, -0.5f, false, true},
+        {40, 25, 0.8f, false, false}, {40, 25, 0.8f, true, true}, {40, 26, 0.8f, false, false},
+        {7, 6, 0.85f, false, true}, {9, 5, 0.9f, true, false},
     };
     for (const auto& c : cases) {
         options.boundaries = c.boundaries;
