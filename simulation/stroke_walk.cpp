@@ -185,7 +185,8 @@ private:
 
     // Draws for the waiting children of `open` up to the first odd draw and returns that
     // child's index, or -1 when every draw is even. The frame is closed when its last
-    // child is taken (it stays readable until the next frame is opened).
+    // child is taken (it stays readable until the next frame is opened), by arithmetic
+    // rather than a branch that a random tree mispredicts.
     int NextOdd(StrokeFrame& open, const Children& children)
     {
         const int waiting = children.count - open.next;
@@ -198,10 +199,8 @@ private:
         const int skipped = std::countr_zero(odd);
         drawn_ += static_cast<uint64_t>(skipped) + 1u;
         const int taken = open.next + skipped;
-        if (taken + 1 == children.count)
-            --open_;
-        else
-            open.next = static_cast<uint8_t>(taken + 1);
+        open.next = static_cast<uint8_t>(taken + 1);
+        open_ -= static_cast<std::size_t>(taken + 1 == children.count);
         return taken;
     }
 
