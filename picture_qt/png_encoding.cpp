@@ -173,7 +173,10 @@ constexpr Compression kRgb{PNG_FILTER_UP, 2, 6, Z_DEFAULT_STRATEGY};
 // Palette indices after the "up" filter are mostly runs of zeros (a square's rows repeat
 // the row above, black surrounds the strokes): deflated as runs alone, with no search for
 // longer matches, they take several times less time for a file of about the same size.
-constexpr Compression kIndexed{PNG_FILTER_UP, 1, 8, Z_RLE};
+// Runs use no hash table, yet zlib shifts it along with its window every 32 KB: a smaller
+// one (memory level 6) takes a tenth less time for the same bytes (level 5 and below make
+// the blocks shorter and the files larger).
+constexpr Compression kIndexed{PNG_FILTER_UP, 1, 6, Z_RLE};
 
 struct Rows {
     const uint32_t* first;
@@ -210,6 +213,9 @@ bool Encode(const Rows& rows, Encoding& encoding, std::vector<uint8_t>& line)
     if (rows.palette != nullptr) {
         const std::array<png_color, Palette::kMost> colours = rows.palette->Colours();
         png_set_PLTE(png, info, colours.data(), rows.palette->Size());
+        // Every index comes from the palette itself: libpng's check of each one, a byte at
+        // a time, took a sixth of a frame's time.
+        png_set_check_for_invalid_index(png, 0);
     }
     png_set_filter(png, PNG_FILTER_TYPE_BASE, rows.compression.filter);
     png_set_compression_level(png, rows.compression.level);
