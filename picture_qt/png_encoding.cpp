@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/errors.h"
 
@@ -157,9 +159,8 @@ private:
     std::vector<bool> repeats_;
 };
 
-// How the rows are filtered and deflated.
-struct Compression {
-    int filter;
+// How the rows are deflated.
+struct Deflation {
     int level;
     int memoryLevel;
     int strategy;
@@ -169,27 +170,88 @@ struct Compression {
 // 6): "up" suits both the squares of large pixels and the strokes of Pixel size 1, and
 // levels beyond 2 gain a few percent for more time. A smaller hash table than zlib's
 // usual one (memory level 6, not 8) is about a tenth faster for a file a few percent larger.
-constexpr Compression kRgb{PNG_FILTER_UP, 2, 6, Z_DEFAULT_STRATEGY};
+constexpr int kRgbFilter = PNG_FILTER_UP;
+constexpr Deflation kRgb{2, 6, Z_DEFAULT_STRATEGY};
 // Palette indices after the "up" filter are mostly runs of zeros (a square's rows repeat
 // the row above, black surrounds the strokes): deflated as runs alone, with no search for
 // longer matches, they take several times less time for a file of about the same size.
 // Runs use no hash table, yet zlib shifts it along with its window every 32 KB: a smaller
 // one (memory level 6) takes a tenth less time for the same bytes (level 5 and below make
 // the blocks shorter and the files larger).
-constexpr Compression kIndexed{PNG_FILTER_UP, 1, 6, Z_RLE};
+constexpr Deflation kIndexed{1, 6, Z_RLE};
 
+// zlib's deflate state, ended however the deflating ends.
+class Deflater {
+public:
+    explicit Deflater(const Deflation& deflation)
+    {
+        // With these constant arguments only memory can fail.
+        if (deflateInit2(&stream_, deflation.level, Z_DEFLATED, 15, deflation.memoryLevel, deflation.strategy) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~Deflater() { deflateEnd(&stream_); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // `data` as one zlib stream.
+    std::vector<uint8_t> Deflate(std::vector<uint8_t>& data)
+    {
+        // deflateBound's room takes the whole stream in one call.
+        std::vector<uint8_t> stream(deflateBound(&stream_, static_cast<uLong>(data.size())));
+        stream_.next_in = data.data();
+        stream_.avail_in = static_cast<uInt>(data.size());
+        stream_.next_out = stream.data();
+        stream_.avail_out = static_cast<uInt>(stream.size());
+        if (deflate(&stream_, Z_FINISH) != Z_STREAM_END)
+            throw AppError("PNG: the rows could not be deflated");
+        stream.resize(stream.size() - stream_.avail_out);
+        return stream;
+    }
+
+private:
+    z_stream stream_{};
+};
+
+// A palette picture's image data as PNG stores it: every row its filter type and its
+// indices after the "up" filter (all zeros for a row like the one above), deflated as one
+// stream. Made here, not a row at a time by libpng, whose filter and copies go a byte at a
+// time and call zlib for every row: a fifth less time a frame, for the same bytes.
+std::vector<uint8_t> IndexedImageData(const PixelPicture& picture, const Palette& palette)
+{
+    const auto width = static_cast<std::size_t>(picture.width);
+    std::vector<uint8_t> filtered((width + 1) * static_cast<std::size_t>(picture.height));
+    std::vector<uint8_t> above(width);   // the first row's "above" is zeros
+    std::vector<uint8_t> row(width);
+    for (int y = 0; y < picture.height; ++y) {
+        uint8_t* const out = filtered.data() + static_cast<std::size_t>(y) * (width + 1);
+        out[0] = PNG_FILTER_VALUE_UP;
+        if (palette.Repeats(y))
+            continue;
+        palette.Index(picture.pixels.data() + static_cast<std::size_t>(y) * width, picture.width, row.data());
+        for (std::size_t x = 0; x < width; ++x)
+            out[1 + x] = static_cast<uint8_t>(row[x] - above[x]);
+        std::swap(row, above);
+    }
+    return Deflater(kIndexed).Deflate(filtered);
+}
+
+// The rows to write: RGB pixels for libpng to filter and deflate, or a palette and its
+// image data deflated already.
 struct Rows {
     const uint32_t* first;
     int width;
     int height;
     std::ptrdiff_t stride;
-    const Palette* palette;   // nullptr: RGB
-    Compression compression;
+    const Palette* palette;                 // nullptr: RGB
+    const std::vector<uint8_t>* imageData;  // with a palette: IndexedImageData
 };
+
+constexpr png_byte kImageData[5] = "IDAT";
+constexpr png_byte kImageEnd[5] = "IEND";
 
 // Only plain data lives across setjmp here, as a long jump requires. Returns false when
 // libpng gave up.
-bool Encode(const Rows& rows, Encoding& encoding, std::vector<uint8_t>& line)
+bool Encode(const Rows& rows, Encoding& encoding)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, OnError, OnWarning);
     if (png == nullptr) {
@@ -213,34 +275,28 @@ bool Encode(const Rows& rows, Encoding& encoding, std::vector<uint8_t>& line)
     if (rows.palette != nullptr) {
         const std::array<png_color, Palette::kMost> colours = rows.palette->Colours();
         png_set_PLTE(png, info, colours.data(), rows.palette->Size());
-        // Every index comes from the palette itself: libpng's check of each one, a byte at
-        // a time, took a sixth of a frame's time.
-        png_set_check_for_invalid_index(png, 0);
+        png_write_info(png, info);
+        // The image data in one chunk, then the end: libpng's own end asks for rows it wrote.
+        png_write_chunk(png, kImageData, rows.imageData->data(), rows.imageData->size());
+        png_write_chunk(png, kImageEnd, nullptr, 0);
+        png_destroy_write_struct(&png, &info);
+        return true;
     }
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, rows.compression.filter);
-    png_set_compression_level(png, rows.compression.level);
-    png_set_compression_mem_level(png, rows.compression.memoryLevel);
-    png_set_compression_strategy(png, rows.compression.strategy);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, kRgbFilter);
+    png_set_compression_level(png, kRgb.level);
+    png_set_compression_mem_level(png, kRgb.memoryLevel);
+    png_set_compression_strategy(png, kRgb.strategy);
     png_write_info(png, info);
-    if (rows.palette != nullptr) {
-        for (int y = 0; y < rows.height; ++y) {
-            // A row like the one above keeps its indices.
-            if (!rows.palette->Repeats(y))
-                rows.palette->Index(rows.first + y * rows.stride, rows.width, line.data());
-            png_write_row(png, line.data());
-        }
-    } else {
-        // 0xffRRGGBB in a 32-bit word: the unused byte is dropped, and the channels are
-        // reordered where memory holds them blue first.
+    // 0xffRRGGBB in a 32-bit word: the unused byte is dropped, and the channels are
+    // reordered where memory holds them blue first.
 #if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
-        png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    png_set_bgr(png);
 #else
-        png_set_filler(png, 0, PNG_FILLER_BEFORE);
+    png_set_filler(png, 0, PNG_FILLER_BEFORE);
 #endif
-        for (int y = 0; y < rows.height; ++y)
-            png_write_row(png, reinterpret_cast<png_const_bytep>(rows.first + y * rows.stride));
-    }
+    for (int y = 0; y < rows.height; ++y)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(rows.first + y * rows.stride));
     png_write_end(png, info);
     png_destroy_write_struct(&png, &info);
     return true;
@@ -249,10 +305,8 @@ bool Encode(const Rows& rows, Encoding& encoding, std::vector<uint8_t>& line)
 std::vector<char> EncodeRows(const Rows& rows)
 {
     std::vector<char> bytes;
-    // A palette's row of indices, made before libpng's frames, which a long jump skips.
-    std::vector<uint8_t> line(rows.palette != nullptr ? static_cast<std::size_t>(rows.width) : 0);
     Encoding encoding{&bytes};
-    if (!Encode(rows, encoding, line)) {
+    if (!Encode(rows, encoding)) {
         if (encoding.outOfMemory)
             throw std::bad_alloc();
         throw AppError(std::string("PNG: ") + encoding.problem);
@@ -264,7 +318,7 @@ std::vector<char> EncodeRows(const Rows& rows)
 
 std::vector<char> EncodeRgb32Png(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride)
 {
-    return EncodeRows({pixels, width, height, stride, nullptr, kRgb});
+    return EncodeRows({pixels, width, height, stride, nullptr, nullptr});
 }
 
 std::vector<char> EncodeRgbPng(const PixelPicture& picture)
@@ -277,5 +331,6 @@ std::vector<char> EncodeFramePng(const PixelPicture& picture)
     Palette palette;
     if (!palette.Take(picture))
         return EncodeRgbPng(picture);
-    return EncodeRows({picture.pixels.data(), picture.width, picture.height, picture.width, &palette, kIndexed});
+    const std::vector<uint8_t> imageData = IndexedImageData(picture, palette);
+    return EncodeRows({picture.pixels.data(), picture.width, picture.height, picture.width, &palette, &imageData});
 }
