@@ -273,6 +273,8 @@ std::vector<uint8_t> RgbImageData(const uint32_t* pixels, int width, int height,
     const auto count = static_cast<std::size_t>(width);
     return UpFilteredImageData(height, 3 * count, kRgb, [&](int y, uint8_t* rgb) {
         const uint32_t* const row = pixels + y * stride;
+        if (y > 0 && SameRow(row, row - stride, count))
+            return false;
         for (std::size_t x = 0; x < count; ++x) {
             rgb[3 * x] = static_cast<uint8_t>(row[x] >> 16);
             rgb[3 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
