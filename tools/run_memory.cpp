@@ -14,6 +14,9 @@ constexpr uint64_t kMost = std::numeric_limits<uint64_t>::max();
 
 // A worker's PNG encoder: zlib's deflate state and libpng's rows.
 constexpr uint64_t kPngScratch = uint64_t{512} << 10;
+// The threads POSIX asynchronous I/O starts to flush a batch of frames together: glibc's
+// at most 20, each with a stack of less than 128 KiB.
+constexpr uint64_t kFlushThreadsBytes = 20 * (uint64_t{128} << 10);
 
 uint64_t Sum(uint64_t a, uint64_t b) { return a > kMost - b ? kMost : a + b; }
 
@@ -45,7 +48,7 @@ uint64_t RunBytes(const RenderJob& job, int width, int height, int workers)
     // picture before it, and its WebP rectangle is at most as large again.
     const uint64_t frame = picture + (framesWanted ? picture / 2 : 0) + (animationWanted ? 2 * picture : 0);
     const uint64_t scratch = (framesWanted ? kPngScratch : 0) + (animationWanted ? WebpAnimation::EncoderBytes(width, height) : 0);
-    uint64_t bytes = FramePipeline::Bytes(workers, frame, scratch);
+    uint64_t bytes = FramePipeline::Bytes(workers, frame, scratch) + (framesWanted ? kFlushThreadsBytes : 0);
     if (animationWanted) {
         const uint64_t frames = Sum(job.ticks, 1);
         const uint64_t perFrame = WebpAnimation::Bytes(width, height, 1) - WebpAnimation::Bytes(width, height, 0);
