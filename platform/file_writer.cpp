@@ -1,6 +1,5 @@
 #include "platform/file_writer.h"
 
-#include <aio.h>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/random.h>
@@ -10,10 +9,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -260,34 +261,31 @@ int Install(StagedFile& staged)
     return InstallFlushed(staged, fsync(staged.descriptor) == 0 ? 0 : errno);
 }
 
-// The most temporaries flushed together; a batch's files go in groups of this many.
-constexpr std::size_t kFlushedTogether = 16;
-
-// Flushes `count` temporaries (at most kFlushedTogether) to the disk all at once: POSIX
-// asynchronous I/O runs the flushes side by side on threads of its own, and the file
-// system takes flushes that wait together in one commit of its journal, where one after the
-// other each took a commit (16 files: 1.4 ms instead of 4 ms here, more on a busy disk).
-// A flush that cannot be asked for so is made here. Puts each file's errno in `errors`,
-// 0 for one on the disk. Allocates nothing.
-void FlushTogether(const StagedFile* staged, std::size_t count, int* errors)
+// Flushes the temporaries to the disk side by side, on FileBatch::kFlushThreads threads of their own
+// and the calling one: the file system takes flushes that wait together in one commit of
+// its journal, where one after the other each took a commit (16 files: 1.4 ms instead of
+// 4 ms here, more on a busy disk). The threads end before this returns (a process that
+// forks later inherits none of them); where none can start, the calling thread flushes
+// them all. Returns each file's errno, 0 for one on the disk.
+void FlushTogether(const std::vector<StagedFile>& staged, std::vector<int>& errors)
 {
-    std::array<aiocb, kFlushedTogether> requests {};
-    std::array<bool, kFlushedTogether> asked {};
-    for (std::size_t k = 0; k < count; ++k) {
-        requests[k].aio_fildes = staged[k].descriptor;
-        asked[k] = aio_fsync(O_SYNC, &requests[k]) == 0;
-        if (!asked[k])
+    std::atomic<std::size_t> next{0};
+    const auto flush = [&] {
+        for (std::size_t k = next.fetch_add(1); k < staged.size(); k = next.fetch_add(1))
             errors[k] = fsync(staged[k].descriptor) == 0 ? 0 : errno;
+    };
+    std::array<std::thread, FileBatch::kFlushThreads> threads;
+    for (std::size_t t = 0; t < threads.size() && t + 1 < staged.size(); ++t) {
+        try {
+            threads[t] = std::thread(flush);
+        } catch (...) {
+            break;   // no thread to spare: the ones started and this one do the flushing
+        }
     }
-    for (std::size_t k = 0; k < count; ++k) {
-        if (!asked[k])
-            continue;
-        const aiocb* const waited[] = {&requests[k]};
-        int error = 0;
-        while ((error = aio_error(&requests[k])) == EINPROGRESS)
-            aio_suspend(waited, 1, nullptr);
-        aio_return(&requests[k]);
-        errors[k] = error;
+    flush();
+    for (std::thread& thread : threads) {
+        if (thread.joinable())
+            thread.join();
     }
 }
 
@@ -410,12 +408,11 @@ FileBatch::Failure FileBatch::Commit()
         sync_file_range(staged.descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
     Failure failure;
     std::vector<std::string> folders;
-    std::array<int, kFlushedTogether> flushed {};
+    std::vector<int> flushed(staged_.size(), 0);
+    FlushTogether(staged_, flushed);
     std::size_t k = 0;
     for (; k < staged_.size() && failure.reason.empty(); ++k) {
-        if (k % kFlushedTogether == 0)
-            FlushTogether(staged_.data() + k, std::min(kFlushedTogether, staged_.size() - k), flushed.data());
-        const int error = InstallFlushed(staged_[k], flushed[k % kFlushedTogether]);
+        const int error = InstallFlushed(staged_[k], flushed[k]);
         if (error != 0)
             failure = {staged_[k].name, Reason(error)};
         else if (const std::string folder = Folder(staged_[k].target);

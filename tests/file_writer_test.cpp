@@ -234,8 +234,8 @@ TEST_F(FileWriterTest, BatchesPutTheirFilesInPlaceOnlyWhenCommitted)
     EXPECT_EQ(FileBatch().Commit().reason, "");   // nothing to do
 }
 
-// The flushes of a batch go in groups (of 16): a batch of several groups and a part of one
-// puts every file in place whole, each with its own bytes.
+// A batch's files are flushed side by side by a few threads: a batch of many more files
+// than threads puts every file in place whole, each with its own bytes.
 TEST_F(FileWriterTest, ALargeBatchPutsEveryFileInPlace)
 {
     FileBatch batch;
