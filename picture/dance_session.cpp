@@ -8,11 +8,12 @@ DanceSession::DanceSession(RandomSource& random, PictureSurface& surface)
 {
 }
 
-void DanceSession::Lines(const LinesFields& fields, const LiveOptions& options, uint64_t runBytes)
+void DanceSession::Lines(const LinesFields& fields, const LiveOptions& options, uint64_t runBytes,
+                         std::optional<uint64_t> budget)
 {
     // The new dance is complete before the old one goes: a field that does not convert or
     // a refused parameter leaves the old dance as it was.
-    std::unique_ptr<cWormDance> dance = BuildDance(fields.dance, surface_, random_, runBytes);
+    std::unique_ptr<cWormDance> dance = BuildDance(fields.dance, surface_, random_, runBytes, budget);
     dance_ = std::move(dance);
 
     dance_->NextGeneration({random_, options, frames_});

@@ -3,11 +3,14 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <csetjmp>
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/errors.h"
 
@@ -157,9 +160,8 @@ private:
     std::vector<bool> repeats_;
 };
 
-// How the rows are filtered and deflated.
-struct Compression {
-    int filter;
+// How the rows are deflated.
+struct Deflation {
     int level;
     int memoryLevel;
     int strategy;
@@ -169,24 +171,146 @@ struct Compression {
 // 6): "up" suits both the squares of large pixels and the strokes of Pixel size 1, and
 // levels beyond 2 gain a few percent for more time. A smaller hash table than zlib's
 // usual one (memory level 6, not 8) is about a tenth faster for a file a few percent larger.
-constexpr Compression kRgb{PNG_FILTER_UP, 2, 6, Z_DEFAULT_STRATEGY};
+constexpr Deflation kRgb{2, 6, Z_DEFAULT_STRATEGY};
 // Palette indices after the "up" filter are mostly runs of zeros (a square's rows repeat
 // the row above, black surrounds the strokes): deflated as runs alone, with no search for
 // longer matches, they take several times less time for a file of about the same size.
-constexpr Compression kIndexed{PNG_FILTER_UP, 1, 8, Z_RLE};
+// Runs use no hash table, yet zlib shifts it along with its window every 32 KB: a smaller
+// one (memory level 6) takes a tenth less time for the same bytes (level 5 and below make
+// the blocks shorter and the files larger).
+constexpr Deflation kIndexed{1, 6, Z_RLE};
 
+// One zlib stream, its bytes gathered as they come; zlib's state is ended however the
+// deflating ends.
+class Deflater {
+public:
+    explicit Deflater(const Deflation& deflation)
+    {
+        // With these constant arguments only memory can fail.
+        if (deflateInit2(&stream_, deflation.level, Z_DEFLATED, 15, deflation.memoryLevel, deflation.strategy) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~Deflater() { deflateEnd(&stream_); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // `data` may be reused once this returns.
+    void Add(std::vector<uint8_t>& data, std::size_t size) { Run(data.data(), size, Z_NO_FLUSH); }
+    std::vector<uint8_t> Finish()
+    {
+        Run(nullptr, 0, Z_FINISH);
+        bytes_.resize(used_);
+        return std::move(bytes_);
+    }
+
+private:
+    static constexpr std::size_t kFirstRoom = std::size_t{16} << 10;
+
+    void Run(uint8_t* data, std::size_t size, int flush)
+    {
+        stream_.next_in = data;
+        stream_.avail_in = static_cast<uInt>(size);
+        for (;;) {
+            if (used_ == bytes_.size())
+                bytes_.resize(std::max(kFirstRoom, 2 * bytes_.size()));
+            stream_.next_out = bytes_.data() + used_;
+            stream_.avail_out = static_cast<uInt>(bytes_.size() - used_);
+            const int result = deflate(&stream_, flush);
+            used_ = bytes_.size() - stream_.avail_out;
+            if (result == Z_STREAM_END || (flush == Z_NO_FLUSH && stream_.avail_in == 0 && stream_.avail_out > 0))
+                return;
+            if (result != Z_OK && result != Z_BUF_ERROR)
+                throw AppError("PNG: the rows could not be deflated");
+        }
+    }
+
+    z_stream stream_{};
+    std::vector<uint8_t> bytes_;
+    std::size_t used_ = 0;
+};
+
+// Rows are filtered into a batch of about this many bytes, then deflated together.
+constexpr std::size_t kBatchBytes = std::size_t{64} << 10;
+
+// The image data as PNG stores it: every row its filter type and its bytes after the
+// "up" filter, deflated as one stream. `rowBytes(y, row)` puts row y's bytes in `row` and
+// returns true, or returns false for a row the same as the one above (all zeros after the
+// filter). Made here rather than a row at a time by libpng, whose filter and copies go a
+// byte at a time and which calls zlib for every row: a fifth less time a frame, for the
+// same pixels.
+template <typename RowBytes>
+std::vector<uint8_t> UpFilteredImageData(int height, std::size_t width, const Deflation& deflation, RowBytes&& rowBytes)
+{
+    const std::size_t stride = width + 1;
+    const std::size_t batchRows = std::max<std::size_t>(1, kBatchBytes / stride);
+    std::vector<uint8_t> batch(batchRows * stride);
+    std::vector<uint8_t> above(width);   // the first row's "above" is zeros
+    std::vector<uint8_t> row(width);
+    Deflater deflater(deflation);
+    std::size_t filled = 0;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* const out = batch.data() + filled;
+        out[0] = PNG_FILTER_VALUE_UP;
+        if (rowBytes(y, row.data())) {
+            for (std::size_t x = 0; x < width; ++x)
+                out[1 + x] = static_cast<uint8_t>(row[x] - above[x]);
+            std::swap(row, above);
+        } else {
+            std::fill_n(out + 1, width, uint8_t{0});
+        }
+        filled += stride;
+        if (filled == batch.size() || y + 1 == height) {
+            deflater.Add(batch, filled);
+            filled = 0;
+        }
+    }
+    return deflater.Finish();
+}
+
+// `width` x `height` pixels of 0xffRRGGBB, row y at pixels + y * stride, as 8-bit RGB.
+std::vector<uint8_t> RgbImageData(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride)
+{
+    const auto count = static_cast<std::size_t>(width);
+    return UpFilteredImageData(height, 3 * count, kRgb, [&](int y, uint8_t* rgb) {
+        const uint32_t* const row = pixels + y * stride;
+        if (y > 0 && SameRow(row, row - stride, count))
+            return false;
+        for (std::size_t x = 0; x < count; ++x) {
+            rgb[3 * x] = static_cast<uint8_t>(row[x] >> 16);
+            rgb[3 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
+            rgb[3 * x + 2] = static_cast<uint8_t>(row[x]);
+        }
+        return true;
+    });
+}
+
+// A picture whose colours `palette` took, as 8-bit indices.
+std::vector<uint8_t> IndexedImageData(const PixelPicture& picture, const Palette& palette)
+{
+    const auto width = static_cast<std::size_t>(picture.width);
+    return UpFilteredImageData(picture.height, width, kIndexed, [&](int y, uint8_t* indices) {
+        if (palette.Repeats(y))
+            return false;
+        palette.Index(picture.pixels.data() + static_cast<std::size_t>(y) * width, picture.width, indices);
+        return true;
+    });
+}
+
+// What to write: the size, the palette for a picture of indices (nullptr: RGB), and the
+// image data deflated already.
 struct Rows {
-    const uint32_t* first;
     int width;
     int height;
-    std::ptrdiff_t stride;
-    const Palette* palette;   // nullptr: RGB
-    Compression compression;
+    const Palette* palette;
+    const std::vector<uint8_t>* imageData;
 };
+
+constexpr png_byte kImageData[5] = "IDAT";
+constexpr png_byte kImageEnd[5] = "IEND";
 
 // Only plain data lives across setjmp here, as a long jump requires. Returns false when
 // libpng gave up.
-bool Encode(const Rows& rows, Encoding& encoding, std::vector<uint8_t>& line)
+bool Encode(const Rows& rows, Encoding& encoding)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &encoding, OnError, OnWarning);
     if (png == nullptr) {
@@ -211,31 +335,10 @@ bool Encode(const Rows& rows, Encoding& encoding, std::vector<uint8_t>& line)
         const std::array<png_color, Palette::kMost> colours = rows.palette->Colours();
         png_set_PLTE(png, info, colours.data(), rows.palette->Size());
     }
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, rows.compression.filter);
-    png_set_compression_level(png, rows.compression.level);
-    png_set_compression_mem_level(png, rows.compression.memoryLevel);
-    png_set_compression_strategy(png, rows.compression.strategy);
     png_write_info(png, info);
-    if (rows.palette != nullptr) {
-        for (int y = 0; y < rows.height; ++y) {
-            // A row like the one above keeps its indices.
-            if (!rows.palette->Repeats(y))
-                rows.palette->Index(rows.first + y * rows.stride, rows.width, line.data());
-            png_write_row(png, line.data());
-        }
-    } else {
-        // 0xffRRGGBB in a 32-bit word: the unused byte is dropped, and the channels are
-        // reordered where memory holds them blue first.
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
-        png_set_bgr(png);
-#else
-        png_set_filler(png, 0, PNG_FILLER_BEFORE);
-#endif
-        for (int y = 0; y < rows.height; ++y)
-            png_write_row(png, reinterpret_cast<png_const_bytep>(rows.first + y * rows.stride));
-    }
-    png_write_end(png, info);
+    // The image data in one chunk, then the end: libpng's own end asks for rows it wrote.
+    png_write_chunk(png, kImageData, rows.imageData->data(), rows.imageData->size());
+    png_write_chunk(png, kImageEnd, nullptr, 0);
     png_destroy_write_struct(&png, &info);
     return true;
 }
@@ -243,10 +346,8 @@ bool Encode(const Rows& rows, Encoding& encoding, std::vector<uint8_t>& line)
 std::vector<char> EncodeRows(const Rows& rows)
 {
     std::vector<char> bytes;
-    // A palette's row of indices, made before libpng's frames, which a long jump skips.
-    std::vector<uint8_t> line(rows.palette != nullptr ? static_cast<std::size_t>(rows.width) : 0);
     Encoding encoding{&bytes};
-    if (!Encode(rows, encoding, line)) {
+    if (!Encode(rows, encoding)) {
         if (encoding.outOfMemory)
             throw std::bad_alloc();
         throw AppError(std::string("PNG: ") + encoding.problem);
@@ -258,7 +359,8 @@ std::vector<char> EncodeRows(const Rows& rows)
 
 std::vector<char> EncodeRgb32Png(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride)
 {
-    return EncodeRows({pixels, width, height, stride, nullptr, kRgb});
+    const std::vector<uint8_t> imageData = RgbImageData(pixels, width, height, stride);
+    return EncodeRows({width, height, nullptr, &imageData});
 }
 
 std::vector<char> EncodeRgbPng(const PixelPicture& picture)
@@ -271,5 +373,6 @@ std::vector<char> EncodeFramePng(const PixelPicture& picture)
     Palette palette;
     if (!palette.Take(picture))
         return EncodeRgbPng(picture);
-    return EncodeRows({picture.pixels.data(), picture.width, picture.height, picture.width, &palette, kIndexed});
+    const std::vector<uint8_t> imageData = IndexedImageData(picture, palette);
+    return EncodeRows({picture.width, picture.height, &palette, &imageData});
 }

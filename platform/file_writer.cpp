@@ -8,10 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -235,11 +238,11 @@ int Stage(const Target& target, std::span<const char> bytes, StagedFile& staged)
     return error;
 }
 
-// Flushes the temporary to the disk and only then renames it over its target. On failure
-// the temporary is gone. Returns 0 or an errno.
-int Install(StagedFile& staged)
+// Renames a temporary flushed to the disk (`flushed`: 0, or the errno of its flush) over
+// its target. On failure the temporary is gone. Returns 0 or an errno.
+int InstallFlushed(StagedFile& staged, int flushed)
 {
-    int error = fsync(staged.descriptor) == 0 ? 0 : errno;
+    int error = flushed;
     const int closed = Close(staged.descriptor);
     staged.descriptor = -1;
     if (error == 0)
@@ -249,6 +252,41 @@ int Install(StagedFile& staged)
     if (error != 0)
         RemoveTemporary(staged.temporary);
     return error;
+}
+
+// Flushes the temporary to the disk and only then renames it over its target. On failure
+// the temporary is gone. Returns 0 or an errno.
+int Install(StagedFile& staged)
+{
+    return InstallFlushed(staged, fsync(staged.descriptor) == 0 ? 0 : errno);
+}
+
+// Flushes the temporaries to the disk side by side, on FileBatch::kFlushThreads threads of their own
+// and the calling one: the file system takes flushes that wait together in one commit of
+// its journal, where one after the other each took a commit (16 files: 1.4 ms instead of
+// 4 ms here, more on a busy disk). The threads end before this returns (a process that
+// forks later inherits none of them); where none can start, the calling thread flushes
+// them all. Returns each file's errno, 0 for one on the disk.
+void FlushTogether(const std::vector<StagedFile>& staged, std::vector<int>& errors)
+{
+    std::atomic<std::size_t> next{0};
+    const auto flush = [&] {
+        for (std::size_t k = next.fetch_add(1); k < staged.size(); k = next.fetch_add(1))
+            errors[k] = fsync(staged[k].descriptor) == 0 ? 0 : errno;
+    };
+    std::array<std::thread, FileBatch::kFlushThreads> threads;
+    for (std::size_t t = 0; t < threads.size() && t + 1 < staged.size(); ++t) {
+        try {
+            threads[t] = std::thread(flush);
+        } catch (...) {
+            break;   // no thread to spare: the ones started and this one do the flushing
+        }
+    }
+    flush();
+    for (std::thread& thread : threads) {
+        if (thread.joinable())
+            thread.join();
+    }
 }
 
 int Replace(const Target& target, std::span<const char> bytes)
@@ -370,9 +408,11 @@ FileBatch::Failure FileBatch::Commit()
         sync_file_range(staged.descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
     Failure failure;
     std::vector<std::string> folders;
+    std::vector<int> flushed(staged_.size(), 0);
+    FlushTogether(staged_, flushed);
     std::size_t k = 0;
     for (; k < staged_.size() && failure.reason.empty(); ++k) {
-        const int error = Install(staged_[k]);
+        const int error = InstallFlushed(staged_[k], flushed[k]);
         if (error != 0)
             failure = {staged_[k].name, Reason(error)};
         else if (const std::string folder = Folder(staged_[k].target);

@@ -1,12 +1,12 @@
 #include "platform/memory_limits.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,12 +30,65 @@ std::optional<uint64_t> ParseNumber(std::string_view text)
     return value;
 }
 
+// A whole file, read with plain system calls (the files are small, and a run reads some
+// fifteen of them, where a stream's set-up took a third of the time); empty when it cannot
+// be read.
+std::string ReadFile(const fs::path& file)
+{
+    std::string text;
+    const int descriptor = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(descriptor, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(descriptor);
+    return text;
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The next word of `text` (characters between blanks), taken off it; empty at the end.
+std::string_view NextWord(std::string_view& text)
+{
+    std::size_t start = 0;
+    while (start < text.size() && IsBlank(text[start]))
+        ++start;
+    std::size_t end = start;
+    while (end < text.size() && !IsBlank(text[end]))
+        ++end;
+    const std::string_view word = text.substr(start, end - start);
+    text.remove_prefix(end);
+    return word;
+}
+
+// The next line of `text`, without its newline, taken off it; false at the end.
+bool NextLine(std::string_view& text, std::string_view& line)
+{
+    if (text.empty())
+        return false;
+    const std::size_t end = text.find('\n');
+    line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    return true;
+}
+
 // The number a file starts with; none for "max", an unreadable file or other text.
 std::optional<uint64_t> ReadNumber(const fs::path& file)
 {
-    std::ifstream in(file);
-    std::string word;
-    if (!(in >> word))
+    const std::string text = ReadFile(file);
+    std::string_view rest(text);
+    const std::string_view word = NextWord(rest);
+    if (word.empty())
         return std::nullopt;
     return ParseNumber(word);
 }
@@ -44,10 +97,10 @@ std::optional<uint64_t> ReadNumber(const fs::path& file)
 // (memory.stat) or "VmSize:   1234 kB" (status).
 std::optional<uint64_t> ReadKeyed(const fs::path& file, std::string_view key)
 {
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) {
-        const std::string_view view(line);
+    const std::string text = ReadFile(file);
+    std::string_view rest(text);
+    std::string_view view;
+    while (NextLine(rest, view)) {
         if (view.size() <= key.size() || view.substr(0, key.size()) != key)
             continue;
         const char next = view[key.size()];
@@ -115,18 +168,25 @@ struct CgroupMounts {
 CgroupMounts FindCgroupMounts(const fs::path& root)
 {
     CgroupMounts mounts;
-    std::ifstream in(root / "proc/self/mountinfo");
-    std::string line;
-    while (std::getline(in, line)) {
+    const std::string text = ReadFile(root / "proc/self/mountinfo");
+    std::string_view rest(text);
+    std::string_view line;
+    while (NextLine(rest, line)) {
         // ID PARENT MAJOR:MINOR ROOT POINT OPTIONS [OPTIONAL...] - TYPE SOURCE SUPER-OPTIONS
-        std::istringstream fields(line);
-        std::string id, parent, device, mountRoot, point, word;
-        if (!(fields >> id >> parent >> device >> mountRoot >> point))
+        std::string_view fields = line;
+        std::string_view words[5];
+        for (std::string_view& word : words)
+            word = NextWord(fields);
+        if (words[4].empty())
             continue;
-        while (fields >> word && word != "-")
+        const std::string_view mountRoot = words[3];
+        const std::string_view point = words[4];
+        for (std::string_view word = NextWord(fields); !word.empty() && word != "-"; word = NextWord(fields))
             continue;
-        std::string type, source, options;
-        if (!(fields >> type >> source >> options))
+        const std::string_view type = NextWord(fields);
+        const std::string_view source = NextWord(fields);
+        const std::string_view options = NextWord(fields);
+        if (source.empty() || options.empty())
             continue;
         std::optional<CgroupMount>& mount = type == "cgroup2" ? mounts.v2 : mounts.v1;
         const bool fits = type == "cgroup2" || (type == "cgroup" && Contains(Split(options, ','), "memory"));
@@ -182,11 +242,13 @@ std::optional<uint64_t> HierarchyRoom(const fs::path& root, const CgroupMount& m
 
 std::optional<uint64_t> CgroupRoom(const fs::path& root)
 {
-    std::ifstream in(root / "proc/self/cgroup");
-    std::string line;
+    const std::string text = ReadFile(root / "proc/self/cgroup");
+    std::string_view rest(text);
+    std::string_view view;
     std::optional<CgroupMounts> mounts;   // read at the first line that needs them
     std::optional<uint64_t> room;
-    while (std::getline(in, line)) {
+    while (NextLine(rest, view)) {
+        const std::string line(view);
         // hierarchy-ID:controller-list:cgroup-path
         const std::size_t first = line.find(':');
         const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);

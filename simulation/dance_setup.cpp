@@ -82,16 +82,17 @@ uint64_t TreeTableRoom(int32_t nWorms, int32_t side, int width, int height, uint
     return std::min(TreeTable::kDefaultRoom, budget > taken ? budget - taken : 0);
 }
 
-uint64_t CheckDanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t runBytes)
+uint64_t CheckDanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t runBytes,
+                        std::optional<uint64_t> given)
 {
-    const uint64_t budget = DanceMemoryBudget();
+    const uint64_t budget = given ? *given : DanceMemoryBudget();
     if (runBytes <= budget && DanceFits(nWorms, side, width, height, budget - runBytes))
         return budget - runBytes;
     throw ParameterError(MemoryMessage(nWorms, side, width, height));
 }
 
 std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& image, RandomSource& random,
-                                       uint64_t runBytes)
+                                       uint64_t runBytes, std::optional<uint64_t> budget)
 {
     const int32_t nWorms = StrToInt(fields.nWorms);
     const int32_t side = StrToInt(fields.side);
@@ -101,11 +102,11 @@ std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& i
     const int width = image.Width();
     const int height = image.Height();
     CheckDanceRange(nWorms, side, width, height);
-    const uint64_t budget = CheckDanceFits(nWorms, side, width, height, runBytes);
+    const uint64_t room = CheckDanceFits(nWorms, side, width, height, runBytes, budget);
 
     try {
         auto dance = std::make_unique<cWormDance>(nWorms, image, side);
-        dance->treeTable.SetRoom(TreeTableRoom(nWorms, side, width, height, budget));
+        dance->treeTable.SetRoom(TreeTableRoom(nWorms, side, width, height, room));
         for (int32_t k = 0; k < nWorms; ++k) {
             dance->worms[k].Init(random, dance->cols, dance->rows, maxLength, rcRange);
             dance->worms[k].Seed(random);

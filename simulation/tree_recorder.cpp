@@ -4,16 +4,28 @@
 #include <new>
 
 namespace {
-constexpr float kUnvisited = -1.0f;
 // Far enough below 0 that no tree's visits count it up to 0 again.
 constexpr int64_t kGivenUp = INT64_MIN / 2;
 } // namespace
 
+template <typename T>
+TreeRecorder::CellArray<T> TreeRecorder::ZeroedCells(int64_t cells)
+{
+    CellArray<T> array(static_cast<T*>(std::calloc(static_cast<std::size_t>(std::max<int64_t>(cells, 1)), sizeof(T))));
+    if (!array)
+        throw std::bad_alloc();
+    return array;
+}
+
 void TreeRecorder::Begin(int64_t cells, bool circular, int64_t maxVisits, int64_t maxTreeVisits)
 {
     Forget();
-    if (!circular && static_cast<int64_t>(bounds_.size()) != cells)
-        bounds_.assign(static_cast<std::size_t>(cells), kUnvisited);
+    if (!circular && boundCells_ != cells) {
+        bounds_.reset();
+        boundCells_ = 0;
+        bounds_ = ZeroedCells<uint32_t>(cells);
+        boundCells_ = cells;
+    }
     cells_ = cells;
     circular_ = circular;
     maxVisits_ = maxVisits;
@@ -41,7 +53,7 @@ void TreeRecorder::Forget()
 {
     if (!circular_) {
         for (const Logged& v : visits_)
-            bounds_[v.index] = kUnvisited;
+            bounds_[v.index] = 0;
     }
     visits_.clear();
 }
@@ -50,8 +62,12 @@ void TreeRecorder::Finish(TreeRecord& record)
 {
     // A visit's round is the number of visits to its cell before it; `counts_` counts them
     // per cell while this runs, and holds zeros between trees.
-    if (static_cast<int64_t>(counts_.size()) != cells_)
-        counts_.assign(static_cast<std::size_t>(cells_), 0);
+    if (countCells_ != cells_) {
+        counts_.reset();
+        countCells_ = 0;
+        counts_ = ZeroedCells<uint32_t>(cells_);
+        countCells_ = cells_;
+    }
     std::vector<uint32_t> rounds;   // visits per round, then where each round goes
     for (const Logged& v : visits_) {
         const uint32_t round = counts_[v.index]++;
@@ -77,5 +93,5 @@ void TreeRecorder::Finish(TreeRecord& record)
 
 uint64_t TreeRecorder::Bytes() const
 {
-    return bounds_.capacity() * sizeof(float) + counts_.capacity() * sizeof(uint32_t) + visits_.capacity() * sizeof(Logged);
+    return static_cast<uint64_t>(boundCells_ + countCells_) * sizeof(uint32_t) + visits_.capacity() * sizeof(Logged);
 }

@@ -7,7 +7,10 @@
 // change nothing, and they are left out; so a tree of millions of visits leaves a record
 // of a few per cell.
 
+#include <bit>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "simulation/tree_table.h"
@@ -25,12 +28,13 @@ public:
         if (--visitsLeft_ < 0)
             return;
         if (!circular_) {
-            float& bound = bounds_[static_cast<std::size_t>(index)];
+            uint32_t& stored = bounds_[index];
+            const float bound = Bound(stored);
             if (bound == 1.0f)
                 return;
             if (!Room())
                 return;
-            bound = bound < 0.0f ? 0.0f : NormalizedValue<false>(bound + value);
+            stored = Stored(bound < 0.0f ? 0.0f : NormalizedValue<false>(bound + value));
         } else if (!Room()) {
             return;
         }
@@ -51,6 +55,23 @@ private:
         float value;
     };
 
+    // Per-cell arrays that start as zero bits from calloc: the pages of cells no tree
+    // visits are never touched (fresh memory comes zeroed), where filling them took a
+    // page fault for each page of the grid.
+    struct Free {
+        void operator()(void* p) const { std::free(p); }
+    };
+    template <typename T>
+    using CellArray = std::unique_ptr<T[], Free>;
+    template <typename T>
+    static CellArray<T> ZeroedCells(int64_t cells);
+
+    // A bound is kept as its bits less those of an unvisited cell's -1.0, so that zero
+    // bits are an unvisited cell.
+    static constexpr uint32_t kUnvisitedBits = std::bit_cast<uint32_t>(-1.0f);
+    static float Bound(uint32_t stored) { return std::bit_cast<float>(stored ^ kUnvisitedBits); }
+    static uint32_t Stored(float bound) { return std::bit_cast<uint32_t>(bound) ^ kUnvisitedBits; }
+
     bool Room()
     {
         if (visits_.size() < visits_.capacity())
@@ -61,9 +82,11 @@ private:
     // Marks the cells the last tree visited as unvisited again.
     void Forget();
 
-    std::vector<float> bounds_;    // per cell: below 0 when unvisited, else the lower bound
+    CellArray<uint32_t> bounds_;   // per cell (Stored): below 0 when unvisited, else the lower bound
     std::vector<Logged> visits_;
-    std::vector<uint32_t> counts_;  // per cell, 0 but while Finish runs
+    CellArray<uint32_t> counts_;   // per cell, 0 but while Finish runs
+    int64_t boundCells_ = 0;       // the cells bounds_ holds
+    int64_t countCells_ = 0;       // the cells counts_ holds
     int64_t cells_ = 0;
     int64_t maxVisits_ = 0;
     bool circular_ = false;

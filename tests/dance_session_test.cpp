@@ -114,6 +114,30 @@ TEST_F(Session, LinesTwiceContinuesTheRandomSequence)
     EXPECT_EQ(surface.pixels, plain.pixels);
 }
 
+// A front end that read the memory budget itself (the renderer, once for its run) hands
+// it to Lines, which refuses by it and reads no other: a budget one byte short of the
+// dance, its picture and the run's bytes refuses it, as the system's own would.
+TEST_F(Session, LinesRefusesByTheBudgetItIsGiven)
+{
+    MemorySurface surface;
+    DanceSession session(random, surface);
+    const LinesFields fields = Lines("2", "5", "5", "0.75", "50");
+    const uint64_t runBytes = 1000;
+    const uint64_t needed = DanceBytes(2, 5, surface.Width(), surface.Height()) +
+                            PictureBytes(surface.Width(), surface.Height()) + runBytes;
+    try {
+        session.Lines(fields, options, runBytes, needed - 1);
+        ADD_FAILURE() << "a dance beyond the budget given was built";
+    } catch (const ParameterError& e) {
+        EXPECT_EQ(e.Message(), "Not enough memory for 2 worms of 110 \u00d7 110 cells");
+    }
+    EXPECT_FALSE(session.HasDance());
+    EXPECT_EQ(random.State(), kStartupRandomState);
+
+    session.Lines(fields, options, runBytes, needed);
+    EXPECT_TRUE(session.HasDance());
+}
+
 // A tick fades by the fade factor read at the tick, grows and repaints; an error ends it
 // where it arises, and the next tick runs again.
 TEST_F(Session, TickFadesGrowsAndPaints)

@@ -234,6 +234,24 @@ TEST_F(FileWriterTest, BatchesPutTheirFilesInPlaceOnlyWhenCommitted)
     EXPECT_EQ(FileBatch().Commit().reason, "");   // nothing to do
 }
 
+// A batch's files are flushed side by side by a few threads: a batch of many more files
+// than threads puts every file in place whole, each with its own bytes.
+TEST_F(FileWriterTest, ALargeBatchPutsEveryFileInPlace)
+{
+    FileBatch batch;
+    constexpr int kFiles = 40;
+    QStringList names;
+    for (int k = 0; k < kFiles; ++k) {
+        names.append(QStringLiteral("frame-%1.png").arg(k, 2, 10, QLatin1Char('0')));
+        ASSERT_TRUE(Add(batch, Path(names.back()), Payload(3000 + k, static_cast<char>(k))).empty());
+    }
+    const FileBatch::Failure failure = batch.Commit();
+    EXPECT_TRUE(failure.reason.empty()) << failure.name << ": " << failure.reason;
+    EXPECT_EQ(Entries(), names);
+    for (int k = 0; k < kFiles; ++k)
+        EXPECT_EQ(ReadFile(Path(names[k])), Payload(3000 + k, static_cast<char>(k))) << names[k].toStdString();
+}
+
 // A process that ends by a stopping signal puts the files a batch has written whole in
 // place, with the old file's permissions, and removes what was still being written: an
 // old file under its name stays as it was.

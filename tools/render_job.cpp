@@ -173,10 +173,13 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     DanceSession session(random, surface);
     const bool framesWanted = !job.framesDir.empty();
     const bool onePicture = !framesWanted && job.animation.empty();
-    // Only frames need the encoding threads, fitted to the memory.
-    const int workers = onePicture ? 1 : FrameWorkers(job, picture.Width(), picture.Height(), DanceMemoryBudget());
+    // The memory budget, read once for the run (its cgroup files take a good part of a
+    // millisecond): the encoding threads, which only frames need, are fitted to it, and
+    // the dance beside them is refused by it.
+    const uint64_t budget = DanceMemoryBudget();
+    const int workers = onePicture ? 1 : FrameWorkers(job, picture.Width(), picture.Height(), budget);
     session.Lines({job.fields, job.interval, false}, job.options,
-                  RunBytes(job, picture.Width(), picture.Height(), workers));
+                  RunBytes(job, picture.Width(), picture.Height(), workers), budget);
     const auto interval = static_cast<int32_t>(session.Timer().interval);
 
     if (onePicture) {

@@ -4,7 +4,9 @@
 #include <limits>
 
 #include "picture_qt/webp_animation.h"
+#include "platform/file_writer.h"
 #include "platform/memory_limits.h"
+#include "platform/thread_memory.h"
 #include "platform/worker_threads.h"
 #include "tools/frame_pipeline.h"
 
@@ -45,7 +47,9 @@ uint64_t RunBytes(const RenderJob& job, int width, int height, int workers)
     // picture before it, and its WebP rectangle is at most as large again.
     const uint64_t frame = picture + (framesWanted ? picture / 2 : 0) + (animationWanted ? 2 * picture : 0);
     const uint64_t scratch = (framesWanted ? kPngScratch : 0) + (animationWanted ? WebpAnimation::EncoderBytes(width, height) : 0);
-    uint64_t bytes = FramePipeline::Bytes(workers, frame, scratch);
+    // The frames' files are flushed by threads of their own while a batch is committed.
+    const uint64_t flushing = framesWanted ? FileBatch::kFlushThreads * ThreadBytes() : 0;
+    uint64_t bytes = FramePipeline::Bytes(workers, frame, scratch) + flushing;
     if (animationWanted) {
         const uint64_t frames = Sum(job.ticks, 1);
         const uint64_t perFrame = WebpAnimation::Bytes(width, height, 1) - WebpAnimation::Bytes(width, height, 0);

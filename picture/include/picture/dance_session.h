@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "picture/paint_state.h"
@@ -53,8 +54,10 @@ public:
     // for the timer setting. An error ends Lines where it arises: after the new dance is
     // built it stays, and an unreadable Interval leaves the timer setting as it was.
     // `runBytes` is what the front end's run takes beside the dance and its picture (a
-    // renderer's frames and animation), refused with the dance when it does not fit.
-    void Lines(const LinesFields& fields, const LiveOptions& options, uint64_t runBytes = 0);
+    // renderer's frames and animation), refused with the dance when it does not fit in
+    // `budget` (DanceMemoryBudget() as the front end read it, or none to read it afresh).
+    void Lines(const LinesFields& fields, const LiveOptions& options, uint64_t runBytes = 0,
+               std::optional<uint64_t> budget = std::nullopt);
 
     // A tick: fades by the fade factor, grows a generation, repaints (unless told not
     // to). An error ends it where it arises. Without a dance it does nothing.

@@ -74,6 +74,10 @@ public:
     Failure Commit();
     std::size_t Waiting() const { return staged_.size(); }
 
+    // The threads Commit starts for a while, beside the one calling it, to flush the files
+    // side by side.
+    static constexpr std::size_t kFlushThreads = 7;
+
 private:
     std::vector<StagedFile> staged_;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/memory_limits.h"
@@ -23,17 +24,21 @@ struct DanceFields {
 // dance with every worm initialised and seeded in turn, drawing from `random`. When it
 // raises, nothing is kept; no draw has been made unless memory ran out part-way through
 // the worms. `runBytes` is what the run around the dance will take beyond PictureBytes (a
-// renderer's frames and animation), refused together with the dance.
+// renderer's frames and animation), refused together with the dance. `budget` is
+// DanceMemoryBudget() as the caller read it (a run that builds one dance reads it once),
+// or none to read it afresh.
 std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& image, RandomSource& random,
-                                       uint64_t runBytes = 0);
+                                       uint64_t runBytes = 0, std::optional<uint64_t> budget = std::nullopt);
 
 // Refuses, with ParameterError, N worms below 0 and a Pixel size below 0 or beyond the
 // picture. A Pixel size of 0 passes: building then divides by zero.
 void CheckDanceRange(int32_t nWorms, int32_t side, int width, int height);
 
-// Refuses, with ParameterError, a dance that does not fit DanceMemoryBudget() beside
-// `runBytes` more. Returns the budget the dance and its picture fit in (less runBytes).
-uint64_t CheckDanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t runBytes = 0);
+// Refuses, with ParameterError, a dance that does not fit `budget` (DanceMemoryBudget(),
+// read afresh when none is given) beside `runBytes` more. Returns the budget the dance and
+// its picture fit in (less runBytes).
+uint64_t CheckDanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t runBytes = 0,
+                        std::optional<uint64_t> budget = std::nullopt);
 // Whether a dance fits a budget: its bytes and the picture's together.
 bool DanceFits(int32_t nWorms, int32_t side, int width, int height, uint64_t budget);
 
