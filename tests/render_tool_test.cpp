@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <elf.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -20,8 +19,6 @@
 #include <QThread>
 #include <QTemporaryDir>
 
-#include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -546,39 +543,15 @@ TEST(RenderTool, UnusableArgumentsExitTwoWithAUsageLine)
     }
 }
 
-// The types of an ELF program's headers (PT_LOAD, PT_INTERP, ...), none for a file that is
-// not a whole 64-bit ELF file.
-std::vector<uint32_t> ProgramHeaderTypes(const QByteArray& program)
-{
-    Elf64_Ehdr header{};
-    if (program.size() < qsizetype(sizeof header) || !program.startsWith(ELFMAG))
-        return {};
-    std::memcpy(&header, program.constData(), sizeof header);
-    std::vector<uint32_t> types;
-    for (int i = 0; i < header.e_phnum; ++i) {
-        Elf64_Phdr entry{};
-        const qsizetype at = qsizetype(header.e_phoff) + qsizetype(i) * header.e_phentsize;
-        if (at < 0 || at + qsizetype(sizeof entry) > program.size())
-            return {};
-        std::memcpy(&entry, program.constData() + at, sizeof entry);
-        types.push_back(entry.p_type);
-    }
-    return types;
-}
-
 // The renderer needs no display, and starts in a fraction of the time without Qt: the
 // program asks for no Qt library (a library named in the file's dynamic section is loaded
-// at start), nor does any library it loads. Linked statically, as it is but in sanitizer
-// builds, it asks for no dynamic loader (no PT_INTERP header) and so loads no library at all.
+// at start), nor does any library it loads.
 TEST(RenderTool, LoadsNoQtLibrary)
 {
     const QByteArray program = ReadFile(QStringLiteral(WORMDANCE_RENDER_PATH));
-    const std::vector<uint32_t> headers = ProgramHeaderTypes(program);
-    ASSERT_TRUE(std::find(headers.begin(), headers.end(), uint32_t{PT_LOAD}) != headers.end());
-    EXPECT_FALSE(program.contains("libQt6"));
-    if (std::find(headers.begin(), headers.end(), uint32_t{PT_INTERP}) == headers.end())
-        return;
+    ASSERT_FALSE(program.isEmpty());
     EXPECT_TRUE(program.contains("libpng16.so"));
+    EXPECT_FALSE(program.contains("libQt6"));
 
     // The libraries the loader maps for it, as it lists them without starting it.
     QProcess loader;
