@@ -59,8 +59,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // exercised all the same, since they come before anything is built).
     const auto worms = TryStrToInt(fields.nWorms);
     const auto side = TryStrToInt(fields.side);
-    if (worms && side && *worms > 0 && *side > 0) {
-        const int64_t cells = int64_t{553 / *side} * (553 / *side);
+    // A Pixel size of 0 divides by zero only once the worms' array is made, so it counts
+    // as a dance of no cells.
+    if (worms && side && *worms > 0 && *side >= 0) {
+        const int64_t cells = *side > 0 ? int64_t{553 / *side} * (553 / *side) : 0;
         if (*worms > 8 || int64_t{*worms} * cells > 200000)
             return 0;
     }
