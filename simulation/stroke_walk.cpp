@@ -226,7 +226,8 @@ private:
             LayLine(r, c, child, value, magnitude_);
             left_ -= magnitude_;
             drawn_ += static_cast<uint64_t>(magnitude_ - 1);
-            const Children& children = kChildren[DirectionIndex(child.dr, child.dc)];
+            const int dir = DirectionIndex(child.dr, child.dc);
+            const Children& children = kChildren[dir];
             const float childValue = ChildValue<kCircular>(value, rcRange_);
             if (!Alive(childValue)) {
                 drawn_ += static_cast<uint64_t>(children.count);
@@ -235,7 +236,7 @@ private:
             } else {
                 if (open_ == frames_.Capacity())
                     frame_ = GrowFrames(frames_, open_, random_, RandomState());
-                frame_[open_++] = {0, r, c, childValue, static_cast<uint8_t>(DirectionIndex(child.dr, child.dc)), 0};
+                frame_[open_++] = {0, r, c, childValue, static_cast<uint8_t>(dir), 0};
             }
         }
     }
