@@ -1,6 +1,5 @@
 #include "tree_growth.h"
 
-#include <bit>
 #include <new>
 #include <vector>
 
@@ -31,19 +30,6 @@ void Lay(float* cells, const TreeRecord& record)
 
 } // namespace
 
-TreeParams TreeParamsOf(const cWorm& worm, StrokeOptions options)
-{
-    return {worm.width(),
-            worm.height(),
-            worm.maxLength,
-            worm.startRow,
-            worm.startCol,
-            std::bit_cast<uint32_t>(worm.rcRange),
-            std::bit_cast<uint32_t>(worm.startValue),
-            options.boundaries,
-            options.circular};
-}
-
 void LayRecord(cWorm& worm, const TreeRecord& record, StrokeOptions options, int64_t limit)
 {
     float* const cells = WidenForTree(worm, options, limit);
@@ -62,7 +48,7 @@ int64_t GrowWithTable(cWorm& worm, TreeTable& table, int64_t limit, StrokeOption
     if (worm.maxLength == 0 || !Alive(firstChildren))
         return worm.Grow(pass, limit);
     const uint32_t start = pass.random.State();
-    const TreeRecord* record = table.Find(TreeParamsOf(worm, options), start, limit);
+    const TreeRecord* record = table.Find(TreeParamsOf(worm, options.boundaries, options.circular), start, limit);
     if (record != nullptr && record->replayable) {
         LayRecord(worm, *record, options, limit);
         pass.random = RandomSource::AtState(record->draws.Apply(start));
@@ -98,7 +84,7 @@ int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget
         if (worms[k].maxLength == 0)
             break;
         const int64_t limit = planned.NextTreeLimit();
-        const TreeRecord* record = table.Peek(TreeParamsOf(worms[k], options), state, limit);
+        const TreeRecord* record = table.Peek(TreeParamsOf(worms[k], options.boundaries, options.circular), state, limit);
         if (record == nullptr || !record->replayable)
             break;
         try {

@@ -10,8 +10,6 @@
 #include "simulation/worm.h"
 #include "stroke_walk.h"
 
-TreeParams TreeParamsOf(const cWorm& worm, StrokeOptions options);
-
 // What worm.Grow(pass, limit) does, with the same cells, draws and result; `options` are
 // pass.options as the tree reads them.
 int64_t GrowWithTable(cWorm& worm, TreeTable& table, int64_t limit, StrokeOptions options, const GrowthPass& pass);

@@ -1,10 +1,25 @@
 #include "simulation/tree_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <new>
 #include <utility>
 
+#include "simulation/worm.h"
 #include "tree_recorder.h"
+
+TreeParams TreeParamsOf(const cWorm& worm, bool boundaries, bool circular)
+{
+    return {worm.width(),
+            worm.height(),
+            worm.maxLength,
+            worm.startRow,
+            worm.startCol,
+            std::bit_cast<uint32_t>(worm.rcRange),
+            std::bit_cast<uint32_t>(worm.startValue),
+            boundaries,
+            circular};
+}
 
 namespace {
 // What the allocator and the map take beside a record's own arrays.

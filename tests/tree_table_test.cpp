@@ -18,19 +18,6 @@
 
 namespace {
 
-TreeParams ParamsOf(const cWorm& w, const FixedOptions& options)
-{
-    return {w.width(),
-            w.height(),
-            w.maxLength,
-            w.startRow,
-            w.startCol,
-            std::bit_cast<uint32_t>(w.rcRange),
-            std::bit_cast<uint32_t>(w.startValue),
-            options.boundaries,
-            options.circular};
-}
-
 struct Case {
     const char* name;
     const char* nWorms;
@@ -134,7 +121,8 @@ protected:
         random = RandomSource::AtState(state);
         for (int32_t k = 0; k < dance.nWorms; ++k) {
             const int64_t limit = trees.NextTreeLimit();
-            const TreeRecord* record = dance.treeTable.Peek(ParamsOf(probe, options), random.State(), limit);
+            const TreeParams params = TreeParamsOf(probe, options.boundaries, options.circular);
+            const TreeRecord* record = dance.treeTable.Peek(params, random.State(), limit);
             found += record != nullptr && record->replayable;
             int64_t laid = 0;
             OnDeepStack([&] { laid = reference::Grow({random, options}, probe, limit); });
@@ -212,7 +200,7 @@ TEST_F(TreeTableTest, ALargeTreeIsTakenDownWhenMetAgain)
     auto walked = BuildDance(fields, walkSurface);
     const uint32_t start = random.State();
     const int64_t budget = TreeTable::kFirstTreeVisits + 1000;
-    const TreeParams params = ParamsOf(table->worms[0], options);
+    const TreeParams params = TreeParamsOf(table->worms[0], options.boundaries, options.circular);
     for (int time = 0; time < 3; ++time) {
         const std::string at = "time " + std::to_string(time);
         const TreeRecord* known = table->treeTable.Peek(params, start, budget);

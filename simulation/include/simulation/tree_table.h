@@ -28,6 +28,11 @@ struct TreeParams {
     friend bool operator==(const TreeParams&, const TreeParams&) = default;
 };
 
+class cWorm;
+
+// The params of the tree `worm` grows under the options "Boundaries" and "Circular".
+TreeParams TreeParamsOf(const cWorm& worm, bool boundaries, bool circular);
+
 // One tree: grown whole (laid below its limit), or cut at its limit.
 struct TreeRecord {
     int64_t laid = 0;
