@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The screensaver under the real xscreensaver, in a virtual X server of 1280 x 800:
-# xscreensaver runs no hack as root, so an ordinary user (made for the test if need be, a
-# system account without a login) runs it with a settings file whose one hack is
+# xscreensaver runs no hack as root, so an ordinary user (a system account without a login,
+# made for the run and removed after it if it was not there before) runs it with a settings file whose one hack is
 # `wormdance --root` with endless trees; once activated, the worms must cover the
 # screen's whole width, not a 553-pixel square: strips across it all show their green. Then xscreensaver is told to exit, which
 # ends the hack.
@@ -34,8 +34,14 @@ fail() {
     exit 1
 }
 
-id "$user" >/dev/null 2>&1 \
-    || useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+# One run at a time on a machine: the account is shared, and a run that made it removes it.
+exec 9>/run/lock/wormdance-saver-test.lock
+flock 9
+made_user=
+if ! id "$user" >/dev/null 2>&1; then
+    useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin "$user"
+    made_user=yes
+fi
 rm -rf "$work"
 mkdir -p "$work/home"
 chmod 755 "$work"
@@ -63,6 +69,14 @@ daemon=
 stop_all() {
     as_user xscreensaver-command -exit >/dev/null 2>&1 || true
     [[ -n "$daemon" ]] && kill "$daemon" 2>/dev/null || true
+    if [[ -n "$made_user" ]]; then
+        pkill -KILL -u "$user" 2>/dev/null || true
+        for _ in $(seq 1 50); do
+            pgrep -u "$user" >/dev/null || break
+            sleep 0.1
+        done
+        userdel "$user" 2>/dev/null || echo "note: could not remove the account $user" >&2
+    fi
 }
 trap stop_all EXIT
 
