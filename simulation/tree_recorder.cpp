@@ -69,11 +69,18 @@ void TreeRecorder::Finish(TreeRecord& record)
         countCells_ = cells_;
     }
     std::vector<uint32_t> rounds;   // visits per round, then where each round goes
-    for (const Logged& v : visits_) {
-        const uint32_t round = counts_[v.index]++;
-        if (round == rounds.size())
-            rounds.push_back(0);
-        ++rounds[round];
+    try {
+        for (const Logged& v : visits_) {
+            const uint32_t round = counts_[v.index]++;
+            if (round == rounds.size())
+                rounds.push_back(0);
+            ++rounds[round];
+        }
+    } catch (const std::bad_alloc&) {
+        // The record is given up; the next tree's counts start from zero all the same.
+        for (const Logged& v : visits_)
+            counts_[v.index] = 0;
+        throw;
     }
     uint32_t sum = 0;
     for (uint32_t& start : rounds) {
