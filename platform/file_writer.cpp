@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -172,14 +173,18 @@ std::uint64_t RandomNumber()
     return static_cast<std::uint64_t>(getpid()) << 32 ^ static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-// Makes a new, empty file beside the target, with the permissions a new file gets from the
-// process's umask, and records it. Returns its descriptor, or -1 with errno set.
+// Makes a new, empty file beside the target, and records it. For a new target it has the
+// permissions a new file gets from the process's umask. One that is to take an old file's
+// place is its owner's alone until it gets the old file's owner and bits: an old file
+// others may not read must not have a copy they can open in the meantime. Returns its
+// descriptor, or -1 with errno set.
 int MakeTemporary(const Target& target, std::string& name)
 {
     const std::string stem = Folder(target.path) + "/." + LastName(target.path).substr(0, kMostNameKept) + "-";
+    const mode_t mode = target.exists ? 0600 : 0666;
     for (int tries = 0; tries < kMostNameTries; ++tries) {
         name = stem + std::to_string(RandomNumber()) + ".tmp";
-        const int descriptor = CreateTemporary(name, O_WRONLY | O_CLOEXEC | O_NOCTTY, 0666);
+        const int descriptor = CreateTemporary(name, O_WRONLY | O_CLOEXEC | O_NOCTTY, mode);
         if (descriptor >= 0 || errno != EEXIST)
             return descriptor;
     }
@@ -393,7 +398,12 @@ std::string FileBatch::Add(const std::string& path, std::span<const char> bytes)
         error = Stage(target, bytes, staged);
         if (error == 0) {
             // Whole now: a stopping signal puts it in place rather than losing it.
-            KeepTemporaryAtEnd(staged.temporary, staged.target);
+            try {
+                KeepTemporaryAtEnd(staged.temporary, staged.target);
+            } catch (const std::bad_alloc&) {
+                Discard(staged);
+                throw;
+            }
             staged_.push_back(std::move(staged));
         }
     }
