@@ -1,6 +1,6 @@
 // The program's entry point: the command line, the application, the main window, the
-// message loop. The random source is already in its start-up state (seeded with 1, one
-// draw dropped) before anything here runs: it is initialised statically.
+// message loop. The main window's random source is in the program's start-up state
+// (seeded with 1, one draw dropped) from the moment the window is made.
 
 #include <QApplication>
 #include <QIcon>

@@ -33,8 +33,9 @@ MemoryLimits ReadMemoryLimits(const std::filesystem::path& root, const ResourceL
 MemoryLimits CurrentMemoryLimits();
 
 // The bytes one heap allocation of `bytes` takes from the system with glibc's allocator: a
-// chunk with an 8-byte header rounded up to 16 bytes, at least 32; from 128 KiB on, whole
-// pages of a mapping of its own.
+// chunk with an 8-byte header rounded up to 16 bytes, at least 32; from 128 KiB on (the
+// allocator's default threshold), whole pages of a mapping of its own, which is no less
+// than such a chunk takes where a program raises the threshold.
 uint64_t HeapBytes(uint64_t bytes);
 // The bytes an anonymous mapping of `bytes` takes: whole pages.
 uint64_t PageBytes(uint64_t bytes);

@@ -28,7 +28,6 @@ public:
     // A waiting tick of a timer that has since been stopped or restarted is gone with it.
     void DropTick() { tick_ = false; }
 
-    bool Empty() const { return !lines_ && !tick_; }
     // The next step to handle, taken out of the queue.
     std::optional<WaitingStep> Take();
 
