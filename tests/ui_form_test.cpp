@@ -688,6 +688,16 @@ void FormTest::tickErrorsAreShownOncePerFailure_data()
         << QList<TickStep>{{"nworms n", ""}, {"lines", lines}, {"close", ""}, {"lines", lines},
                            {"fade x", lines}, {"tick", lines}, {"close", ""}, {"tick", x},
                            {"close", ""}, {"lines", lines}, {"close", ""}, {"tick", x}};
+    // Lines failing while a box is open (its press waited behind the step that opened the
+    // box): its message shows once that box is closed, and counts as seen as if shown at
+    // once.
+    QTest::newRow("Lines failing behind a tick's box")
+        << QList<TickStep>{{"fade x", ""}, {"tick", x}, {"nworms n", x}, {"lines", x},
+                           {"close", lines}, {"tick", lines}, {"close", ""}, {"tick", x}};
+    QTest::newRow("Lines failing behind a box of Lines")
+        << QList<TickStep>{{"nworms n", ""}, {"lines", lines}, {"length 0", lines},
+                           {"nworms 1", lines}, {"lines", lines}, {"close", zero},
+                           {"tick", zero}, {"close", ""}, {"tick", ""}};
     // Length 0 fails Lines' first generation and every tick after it with one message.
     QTest::newRow("Lines failing as the ticks do")
         << QList<TickStep>{{"length 0", ""}, {"lines", zero}, {"close", ""}, {"tick", ""},
@@ -717,8 +727,10 @@ void FormTest::tickErrorsAreShownOncePerFailure()
         form->Settle();
         if (action == "close") {
             QVERIFY2(ErrorDisplay::OpenBox(), qPrintable(QString("step %1: no box to close").arg(i)));
+            // A message held while the box was open shows as it closes.
             ErrorDisplay::OpenBox()->OkButton()->click();
-            QVERIFY(QTest::qWaitFor([] { return VisibleBoxes() == 0; }, 5000));
+            const int left = steps[i].box.isEmpty() ? 0 : 1;
+            QVERIFY(QTest::qWaitFor([left] { return VisibleBoxes() == left; }, 5000));
         }
         QVERIFY2(BoxText() == steps[i].box,
                  qPrintable(QString("step %1 (%2): box '%3'").arg(i).arg(action, BoxText())));

@@ -56,6 +56,7 @@ private slots:
     void ticksDuringATickWaitAsOne();
     void waitingStepsRunInTheOrderTheyCame_data();
     void waitingStepsRunInTheOrderTheyCame();
+    void linesFailingBehindATicksBoxIsShownWhenItCloses();
     void closingDuringATickDoesNotWaitForIt();
 
 private:
@@ -267,6 +268,30 @@ void StepsTest::waitingStepsRunInTheOrderTheyCame()
     QCOMPARE(order, QStringList{"tick"} + ended);
     QCOMPARE(form->wormDance()->nWorms, worms);
     QCOMPARE(BoxText(), QString());
+}
+
+// While a tick runs, the timer leaves a tick waiting and Lines is pressed with N worms
+// unreadable. The waiting tick fails (Fade factor "x") and opens its box; the press is
+// handled next and fails too, while that box is open: its message shows once the box is
+// closed, one box at a time.
+void StepsTest::linesFailingBehindATicksBoxIsShownWhenItCloses()
+{
+    LinesThenHoldSteps();
+    HeldTick();
+    form->eFadeFactor->setText(QStringLiteral("x"));
+    form->chaosTimerTimer();
+    form->eNWorms->setText(QStringLiteral("1O"));
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QSignalSpy lines(form.get(), &TForm1::LinesEnded);
+    gate->Open();
+    form->Settle();
+    QCOMPARE(lines.count(), 1);
+    QCOMPARE(VisibleBoxes(), 1);
+    QCOMPARE(BoxText(), QStringLiteral("'x' is not a valid floating point value."));
+
+    ErrorDisplay::OpenBox()->OkButton()->click();
+    QVERIFY(QTest::qWaitFor([] { return VisibleBoxes() == 1; }, 5000));
+    QCOMPARE(BoxText(), QStringLiteral("'1O' is not a valid integer value."));
 }
 
 // Closing hides the window at once, the held tick still running; the window, kept here,

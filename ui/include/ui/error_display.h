@@ -4,9 +4,9 @@
 //
 // The box is application-modal, yet showing it never waits: the handler that failed
 // returns at once and the timer's ticks go on behind the box. While a box is open, further
-// errors are dropped. Showing an error never raises, so nothing escapes into Qt's event
-// loop: where even the box cannot be made (memory exhausted), the message goes to
-// standard error instead.
+// errors are not shown (ui/tick_error_filter.h keeps Lines' for later). Showing an error
+// never raises, so nothing escapes into Qt's event loop: where even the box cannot be made
+// (memory exhausted), the message goes to standard error instead.
 
 #include <QString>
 
