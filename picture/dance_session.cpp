@@ -2,6 +2,7 @@
 
 #include "picture/render.h"
 #include "platform/convert.h"
+#include "platform/freed_memory.h"
 
 DanceSession::DanceSession(RandomSource& random, PictureSurface& surface)
     : random_(random), surface_(surface), timer_{static_cast<uint32_t>(StrToInt(kDefaults.interval)), false}
@@ -14,7 +15,13 @@ void DanceSession::Lines(const LinesFields& fields, const LiveOptions& options, 
     // The new dance is complete before the old one goes: a field that does not convert or
     // a refused parameter leaves the old dance as it was.
     std::unique_ptr<cWormDance> dance = BuildDance(fields.dance, surface_, random_, runBytes, budget);
+    const bool replaced = dance_ != nullptr;
     dance_ = std::move(dance);
+    // The old dance lay below the new one in the heap, which cannot shrink past it: its
+    // pages go back to the system here, or a big dance left for a small one would keep
+    // them.
+    if (replaced)
+        ReturnFreedMemory();
 
     dance_->NextGeneration({random_, options, frames_});
     Render(*dance_, surface_, options, paint_);

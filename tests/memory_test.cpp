@@ -17,6 +17,7 @@
 #include "address_space_limit.h"
 #include "fakes.h"
 #include "run_parts.h"
+#include "picture/dance_session.h"
 #include "platform/errors.h"
 #include "platform/memory_limits.h"
 #include "platform/thread_memory.h"
@@ -298,4 +299,27 @@ TEST_F(RepeatedLines, KeepResidentMemoryFlat)
     EXPECT_LT(afterLast - start, (afterFirst - start) * 11 / 10 + 4 * kMiB)
         << "resident after the first Lines " << (afterFirst - start) / kMiB << " MiB, after " << kPresses << ": "
         << (afterLast - start) / kMiB << " MiB";
+}
+
+// A big dance replaced by a small one gives its memory back to the system: the small one
+// is made while the big one lives, above it in the heap, so the heap cannot shrink, and
+// its freed pages stay the process's unless they are handed back.
+TEST_F(RepeatedLines, ABigDanceReplacedGivesItsMemoryBack)
+{
+    if (!kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "the sanitizers' allocator keeps freed memory in quarantine";
+    MemorySurface surface;
+    DanceSession session(random, surface);
+    const LinesFields small{DanceFields{"1", "5", "5", "0.75"}, "50", false};
+    const LinesFields big{DanceFields{"2000", "5", "5", "0.75"}, "50", false};
+    session.Lines(small, options);
+    const uint64_t before = ResidentBytes();
+    session.Lines(big, options);
+    const uint64_t withBig = ResidentBytes();
+    session.Lines(small, options);
+    const uint64_t after = ResidentBytes();
+    ASSERT_GT(withBig, before + 32 * kMiB) << "the big dance is too small to tell";
+    EXPECT_LT(after, before + (withBig - before) / 4)
+        << "resident before the big dance " << before / kMiB << " MiB, with it " << withBig / kMiB
+        << " MiB, after it " << after / kMiB << " MiB";
 }

@@ -1,0 +1,8 @@
+#include "platform/freed_memory.h"
+
+#include <malloc.h>
+
+void ReturnFreedMemory() noexcept
+{
+    malloc_trim(0);
+}
