@@ -201,7 +201,7 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         animation.emplace(picture.Width(), picture.Height(), FrameMilliseconds(interval));
     const uint64_t frameCount = job.ticks + 1;
     FramePipeline pipeline(
-        workers,
+        workers, animation ? PreviousFrame::Handed : PreviousFrame::Dropped,
         [framesWanted, &animation](Frame& frame) {
             if (framesWanted)
                 frame.encoded = EncodeFramePng(*frame.picture);

@@ -14,5 +14,5 @@ uint64_t RunBytes(const RenderJob& job, int width, int height, int workers);
 
 // The frame pipeline's threads for the job: WorkerThreadCount(), or fewer where their
 // frames in flight would take more than half of `budget` (large pictures), so that a run
-// goes slower rather than being refused; one keeps no frame in flight.
+// goes slower rather than being refused; one holds a single frame, encoded as it comes.
 int FrameWorkers(const RenderJob& job, int width, int height, uint64_t budget);
