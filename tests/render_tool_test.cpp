@@ -731,6 +731,10 @@ TEST(RenderMemory, RunsTakenOnFitTheirAddressSpace)
     } cases[] = {
         {"frames of a large picture on one thread", "1",
          {"--size", "3840x2160", "--pixel-size", "4", "--ticks", "3", "--frames", frames}, true},
+        {"an animation of Circular values", "2",
+         {"--size", "300x300", "--seed", "7", "--pixel-size", "1", "--worms", "4", "--last-val", "0.9", "--fade",
+          "1.01", "--circular", "--ticks", "600", "--animation", animation},
+         false},
     };
     for (const auto& c : cases) {
         const uint64_t limit = SmallestLimitTakingOn(c.arguments, c.threads) + kMiB;
