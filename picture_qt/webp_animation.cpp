@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/errors.h"
 
@@ -91,12 +92,14 @@ uint64_t WebpAnimation::EncoderBytes(int width, int height)
 
 uint64_t WebpAnimation::Bytes(int width, int height, uint64_t frames)
 {
-    // A frame takes 2 to 5 KB of file at most, with every cell fading; the mux holds the
-    // file in pieces, then whole, then copied out. The canvas is the mux's own.
-    constexpr uint64_t kFileBytesPerFrame = 16 << 10;
-    constexpr uint64_t kFileCopies = 3;
-    const uint64_t canvas = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0)) * 4;
-    return canvas + kFileCopies * kFileBytesPerFrame * frames;
+    // A busy dance's frame (16 worms, * lastVal 0.95, every cell fading by 1.01 at Pixel
+    // size 1) takes about half a bit per pixel of file, at 553 x 553 as at 7680 x 4320; a
+    // bit is foreseen. Busier ones take more (Circular values up to 15 bits), which Add
+    // finds out in time. The canvas is the mux's own.
+    const uint64_t pixels = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
+    const uint64_t perFrame = kFileCopies * (pixels / 8 + kFrameRecordBytes);
+    const uint64_t canvas = pixels * 4;
+    return frames > (UINT64_MAX - canvas) / perFrame ? UINT64_MAX : canvas + perFrame * frames;
 }
 
 WebpFrame EncodeWebpFrame(const PixelPicture& picture, const PixelPicture* previous)
@@ -148,8 +151,9 @@ WebpFrame EncodeWebpFrame(const PixelPicture& picture, const PixelPicture* previ
     return result;
 }
 
-WebpAnimation::WebpAnimation(int width, int height, int frameMilliseconds)
-    : mux_(WebPMuxNew()), frameMilliseconds_(frameMilliseconds)
+WebpAnimation::WebpAnimation(int width, int height, int frameMilliseconds, uint64_t room)
+    : mux_(WebPMuxNew()), width_(width), height_(height), frameMilliseconds_(frameMilliseconds), room_(room),
+      held_(Bytes(width, height, 0))
 {
     if (mux_ == nullptr)
         throw std::bad_alloc();
@@ -172,6 +176,10 @@ void WebpAnimation::Add(const WebpFrame& frame)
 {
     if (shownFor_ > INT_MAX - frameMilliseconds_)
         throw AppError("WebP: an animation can last at most 2147483647 ms");
+    const uint64_t frameBytes = kFileCopies * (frame.image.size() + kFrameRecordBytes);
+    if (frameBytes > room_ || held_ > room_ - frameBytes)
+        throw AppError("Not enough memory for an animation of more than " + std::to_string(frames_) + " frames of " +
+                       std::to_string(width_) + " \u00d7 " + std::to_string(height_) + " pixels");
     WebPMuxFrameInfo info{};
     info.bitstream = {reinterpret_cast<const uint8_t*>(frame.image.data()),
                       static_cast<std::size_t>(frame.image.size())};
@@ -186,6 +194,8 @@ void WebpAnimation::Add(const WebpFrame& frame)
     if (error != WEBP_MUX_OK)
         MuxFailed(error);
     shownFor_ += frameMilliseconds_;
+    held_ += frameBytes;
+    ++frames_;
 }
 
 std::vector<char> WebpAnimation::Finish()
@@ -195,6 +205,9 @@ std::vector<char> WebpAnimation::Finish()
     const WebPMuxError error = WebPMuxAssemble(mux_, &data);
     if (error != WEBP_MUX_OK)
         MuxFailed(error);
+    // The frames are in the file now: their pieces go before it is copied out, so that the
+    // file is held twice at most.
+    WebPMuxDelete(std::exchange(mux_, nullptr));
     std::vector<char> bytes;
     try {
         bytes.assign(reinterpret_cast<const char*>(data.bytes), reinterpret_cast<const char*>(data.bytes) + data.size);

@@ -36,46 +36,56 @@ struct Record {
 
 } // namespace
 
+// Each frame is handed the one before it where asked for (an animation encodes what
+// changed), and no copy of it otherwise.
 TEST(FramePipeline, DeliversEveryFrameInOrderWithAnyNumberOfThreads)
 {
     constexpr uint64_t kFrames = 40;
-    for (const int threads : {1, 2, 4, 8}) {
-        Record record;
-        const std::thread::id pusher = std::this_thread::get_id();
-        FramePipeline pipeline(
-            threads,
-            [](Frame& frame) {
-                UnevenWork(frame.index);
-                const std::string number = std::to_string(NumberOf(*frame.picture));
-                frame.encoded.assign(number.begin(), number.end());
-            },
-            [&record](Frame& frame) {
-                const std::lock_guard lock(record.mutex);
-                EXPECT_EQ(std::string(frame.encoded.begin(), frame.encoded.end()), std::to_string(frame.index));
-                record.delivered.push_back(frame.index);
-            },
-            [&record, pusher](uint64_t delivered) {
-                EXPECT_EQ(std::this_thread::get_id(), pusher);
-                record.progress.push_back(delivered);
-            });
-        EXPECT_EQ(pipeline.Workers(), threads == 1 ? 0 : threads);
-        PixelPicture picture;
-        for (uint64_t n = 0; n < kFrames; ++n) {
-            picture = Numbered(n);
-            pipeline.Push(picture);
-            // The pusher paints on: the frame kept its own pixels.
-            picture.pixels.assign(picture.pixels.size(), 0u);
-        }
-        pipeline.Finish();
+    for (const PreviousFrame previous : {PreviousFrame::Handed, PreviousFrame::Dropped}) {
+        for (const int threads : {1, 2, 4, 8}) {
+            Record record;
+            const std::thread::id pusher = std::this_thread::get_id();
+            FramePipeline pipeline(
+                threads, previous,
+                [previous](Frame& frame) {
+                    UnevenWork(frame.index);
+                    if (previous == PreviousFrame::Dropped || frame.index == 0) {
+                        EXPECT_EQ(frame.previous, nullptr) << frame.index;
+                    } else {
+                        ASSERT_NE(frame.previous, nullptr) << frame.index;
+                        EXPECT_EQ(NumberOf(*frame.previous), frame.index - 1);
+                    }
+                    const std::string number = std::to_string(NumberOf(*frame.picture));
+                    frame.encoded.assign(number.begin(), number.end());
+                },
+                [&record](Frame& frame) {
+                    const std::lock_guard lock(record.mutex);
+                    EXPECT_EQ(std::string(frame.encoded.begin(), frame.encoded.end()), std::to_string(frame.index));
+                    record.delivered.push_back(frame.index);
+                },
+                [&record, pusher](uint64_t delivered) {
+                    EXPECT_EQ(std::this_thread::get_id(), pusher);
+                    record.progress.push_back(delivered);
+                });
+            EXPECT_EQ(pipeline.Workers(), threads == 1 ? 0 : threads);
+            PixelPicture picture;
+            for (uint64_t n = 0; n < kFrames; ++n) {
+                picture = Numbered(n);
+                pipeline.Push(picture);
+                // The pusher paints on: the frame kept its own pixels.
+                picture.pixels.assign(picture.pixels.size(), 0u);
+            }
+            pipeline.Finish();
 
-        std::vector<uint64_t> expected(kFrames);
-        for (uint64_t n = 0; n < kFrames; ++n)
-            expected[n] = n;
-        EXPECT_EQ(record.delivered, expected) << threads << " threads";
-        ASSERT_FALSE(record.progress.empty());
-        EXPECT_EQ(record.progress.back(), kFrames);
-        for (std::size_t k = 1; k < record.progress.size(); ++k)
-            EXPECT_GT(record.progress[k], record.progress[k - 1]);
+            std::vector<uint64_t> expected(kFrames);
+            for (uint64_t n = 0; n < kFrames; ++n)
+                expected[n] = n;
+            EXPECT_EQ(record.delivered, expected) << threads << " threads";
+            ASSERT_FALSE(record.progress.empty());
+            EXPECT_EQ(record.progress.back(), kFrames);
+            for (std::size_t k = 1; k < record.progress.size(); ++k)
+                EXPECT_GT(record.progress[k], record.progress[k - 1]);
+        }
     }
 }
 
@@ -98,7 +108,7 @@ TEST(FramePipeline, TheFirstFailureInFrameOrderStopsTheRun)
             std::vector<uint64_t> delivered;
             std::mutex mutex;
             FramePipeline pipeline(
-                threads,
+                threads, PreviousFrame::Handed,
                 [&c](Frame& frame) {
                     UnevenWork(frame.index);
                     if (frame.index == c.failingEncode || (frame.index > c.failingEncode && frame.index % 2 == 0))
@@ -136,7 +146,7 @@ TEST(FramePipeline, AbandonsFramesWhenDroppedUnfinished)
     std::atomic<int> delivered{0};
     {
         FramePipeline pipeline(
-            2, [](Frame&) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); },
+            2, PreviousFrame::Handed, [](Frame&) { std::this_thread::sleep_for(std::chrono::milliseconds(20)); },
             [&delivered](Frame&) { ++delivered; });
         for (uint64_t n = 0; n < 4; ++n)
             pipeline.Push(Numbered(n));

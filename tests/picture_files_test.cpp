@@ -9,6 +9,9 @@
 #include <QImage>
 #include <QPoint>
 
+#include <string>
+#include <vector>
+
 #include "picture_qt/png_encoding.h"
 #include "picture_qt/png_file.h"
 #include "picture_qt/webp_animation.h"
@@ -173,6 +176,51 @@ TEST(PictureFiles, AnimationFramesDecodeToTheirPicturesExactly)
         ExpectSamePixels(decoded.frames[k], pictures[k], "animation frame");
         EXPECT_EQ(decoded.endTimes[k], static_cast<int>(70 * (k + 1)));
     }
+}
+
+// Given a room, an animation takes frames while its file fits: the frames of a dance, few
+// colours changing a little, as many as the room was foreseen for; frames of every colour
+// changing everywhere, which take far more, until the next would not fit. That one is
+// refused, and the file holds the frames before it.
+TEST(PictureFiles, AnAnimationTakesFramesWhileItsFileFitsItsRoom)
+{
+    constexpr int kWidth = 101;
+    constexpr int kHeight = 37;
+    constexpr uint64_t kForeseen = 64;
+    const uint64_t room = WebpAnimation::Bytes(kWidth, kHeight, kForeseen);
+
+    WebpAnimation dance(kWidth, kHeight, 70, room);
+    QImage picture(kWidth, kHeight, QImage::Format_RGB32);
+    picture.fill(0xFF000000u);
+    PixelPicture previous = Pixels(picture);
+    for (uint64_t k = 0; k < kForeseen; ++k) {
+        picture.setPixel(static_cast<int>(k), static_cast<int>(k) % kHeight, 0xFF00FF00u);
+        const PixelPicture frame = Pixels(picture);
+        ASSERT_NO_THROW(dance.Add(EncodeWebpFrame(frame, k == 0 ? nullptr : &previous))) << "frame " << k;
+        previous = frame;
+    }
+
+    WebpAnimation busy(kWidth, kHeight, 70, room);
+    std::vector<QImage> added;
+    std::string refusal;
+    for (uint32_t k = 0; k < kForeseen && refusal.empty(); ++k) {
+        const QImage next = Picture(kWidth, kHeight, k * 0x10101u);
+        const PixelPicture before = added.empty() ? PixelPicture{} : Pixels(added.back());
+        try {
+            busy.Add(EncodeWebpFrame(Pixels(next), added.empty() ? nullptr : &before));
+            added.push_back(next);
+        } catch (const AppError& e) {
+            refusal = e.Message();
+        }
+    }
+    ASSERT_FALSE(added.empty());
+    EXPECT_EQ(refusal, "Not enough memory for an animation of more than " + std::to_string(added.size()) +
+                           " frames of 101 \u00d7 37 pixels");
+    const DecodedAnimation decoded = DecodeAnimation(Bytes(busy.Finish()));
+    ASSERT_TRUE(decoded.valid);
+    ASSERT_EQ(decoded.frames.size(), added.size());
+    for (std::size_t k = 0; k < added.size(); ++k)
+        ExpectSamePixels(decoded.frames[k], added[k], "a frame added before the refusal");
 }
 
 TEST(PictureFiles, AnAnimationLastsNoLongerThanWebPCanTime)

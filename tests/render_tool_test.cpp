@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "address_space_limit.h"
 #include "fakes.h"
 #include "ordinary_user.h"
 #include "run_parts.h"
@@ -107,6 +108,39 @@ ToolRun RunTool(const QStringList& arguments, const ToolSetup& setup = {})
     EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// The program under an address-space limit of `bytes`, with `threads` encoding threads.
+ToolSetup UnderAddressSpaceLimit(const char* threads, uint64_t bytes)
+{
+    ToolSetup setup = Threads(threads);
+    setup.inChild = [bytes] {
+        const rlimit space{bytes, bytes};
+        setrlimit(RLIMIT_AS, &space);
+    };
+    return setup;
+}
+
+constexpr uint64_t kMiB = uint64_t{1} << 20;
+
+// The smallest address-space limit, to a MiB, under which the program takes on the run of
+// `arguments` rather than refusing it for memory. An Interval that does not read ends each
+// try right after its first picture.
+uint64_t SmallestLimitTakingOn(const QStringList& arguments, const char* threads)
+{
+    uint64_t refused = 16 * kMiB;   // too little for the program to start
+    uint64_t taken = 4096 * kMiB;
+    while (taken - refused > kMiB) {
+        const uint64_t limit = refused + (taken - refused) / 2;
+        const ToolRun run = RunTool(arguments + QStringList{"--interval", "x"}, UnderAddressSpaceLimit(threads, limit));
+        if (run.err.contains("Not enough memory for")) {
+            refused = limit;
+        } else {
+            EXPECT_TRUE(run.err.endsWith("'x' is not a valid integer value.\n")) << run.err.toStdString();
+            taken = limit;
+        }
+    }
+    return taken;
 }
 
 struct stat Status(const QString& path)
@@ -660,6 +694,7 @@ TEST(RenderMemory, AnimationsAndFramesAreCountedWithTheDance)
 
     EXPECT_EQ(RunBytes(picture, 553, 553), 0u);
     EXPECT_GT(RunBytes(frames, 553, 553), 0u);
+    EXPECT_GT(RunBytes(frames, 553, 553, 1), 553u * 553u * 4u);   // one thread's copy of a frame at least
     EXPECT_GT(RunBytes(animation, 553, 553), 553u * 553u * 4u);   // the encoder's canvases at least
     EXPECT_GT(RunBytes(longer, 553, 553), RunBytes(animation, 553, 553));
     EXPECT_EQ(RunBytes(endless, 553, 553), UINT64_MAX);
@@ -673,6 +708,50 @@ TEST(RenderMemory, AnimationsAndFramesAreCountedWithTheDance)
         EXPECT_EQ(e.Message(), "Not enough memory for 1 worms of 110 \u00d7 110 cells");
     }
     EXPECT_EQ(random, RandomSource()) << "a refused dance draws nothing";
+}
+
+// Just above the smallest address-space limit under which a run is taken on, it runs to
+// its end, or stops cleanly once the memory left for it runs out; it never fails with "Out
+// of memory." part-way. One encoding thread holds a frame as several do; an animation's
+// file, whose size shows only as its frames are encoded, can outgrow what was foreseen
+// for it (Circular values take about a byte per pixel and frame).
+TEST(RenderMemory, RunsTakenOnFitTheirAddressSpace)
+{
+    if (!kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString frames = dir.filePath(QStringLiteral("frames"));
+    const QString animation = dir.filePath(QStringLiteral("dance.webp"));
+    const struct {
+        const char* name;
+        const char* threads;
+        QStringList arguments;
+        bool runsToItsEnd;
+    } cases[] = {
+        {"frames of a large picture on one thread", "1",
+         {"--size", "3840x2160", "--pixel-size", "4", "--ticks", "3", "--frames", frames}, true},
+        {"an animation of Circular values", "2",
+         {"--size", "300x300", "--seed", "7", "--pixel-size", "1", "--worms", "4", "--last-val", "0.9", "--fade",
+          "1.01", "--circular", "--ticks", "600", "--animation", animation},
+         false},
+    };
+    for (const auto& c : cases) {
+        const uint64_t limit = SmallestLimitTakingOn(c.arguments, c.threads) + kMiB;
+        QDir(frames).removeRecursively();
+        const ToolRun run = RunTool(c.arguments, UnderAddressSpaceLimit(c.threads, limit));
+        const std::string where = std::string(c.name) + " under " + std::to_string(limit / kMiB) + " MiB";
+        if (c.runsToItsEnd) {
+            EXPECT_EQ(run.exitCode, 0) << where << ": " << run.err.toStdString();
+            for (uint64_t k = 0; k <= 3; ++k)
+                EXPECT_TRUE(QFile::exists(FramePath(frames, k))) << where << ", frame " << k;
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << where;
+            EXPECT_TRUE(run.err.startsWith("wormdance-render: Not enough memory for an animation of more than "))
+                << where << ": " << run.err.toStdString();
+            EXPECT_FALSE(QFile::exists(animation)) << where;
+        }
+    }
 }
 
 TEST(RenderArguments, OutputsAreNamedByTheirFormat)

@@ -15,15 +15,15 @@ constexpr std::size_t kInFlightPerWorker = 2;
 uint64_t FramePipeline::Bytes(int threads, uint64_t frameBytes, uint64_t scratchBytes)
 {
     if (threads <= 1)
-        return 0;
+        return frameBytes + scratchBytes;
     const auto workers = static_cast<uint64_t>(threads);
     // Push copies a frame before it waits for room.
     const uint64_t frames = kInFlightPerWorker * workers + 1;
     return workers * (ThreadBytes() + scratchBytes) + frames * frameBytes;
 }
 
-FramePipeline::FramePipeline(int threads, Step encode, Step deliver, Progress progress)
-    : encode_(std::move(encode)), deliver_(std::move(deliver)), progress_(std::move(progress))
+FramePipeline::FramePipeline(int threads, PreviousFrame previous, Step encode, Step deliver, Progress progress)
+    : encode_(std::move(encode)), deliver_(std::move(deliver)), progress_(std::move(progress)), previous_(previous)
 {
     if (threads <= 1)
         return;
@@ -73,7 +73,9 @@ void FramePipeline::Push(const PixelPicture& picture)
     // The dance paints its next picture into the same pixels: the frame gets pixels of
     // its own.
     auto copy = std::make_shared<const PixelPicture>(picture);
-    std::shared_ptr<const PixelPicture> previous = std::exchange(last_, copy);
+    std::shared_ptr<const PixelPicture> previous;
+    if (previous_ == PreviousFrame::Handed)
+        previous = std::exchange(last_, copy);
     if (workers_.empty()) {
         Frame frame{pushed_++, std::move(copy), std::move(previous), {}, {}};
         encode_(frame);

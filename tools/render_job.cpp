@@ -198,10 +198,11 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         frames.emplace(job.framesDir);
     std::optional<WebpAnimation> animation;
     if (!job.animation.empty())
-        animation.emplace(picture.Width(), picture.Height(), FrameMilliseconds(interval));
+        animation.emplace(picture.Width(), picture.Height(), FrameMilliseconds(interval),
+                          AnimationRoom(job, picture.Width(), picture.Height(), workers, *session.Dance(), budget));
     const uint64_t frameCount = job.ticks + 1;
     FramePipeline pipeline(
-        workers,
+        workers, animation ? PreviousFrame::Handed : PreviousFrame::Dropped,
         [framesWanted, &animation](Frame& frame) {
             if (framesWanted)
                 frame.encoded = EncodeFramePng(*frame.picture);

@@ -8,6 +8,7 @@
 #include "platform/memory_limits.h"
 #include "platform/thread_memory.h"
 #include "platform/worker_threads.h"
+#include "simulation/dance_setup.h"
 #include "tools/frame_pipeline.h"
 
 namespace {
@@ -18,6 +19,12 @@ constexpr uint64_t kMost = std::numeric_limits<uint64_t>::max();
 constexpr uint64_t kPngScratch = uint64_t{512} << 10;
 
 uint64_t Sum(uint64_t a, uint64_t b) { return a > kMost - b ? kMost : a + b; }
+
+// What the animation's file is foreseen to take, every frame of the run in it.
+uint64_t AnimationFileBytes(const RenderJob& job, int width, int height)
+{
+    return job.animation.empty() ? 0 : WebpAnimation::Bytes(width, height, Sum(job.ticks, 1));
+}
 
 } // namespace
 
@@ -49,12 +56,17 @@ uint64_t RunBytes(const RenderJob& job, int width, int height, int workers)
     const uint64_t scratch = (framesWanted ? kPngScratch : 0) + (animationWanted ? WebpAnimation::EncoderBytes(width, height) : 0);
     // The frames' files are flushed by threads of their own while a batch is committed.
     const uint64_t flushing = framesWanted ? FileBatch::kFlushThreads * ThreadBytes() : 0;
-    uint64_t bytes = FramePipeline::Bytes(workers, frame, scratch) + flushing;
-    if (animationWanted) {
-        const uint64_t frames = Sum(job.ticks, 1);
-        const uint64_t perFrame = WebpAnimation::Bytes(width, height, 1) - WebpAnimation::Bytes(width, height, 0);
-        const uint64_t file = frames > kMost / perFrame ? kMost : WebpAnimation::Bytes(width, height, frames);
-        bytes = Sum(bytes, file);
-    }
-    return bytes;
+    return Sum(FramePipeline::Bytes(workers, frame, scratch) + flushing, AnimationFileBytes(job, width, height));
+}
+
+uint64_t AnimationRoom(const RenderJob& job, int width, int height, int workers, const cWormDance& dance,
+                       uint64_t budget)
+{
+    // The dance was fitted beside the whole run, its animation as foreseen; the animation
+    // may also take what that leaves, beside the room the dance's tree table was given.
+    const uint64_t run = RunBytes(job, width, height, workers);
+    const uint64_t fitted = budget > run ? budget - run : 0;
+    const uint64_t taken = DanceBytes(dance.nWorms, dance.side, width, height) + PictureBytes(width, height)
+                           + TreeTableRoom(dance.nWorms, dance.side, width, height, fitted);
+    return Sum(AnimationFileBytes(job, width, height), fitted > taken ? fitted - taken : 0);
 }

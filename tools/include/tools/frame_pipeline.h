@@ -21,12 +21,16 @@
 struct Frame {
     uint64_t index = 0;
     // A copy of its own, not shared with the dance's surface, and the frame before's
-    // (none for the first), for what is encoded as a change.
+    // (none for the first, and none unless asked for), for what is encoded as a change.
     std::shared_ptr<const PixelPicture> picture;
     std::shared_ptr<const PixelPicture> previous;
     std::vector<char> encoded;   // what `encode` made of it
     WebpFrame animated;   // the same, as a frame of an animation
 };
+
+// Whether each frame is handed the one before it. Handing it over keeps the last frame's
+// copy from one Push to the next.
+enum class PreviousFrame { Handed, Dropped };
 
 class FramePipeline {
 public:
@@ -36,7 +40,7 @@ public:
 
     // Starts `threads` workers; with 1, or where no thread can be started, both steps run
     // at once in Push, on the calling thread.
-    FramePipeline(int threads, Step encode, Step deliver, Progress progress = {});
+    FramePipeline(int threads, PreviousFrame previous, Step encode, Step deliver, Progress progress = {});
     // Abandons frames not yet delivered (after an error) and stops the workers.
     ~FramePipeline();
     FramePipeline(const FramePipeline&) = delete;
@@ -53,7 +57,8 @@ public:
 
     // The most a pipeline of `threads` takes at once beside the frame being painted: its
     // workers' stacks and encoders' scratch (`scratchBytes` each), and its frames in
-    // flight, each `frameBytes` with what is encoded of it.
+    // flight, each `frameBytes` with what is encoded of it (and the frame before, where it
+    // is handed over). Steps run in Push take one frame and one encoder's scratch.
     static uint64_t Bytes(int threads, uint64_t frameBytes, uint64_t scratchBytes);
 
 private:
@@ -67,9 +72,10 @@ private:
     Step encode_;
     Step deliver_;
     Progress progress_;
+    PreviousFrame previous_;
     std::vector<std::thread> workers_;
     std::size_t mostInFlight_ = 1;
-    std::shared_ptr<const PixelPicture> last_;   // on the pushing thread only
+    std::shared_ptr<const PixelPicture> last_;   // on the pushing thread only; kept when handed over
 
     std::mutex mutex_;
     std::condition_variable work_;        // a frame is queued, or the workers are to stop

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "simulation/worm_dance.h"
 #include "tools/render_job.h"
 
 // The most the job's frame pipeline (of `workers` threads, or WorkerThreadCount()) and
@@ -14,5 +15,12 @@ uint64_t RunBytes(const RenderJob& job, int width, int height, int workers);
 
 // The frame pipeline's threads for the job: WorkerThreadCount(), or fewer where their
 // frames in flight would take more than half of `budget` (large pictures), so that a run
-// goes slower rather than being refused; one keeps no frame in flight.
+// goes slower rather than being refused; one holds a single frame, encoded as it comes.
 int FrameWorkers(const RenderJob& job, int width, int height, uint64_t budget);
+
+// The most the job's animation may take while it is gathered and finished, once `dance`
+// has been built for the run within `budget`: what RunBytes foresaw for it and what the
+// budget leaves beside the rest of the run. Its file's size shows only as its frames are
+// encoded.
+uint64_t AnimationRoom(const RenderJob& job, int width, int height, int workers, const cWormDance& dance,
+                       uint64_t budget);
