@@ -1,5 +1,5 @@
 // The picture on the whole screen, on the offscreen platform: where the picture lies and
-// how it is scaled, F11 and a double click going there and back with the window as it
+// how it is scaled, only the cells shown (not the strip no whole cell covers), F11 and a double click going there and back with the window as it
 // was, the dance running on behind it, and the picture's keys and a tick's error box
 // working over it.
 
@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -55,6 +56,23 @@ QImage ExpectedOn(const QImage& picture, QSize area)
     return Expected(picture, area, placed.topLeft(), placed.width() / picture.width());
 }
 
+// The same for the part of `picture` of `part` pixels from its top-left corner.
+QImage ExpectedOn(const QImage& picture, QSize part, QSize area)
+{
+    return ExpectedOn(picture.copy(QRect(QPoint(0, 0), part)), area);
+}
+
+// The colours found in `rect` of `image`.
+QSet<QRgb> ColoursIn(const QImage& image, const QRect& rect)
+{
+    QSet<QRgb> colours;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            colours.insert(image.pixel(x, y));
+    }
+    return colours;
+}
+
 } // namespace
 
 class FullScreenTest : public QObject {
@@ -70,6 +88,11 @@ private slots:
     void f11AndEscapeGoThereAndBackWithTheWindowAsItWas_data();
     void f11AndEscapeGoThereAndBackWithTheWindowAsItWas();
     void theDanceRunsOnAndShowsOnTheFullScreen();
+    void onlyTheCellsShowOnBlack_data();
+    void onlyTheCellsShowOnBlack();
+    void aDanceOfAnotherPixelSizeShowsItsOwnCells_data();
+    void aDanceOfAnotherPixelSizeShowsItsOwnCells();
+    void beforeAnyDanceTheFullScreenIsBlack();
     void pictureKeysAndTheirDialogWorkOverTheFullScreen();
     void aTicksErrorBoxOpensOverTheFullScreen();
     void closingTheWindowEndsTheFullScreen();
@@ -81,6 +104,29 @@ private:
     {
         QTest::mouseClick(form->Button1, Qt::LeftButton);
         form->Settle();
+    }
+    // F11 in the window, and the view on the screen.
+    void EnterFullScreen()
+    {
+        QTest::keyClick(form->Button1, Qt::Key_F11);
+        QVERIFY(QTest::qWaitForWindowExposed(View()));
+    }
+    // The view shows the cells of the window's picture, `covered` pixels square, scaled
+    // and centred on black, and nothing of the strip beyond them.
+    void CheckCellsShown(int covered)
+    {
+        const QImage picture = form->Image1->Picture();
+        const QImage shown = Rgb32(View()->grab().toImage());
+        const QRect placed = FullScreenView::Placement(QSize(covered, covered), shown.size());
+        // Beside and below the cells, at the picture's right and bottom edges: black (where
+        // the screen leaves room).
+        const QSet<QRgb> black{qRgb(0, 0, 0)};
+        if (placed.right() + 1 < shown.width())
+            QCOMPARE(ColoursIn(shown, {placed.topRight() + QPoint(1, 0), QSize(1, placed.height())}), black);
+        if (placed.bottom() + 1 < shown.height())
+            QCOMPARE(ColoursIn(shown, {placed.bottomLeft() + QPoint(0, 1), QSize(placed.width(), 1)}), black);
+        QCOMPARE(shown, ExpectedOn(picture, QSize(covered, covered), shown.size()));
+        QCOMPARE(View()->Part(), QRect(0, 0, covered, covered));
     }
 
     std::unique_ptr<TForm1> form;
@@ -130,7 +176,7 @@ void FullScreenTest::viewShowsEveryPixelAsAWholeSquareOnBlack()
         picture.setPixel(i % 3, i / 3, colours[i]);
     FullScreenView view;
     view.resize(20, 11);
-    view.SetPicture(picture);
+    view.SetPicture(picture, picture.size());
     const QImage shown = Rgb32(view.grab().toImage());
     // At one device pixel a pixel, five times (11 div 2): 15 x 10 pixels, centred, the odd
     // pixels left over at the end.
@@ -138,7 +184,17 @@ void FullScreenTest::viewShowsEveryPixelAsAWholeSquareOnBlack()
         QCOMPARE(FullScreenView::Placement(picture.size(), shown.size()), QRect(2, 0, 15, 10));
     QCOMPARE(shown, ExpectedOn(picture, shown.size()));
 
-    view.SetPicture({});
+    // A part of it: its top-left 2 x 1 pixels, ten times (20 div 2); more than the picture
+    // holds: all of it.
+    view.SetPicture(picture, QSize(2, 1));
+    QCOMPARE(Rgb32(view.grab().toImage()), ExpectedOn(picture, QSize(2, 1), shown.size()));
+    view.SetPicture(picture, QSize(9, 9));
+    QCOMPARE(view.Part(), picture.rect());
+    QCOMPARE(Rgb32(view.grab().toImage()), ExpectedOn(picture, shown.size()));
+
+    view.SetPicture({}, {});
+    QCOMPARE(Rgb32(view.grab().toImage()), Expected(QImage(), shown.size(), QPoint(), 1));
+    view.SetPicture(picture, {});
     QCOMPARE(Rgb32(view.grab().toImage()), Expected(QImage(), shown.size(), QPoint(), 1));
 }
 
@@ -196,10 +252,68 @@ void FullScreenTest::theDanceRunsOnAndShowsOnTheFullScreen()
     form->chaosTimer->SetEnabled(false);
     form->Settle();
 
-    const QImage picture = form->Image1->Picture();
-    QCOMPARE(View()->Picture(), picture);
+    QCOMPARE(View()->Picture(), form->Image1->Picture());
+    CheckCellsShown(550);
+}
+
+void FullScreenTest::onlyTheCellsShowOnBlack_data()
+{
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<int>("covered");
+    QTest::newRow("Pixel size 5: 110 cells, a strip of 3") << QStringLiteral("5") << 550;
+    QTest::newRow("Pixel size 2: 276 cells, a strip of 1") << QStringLiteral("2") << 552;
+    QTest::newRow("Pixel size 7: 79 cells, no strip") << QStringLiteral("7") << 553;
+    QTest::newRow("Pixel size 1: no strip") << QStringLiteral("1") << 553;
+    QTest::newRow("Pixel size 300: one cell, a strip of 253") << QStringLiteral("300") << 300;
+}
+
+void FullScreenTest::onlyTheCellsShowOnBlack()
+{
+    QFETCH(QString, side);
+    QFETCH(int, covered);
+    form->CBSingle->setChecked(true);
+    form->eSide->setText(side);
+    ClickLines();
+    EnterFullScreen();
+    CheckCellsShown(covered);
+}
+
+void FullScreenTest::aDanceOfAnotherPixelSizeShowsItsOwnCells_data()
+{
+    QTest::addColumn<QString>("side");
+    QTest::addColumn<int>("covered");
+    QTest::newRow("from 5 to 7: the strip goes") << QStringLiteral("7") << 553;
+    // The strip then holds what the dance of Pixel size 7 painted there.
+    QTest::newRow("from 7 to 5: the strip comes") << QStringLiteral("5") << 550;
+}
+
+void FullScreenTest::aDanceOfAnotherPixelSizeShowsItsOwnCells()
+{
+    QFETCH(QString, side);
+    QFETCH(int, covered);
+    form->CBSingle->setChecked(true);
+    form->eSide->setText(side == QStringLiteral("5") ? QStringLiteral("7") : QStringLiteral("5"));
+    ClickLines();
+    EnterFullScreen();
+    form->eSide->setText(side);
+    ClickLines();
+    QVERIFY(form->fullScreen->IsOn());
+    CheckCellsShown(covered);
+
+    // A Lines refused (an unreadable "* lastVal") keeps the dance and its picture, and so
+    // the cells shown.
+    form->eSide->setText(QStringLiteral("3"));
+    form->eRcRange->setText(QStringLiteral("abc"));
+    ClickLines();
+    QVERIFY(CloseBoxes());
+    CheckCellsShown(covered);
+}
+
+void FullScreenTest::beforeAnyDanceTheFullScreenIsBlack()
+{
+    EnterFullScreen();
     const QImage shown = Rgb32(View()->grab().toImage());
-    QCOMPARE(shown, ExpectedOn(picture, shown.size()));
+    QCOMPARE(ColoursIn(shown, shown.rect()), QSet<QRgb>{qRgb(0, 0, 0)});
 }
 
 void FullScreenTest::pictureKeysAndTheirDialogWorkOverTheFullScreen()

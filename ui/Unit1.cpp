@@ -83,6 +83,16 @@ QLineEdit* Field(const char* text, QWidget* window, int left, int top)
     return Place(field, left, top, 57, 21);
 }
 
+// The part of the picture a dance's cells cover, from its top-left corner: its grid's rows
+// run along x and its columns along y, each cell a square of `side` pixels. None without
+// a dance.
+QSize CellsCover(const cWormDance* dance)
+{
+    if (!dance || dance->side <= 0)
+        return {};
+    return {dance->rows * dance->side, dance->cols * dance->side};
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
@@ -134,7 +144,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     pictureActions = new PictureActions(Image1, this);
-    fullScreen = new FullScreen(Image1, this, pictureActions);
+    fullScreen = new FullScreen(Image1, this, pictureActions, [this] { return CellsCover(wormDance()); });
 
     // The controls keep their places, so a smaller window would only hide some of them.
     setMinimumSize(kClientWidth, kClientHeight);

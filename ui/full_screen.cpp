@@ -7,17 +7,20 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <utility>
+
 #include "ui/full_screen_view.h"
 #include "ui/picture_actions.h"
 #include "ui/timage.h"
 
-FullScreen::FullScreen(TImage* image, QWidget* window, PictureActions* actions)
+FullScreen::FullScreen(TImage* image, QWidget* window, PictureActions* actions, std::function<QSize()> cells)
     : QObject(window),
       view(new FullScreenView(window)),
       toggle(new QAction(QStringLiteral("Full screen"), this)),
       image_(image),
       window_(window),
-      actions_(actions)
+      actions_(actions),
+      cells_(std::move(cells))
 {
     // A window of its own, not a control of the main window; it goes with the main window.
     view->setWindowFlag(Qt::Window);
@@ -35,6 +38,10 @@ FullScreen::FullScreen(TImage* image, QWidget* window, PictureActions* actions)
     // left to return to.
     window->installEventFilter(this);
     connect(image, &TImage::Painted, this, [this] {
+        // Asked now, while no step runs, and kept with the picture: F11 may come while a
+        // step owns the dance, and a Lines that fails before it paints leaves a new dance
+        // behind the old picture.
+        shownCells_ = cells_();
         if (IsOn())
             ShowPicture();
     });
@@ -44,7 +51,7 @@ bool FullScreen::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == window_ && event->type() == QEvent::Hide && IsOn()) {
         view->hide();
-        view->SetPicture({});
+        view->SetPicture({}, {});
         actions_->OpenOver(window_);
     }
     return QObject::eventFilter(watched, event);
@@ -62,7 +69,7 @@ QWidget* FullScreen::Front() const
 
 void FullScreen::ShowPicture()
 {
-    view->SetPicture(image_->Picture());
+    view->SetPicture(image_->Picture(), shownCells_);
 }
 
 void FullScreen::Enter()
@@ -88,7 +95,7 @@ void FullScreen::Leave()
     actions_->OpenOver(window_);
     view->hide();
     // The view holds no copy of the picture while hidden, so painting need not make one.
-    view->SetPicture({});
+    view->SetPicture({}, {});
     // Asked of the window system directly: while the hidden view still has the focus, Qt
     // counts the window it belongs to as active already and would not ask.
     if (QWindow* const handle = window_->windowHandle())

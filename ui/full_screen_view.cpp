@@ -17,9 +17,10 @@ FullScreenView::FullScreenView(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Form1"));
 }
 
-void FullScreenView::SetPicture(const QImage& picture)
+void FullScreenView::SetPicture(const QImage& picture, QSize part)
 {
     picture_ = picture;
+    part_ = QRect(QPoint(0, 0), part).intersected(picture.rect());
     // At once, as the window's picture is, so every generation is seen.
     if (isVisible())
         repaint();
@@ -41,10 +42,10 @@ void FullScreenView::paintEvent(QPaintEvent*)
     const qreal ratio = devicePixelRatioF();
     painter.scale(1 / ratio, 1 / ratio);
     const QRect area(QPoint(0, 0), (QSizeF(size()) * ratio).toSize());
-    const QRect drawn = Placement(picture_.size(), area.size());
+    const QRect drawn = Placement(part_.size(), area.size());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (!drawn.isEmpty())
-        painter.drawImage(drawn, picture_);
+        painter.drawImage(drawn, picture_, part_);
     for (const QRect& beyond : QRegion(area).subtracted(drawn))
         painter.fillRect(beyond, Qt::black);
 }

@@ -2,12 +2,17 @@
 // The window's picture on the whole screen. F11 or a double click on the picture shows it
 // alone on a full-screen view of the window's screen; F11, Escape or a double click there
 // returns to the window, which stays as it was all along (its size, place, fields and
-// focus). The dance goes on throughout: every paint of the picture is shown on the view.
+// focus). The dance goes on throughout: every paint of the picture is shown on the view,
+// only the part of it the dance's cells cover (the strip beyond, which no whole cell
+// covers, holds the picture's ground, not the dance).
 // The picture's actions (Ctrl+S, Ctrl+C, its context menu) work on the view too, and
 // their dialogs and error boxes open over it, as the window's tick errors do.
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
+
+#include <functional>
 
 class FullScreenView;
 class PictureActions;
@@ -19,7 +24,9 @@ class FullScreen : public QObject {
     Q_OBJECT
 
 public:
-    FullScreen(TImage* image, QWidget* window, PictureActions* actions);
+    // `cells` tells the part of the picture, from its top-left corner, that the cells of
+    // the dance which painted it last cover; it is asked after each paint, between steps.
+    FullScreen(TImage* image, QWidget* window, PictureActions* actions, std::function<QSize()> cells);
 
     bool IsOn() const;
     void Enter();
@@ -41,5 +48,7 @@ private:
     TImage* image_;
     QWidget* window_;
     PictureActions* actions_;
+    std::function<QSize()> cells_;
+    QSize shownCells_;            // what `cells` told at the last paint
     QPointer<QWidget> focus_;     // the window's focused control, given back on return
 };

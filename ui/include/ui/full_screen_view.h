@@ -1,7 +1,8 @@
 #pragma once
-// A picture alone on the whole screen: scaled by the largest whole factor that fits, so
-// every pixel of it becomes a crisp square (never smoothed), and centred on black. The
-// widget shows whatever picture it is given and knows nothing of where it comes from.
+// A picture alone on the whole screen: the part of it it is told to show, scaled by the
+// largest whole factor that fits, so every pixel of it becomes a crisp square (never
+// smoothed), and centred on black. The widget shows whatever it is given and knows
+// nothing of where it comes from.
 // F11, Escape, a double click and closing it ask to leave; whoever shows it decides what that means.
 
 #include <QImage>
@@ -15,9 +16,13 @@ class FullScreenView : public QWidget {
 public:
     explicit FullScreenView(QWidget* parent = nullptr);
 
-    // Shown at once; a null picture leaves the screen black.
-    void SetPicture(const QImage& picture);
+    // Shown at once: the part of `picture` of `part` pixels from its top-left corner (as
+    // much of it as the picture holds); a null picture or an empty part leaves the screen
+    // black.
+    void SetPicture(const QImage& picture, QSize part);
     const QImage& Picture() const { return picture_; }
+    // The part of the picture shown.
+    QRect Part() const { return part_; }
 
     // Where a picture of `picture` pixels lies on an area of `area` pixels: scaled by the
     // largest whole factor that fits (1 when even the picture itself does not fit, which
@@ -35,4 +40,5 @@ protected:
 
 private:
     QImage picture_;
+    QRect part_;
 };
