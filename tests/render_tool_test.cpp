@@ -989,8 +989,9 @@ TEST(RenderTool, ClosedPipeIsAWriteError)
     }
 }
 
-// Binary data would garble a terminal: "-" there is refused before the run, as gzip
-// refuses; a file named beside it is written as ever.
+// Binary data would garble a terminal: a terminal as standard output ("-", /dev/stdout),
+// named (/dev/pts/N, /dev/tty) or under a frame's name is refused before the run, as gzip
+// refuses "-" there; a file, /dev/null or a FIFO named beside it is written as ever.
 TEST(RenderTool, TerminalGetsNoPictureData)
 {
     const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -998,31 +999,79 @@ TEST(RenderTool, TerminalGetsNoPictureData)
     ASSERT_EQ(grantpt(terminal), 0);
     ASSERT_EQ(unlockpt(terminal), 0);
     const std::string side = ptsname(terminal);
-    ToolSetup onTerminal;
-    onTerminal.inChild = [side] {
-        const int descriptor = open(side.c_str(), O_RDWR | O_NOCTTY);
-        if (descriptor < 0 || dup2(descriptor, STDOUT_FILENO) < 0)
-            _exit(99);
-        close(descriptor);
+    // Held open, so that the terminal stays up between the runs.
+    const int held = open(side.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(held, 0);
+    // The program in a session of its own whose controlling terminal (/dev/tty) is the
+    // terminal, which is also its standard output or not.
+    const auto onTerminal = [side](bool standardOutput) {
+        ToolSetup setup;
+        setup.inChild = [side, standardOutput] {
+            if (setsid() < 0)
+                _exit(99);
+            const int descriptor = open(side.c_str(), O_RDWR);
+            if (descriptor < 0 || (standardOutput && dup2(descriptor, STDOUT_FILENO) < 0))
+                _exit(99);
+            close(descriptor);
+        };
+        return setup;
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("out.png"));
-    for (const QStringList& arguments : {QStringList{"-"}, QStringList{"--animation", "-"},
-                                         QStringList{"--animation", "-", file}, QStringList{"--frames", dir.path(), "-"}}) {
-        const ToolRun run = RunTool(arguments, onTerminal);
-        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+    // Frames whose second one is a link to the terminal.
+    QTemporaryDir linked;
+    ASSERT_TRUE(linked.isValid());
+    const QString frames = linked.filePath(QStringLiteral("frames"));
+    ASSERT_TRUE(QDir().mkpath(frames));
+    ASSERT_EQ(symlink(side.c_str(), QFile::encodeName(FramePath(frames, 1)).constData()), 0);
+
+    const QString named = QString::fromStdString(side);
+    const struct {
+        QStringList arguments;
+        bool standardOutput;
+    } refused[] = {
+        {{"-"}, true},
+        {{"--animation", "-"}, true},
+        {{"--animation", "-", file}, true},
+        {{"--frames", dir.path(), "-"}, true},
+        {{"/dev/stdout"}, true},
+        {{"--animation", "/dev/stdout", file}, true},
+        {{named}, false},
+        {{"/dev/tty"}, false},
+        {{"--animation", "/dev/tty", file}, false},
+        {{"--ticks", "2", "--frames", frames, file}, false},
+    };
+    for (const auto& c : refused) {
+        // Small, so that a terminal nobody reads could take it whole.
+        const ToolRun run = RunTool(QStringList{"--size", "16x16"} + c.arguments, onTerminal(c.standardOutput));
+        EXPECT_EQ(run.exitCode, 2) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(run.err, QByteArray("wormdance-render: Refusing to write binary data to a terminal; redirect standard "
-                                      "output or name a file.\nUsage: wormdance-render [options] OUTPUT.png\n"));
+                                      "output or name a file.\nUsage: wormdance-render [options] OUTPUT.png\n"))
+            << c.arguments.join(' ').toStdString();
         EXPECT_FALSE(QFile::exists(file));
     }
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    EXPECT_EQ(QDir(frames).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("frame-00001.png")});
     char shown[64];
     EXPECT_LE(read(terminal, shown, sizeof shown), 0) << "the terminal got data";
 
-    const ToolRun named = RunTool({file}, onTerminal);
-    EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
-    ExpectRgbPng553(file);
+    // A FIFO with its reader, which takes a small picture whole.
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const QString& output : {file, QStringLiteral("/dev/null"), fifo}) {
+        const ToolRun run = RunTool({"--size", "16x16", output}, onTerminal(true));
+        EXPECT_EQ(run.exitCode, 0) << output.toStdString() << ": " << run.err.toStdString();
+    }
+    EXPECT_TRUE(ReadFile(file).startsWith("\x89PNG\r\n\x1a\n"));
+    char piped[8] = {};
+    EXPECT_EQ(read(reader, piped, sizeof piped), 8);
+    EXPECT_EQ(QByteArray(piped, 8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    close(reader);
+    close(held);
     close(terminal);
 }
 
