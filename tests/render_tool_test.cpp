@@ -1075,6 +1075,65 @@ TEST(RenderTool, TerminalGetsNoPictureData)
     close(terminal);
 }
 
+// An OUTPUT or animation that is one of the run's frames would replace it: refused before
+// the run, under whatever name the frame is given, and the frames stay as they were. A
+// name beyond the run's frames, or not a frame's, is written as ever.
+TEST(RenderTool, OutputAmongTheFramesIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString frames = dir.filePath(QStringLiteral("frames"));
+    ASSERT_TRUE(QDir().mkpath(frames));
+    const QString earlier = FramePath(frames, 2);
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("an earlier frame");
+    }
+    const QString folderLink = dir.filePath(QStringLiteral("linked"));
+    const QString frameLink = dir.filePath(QStringLiteral("last.png"));
+    const QString animationLink = dir.filePath(QStringLiteral("dance.webp"));
+    ASSERT_TRUE(QFile::link(frames, folderLink));
+    ASSERT_TRUE(QFile::link(earlier, frameLink));
+    ASSERT_TRUE(QFile::link(earlier, animationLink));
+    const QString unmade = dir.filePath(QStringLiteral("unmade"));
+    const QString output = QStringLiteral("OUTPUT.png");
+    const QString animation = QStringLiteral("--animation");
+    const struct {
+        QStringList arguments;
+        QString name;   // the one refused
+        QString as;     // what it is refused as
+    } cases[] = {
+        {{"--frames", frames, FramePath(frames, 0)}, FramePath(frames, 0), output},
+        {{"--frames", frames + "/", frames + "/./frame-00003.png"}, frames + "/./frame-00003.png", output},
+        {{"--frames", folderLink, earlier}, earlier, output},
+        {{"--frames", frames, frameLink}, frameLink, output},
+        {{"--frames", frames, "--animation", animationLink}, animationLink, animation},
+        {{"--frames", unmade, FramePath(unmade, 1)}, FramePath(unmade, 1), output},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(QStringList{"--ticks", "3"} + c.arguments);
+        const std::string shown = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 2) << shown;
+        EXPECT_EQ(run.err.toStdString(), "wormdance-render: '" + c.name.toStdString() + "' is one of the frames: " +
+                                             c.as.toStdString() + " must be another file.\nUsage: wormdance-render "
+                                             "[options] OUTPUT.png\n")
+            << shown;
+        EXPECT_EQ(QDir(frames).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("frame-00002.png")})
+            << shown;
+        EXPECT_EQ(ReadFile(earlier), QByteArray("an earlier frame")) << shown;
+        EXPECT_FALSE(QFile::exists(unmade)) << shown;
+    }
+
+    for (const QString& written : {FramePath(unmade, 2), QDir(unmade).filePath(QStringLiteral("frame-1.png"))}) {
+        const ToolRun run = RunTool({"--ticks", "1", "--frames", unmade, written});
+        EXPECT_EQ(run.exitCode, 0) << written.toStdString() << ": " << run.err.toStdString();
+        ExpectRgbPng553(written);
+        ExpectPng553(FramePath(unmade, 1), true);
+    }
+}
+
 // As cp refuses them: an OUTPUT or a frame the user may not write, also in a folder that
 // would let it be replaced. Each stays as it was.
 TEST(RenderTool, WriteProtectedFilesAreRefused)

@@ -80,7 +80,7 @@ const char* const kHelpEnd =
     "A file is replaced only once it is written whole, and keeps its owner, group\n"
     "and permissions; one you may not write is refused. A FIFO or a device is\n"
     "written in place. Binary data is never written to a terminal, named or as\n"
-    "standard output.\n"
+    "standard output. OUTPUT and --animation may not be one of the frames.\n"
     "\n"
     "Environment:\n"
     "  WORMDANCE_THREADS  threads that encode the frames (default: the cores it may\n"

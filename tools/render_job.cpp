@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -150,6 +151,42 @@ bool WritesToTerminal(const RenderJob& job)
         frameIsTerminal = frameIsTerminal || (index <= job.ticks && IsTerminal(FramePath(job.framesDir, index)));
     });
     return frameIsTerminal || IsTerminal(job.output) || IsTerminal(job.animation);
+}
+
+// Where a name leads, as an absolute path: its links and folders resolved as far as they
+// exist, the rest as written (folders not there yet are made as written). The name as
+// written where it cannot be looked up.
+std::filesystem::path Resolved(const std::string& name)
+{
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::absolute(name, error);
+    if (!error)
+        resolved = std::filesystem::weakly_canonical(resolved, error);
+    if (error)
+        resolved = std::filesystem::path(name).lexically_normal();
+    return resolved.has_filename() ? resolved : resolved.parent_path();
+}
+
+// Whether the file `name` is one of the frames the run writes, which it would replace
+// (or be replaced by): a frame's name within the run's count, in the frames' folder.
+bool IsOneOfTheFrames(const RenderJob& job, const std::string& name)
+{
+    if (job.framesDir.empty() || name.empty() || name == kStandardOutput)
+        return false;
+    const std::filesystem::path file = Resolved(name);
+    const std::optional<uint64_t> index = FrameIndex(file.filename().string());
+    return index && *index <= job.ticks && file.parent_path() == Resolved(job.framesDir);
+}
+
+// Why OUTPUT or the animation cannot be written where the run's frames go; empty when
+// they can.
+std::string FramesClash(const RenderJob& job)
+{
+    if (IsOneOfTheFrames(job, job.output))
+        return "'" + job.output + "' is one of the frames: OUTPUT.png must be another file.";
+    if (IsOneOfTheFrames(job, job.animation))
+        return "'" + job.animation + "' is one of the frames: --animation must be another file.";
+    return {};
 }
 
 // Frames of an earlier, longer run beyond this run's last would pass for part of it: they
@@ -293,6 +330,8 @@ int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err
     if (WritesToTerminal(job))
         return Unusable(program, "Refusing to write binary data to a terminal; redirect standard output or name a file.",
                         err);
+    if (const std::string clash = FramesClash(job); !clash.empty())
+        return Unusable(program, clash, err);
     WarnOfLaterFrames(program, job, err);
     const bool countsFrames = !job.framesDir.empty() || !job.animation.empty();
     ProgressBar bar(err, isatty(fileno(err)) != 0, countsFrames ? "frames" : "ticks");
