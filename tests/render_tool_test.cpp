@@ -1068,8 +1068,9 @@ TEST(RenderTool, ClosedPipeIsAWriteError)
     }
 }
 
-// Binary data would garble a terminal: "-" there is refused before the run, as gzip
-// refuses; a file named beside it is written as ever.
+// Binary data would garble a terminal: a terminal as standard output ("-", /dev/stdout),
+// named (/dev/pts/N, /dev/tty) or under a frame's name is refused before the run, as gzip
+// refuses "-" there; a file, /dev/null or a FIFO named beside it is written as ever.
 TEST(RenderTool, TerminalGetsNoPictureData)
 {
     const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
@@ -1077,32 +1078,139 @@ TEST(RenderTool, TerminalGetsNoPictureData)
     ASSERT_EQ(grantpt(terminal), 0);
     ASSERT_EQ(unlockpt(terminal), 0);
     const std::string side = ptsname(terminal);
-    ToolSetup onTerminal;
-    onTerminal.inChild = [side] {
-        const int descriptor = open(side.c_str(), O_RDWR | O_NOCTTY);
-        if (descriptor < 0 || dup2(descriptor, STDOUT_FILENO) < 0)
-            _exit(99);
-        close(descriptor);
+    // Held open, so that the terminal stays up between the runs.
+    const int held = open(side.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(held, 0);
+    // The program in a session of its own whose controlling terminal (/dev/tty) is the
+    // terminal, which is also its standard output or not.
+    const auto onTerminal = [side](bool standardOutput) {
+        ToolSetup setup;
+        setup.inChild = [side, standardOutput] {
+            if (setsid() < 0)
+                _exit(99);
+            const int descriptor = open(side.c_str(), O_RDWR);
+            if (descriptor < 0 || (standardOutput && dup2(descriptor, STDOUT_FILENO) < 0))
+                _exit(99);
+            close(descriptor);
+        };
+        return setup;
     };
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString file = dir.filePath(QStringLiteral("out.png"));
-    for (const QStringList& arguments : {QStringList{"-"}, QStringList{"--animation", "-"},
-                                         QStringList{"--animation", "-", file}, QStringList{"--frames", dir.path(), "-"}}) {
-        const ToolRun run = RunTool(arguments, onTerminal);
-        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+    // Frames whose second one is a link to the terminal.
+    QTemporaryDir linked;
+    ASSERT_TRUE(linked.isValid());
+    const QString frames = linked.filePath(QStringLiteral("frames"));
+    ASSERT_TRUE(QDir().mkpath(frames));
+    ASSERT_EQ(symlink(side.c_str(), QFile::encodeName(FramePath(frames, 1)).constData()), 0);
+
+    const QString named = QString::fromStdString(side);
+    const struct {
+        QStringList arguments;
+        bool standardOutput;
+    } refused[] = {
+        {{"-"}, true},
+        {{"--animation", "-"}, true},
+        {{"--animation", "-", file}, true},
+        {{"--frames", dir.path(), "-"}, true},
+        {{"/dev/stdout"}, true},
+        {{"--animation", "/dev/stdout", file}, true},
+        {{named}, false},
+        {{"/dev/tty"}, false},
+        {{"--animation", "/dev/tty", file}, false},
+        {{"--ticks", "2", "--frames", frames, file}, false},
+    };
+    for (const auto& c : refused) {
+        // Small, so that a terminal nobody reads could take it whole.
+        const ToolRun run = RunTool(QStringList{"--size", "16x16"} + c.arguments, onTerminal(c.standardOutput));
+        EXPECT_EQ(run.exitCode, 2) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(run.err, QByteArray("wormdance-render: Refusing to write binary data to a terminal; redirect standard "
-                                      "output or name a file.\nUsage: wormdance-render [options] OUTPUT.png\n"));
+                                      "output or name a file.\nUsage: wormdance-render [options] OUTPUT.png\n"))
+            << c.arguments.join(' ').toStdString();
         EXPECT_FALSE(QFile::exists(file));
     }
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
+    EXPECT_EQ(QDir(frames).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("frame-00001.png")});
     char shown[64];
     EXPECT_LE(read(terminal, shown, sizeof shown), 0) << "the terminal got data";
 
-    const ToolRun named = RunTool({file}, onTerminal);
-    EXPECT_EQ(named.exitCode, 0) << named.err.toStdString();
-    ExpectRgbPng553(file);
+    // A FIFO with its reader, which takes a small picture whole.
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int reader = open(QFile::encodeName(fifo).constData(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const QString& output : {file, QStringLiteral("/dev/null"), fifo}) {
+        const ToolRun run = RunTool({"--size", "16x16", output}, onTerminal(true));
+        EXPECT_EQ(run.exitCode, 0) << output.toStdString() << ": " << run.err.toStdString();
+    }
+    EXPECT_TRUE(ReadFile(file).startsWith("\x89PNG\r\n\x1a\n"));
+    char piped[8] = {};
+    EXPECT_EQ(read(reader, piped, sizeof piped), 8);
+    EXPECT_EQ(QByteArray(piped, 8), QByteArray("\x89PNG\r\n\x1a\n", 8));
+    close(reader);
+    close(held);
     close(terminal);
+}
+
+// An OUTPUT or animation that is one of the run's frames would replace it: refused before
+// the run, under whatever name the frame is given, and the frames stay as they were. A
+// name beyond the run's frames, or not a frame's, is written as ever.
+TEST(RenderTool, OutputAmongTheFramesIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString frames = dir.filePath(QStringLiteral("frames"));
+    ASSERT_TRUE(QDir().mkpath(frames));
+    const QString earlier = FramePath(frames, 2);
+    {
+        QFile file(earlier);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("an earlier frame");
+    }
+    const QString folderLink = dir.filePath(QStringLiteral("linked"));
+    const QString frameLink = dir.filePath(QStringLiteral("last.png"));
+    const QString animationLink = dir.filePath(QStringLiteral("dance.webp"));
+    ASSERT_TRUE(QFile::link(frames, folderLink));
+    ASSERT_TRUE(QFile::link(earlier, frameLink));
+    ASSERT_TRUE(QFile::link(earlier, animationLink));
+    const QString unmade = dir.filePath(QStringLiteral("unmade"));
+    const QString output = QStringLiteral("OUTPUT.png");
+    const QString animation = QStringLiteral("--animation");
+    const struct {
+        QStringList arguments;
+        QString name;   // the one refused
+        QString as;     // what it is refused as
+    } cases[] = {
+        {{"--frames", frames, FramePath(frames, 0)}, FramePath(frames, 0), output},
+        {{"--frames", frames + "/", frames + "/./frame-00003.png"}, frames + "/./frame-00003.png", output},
+        {{"--frames", folderLink, earlier}, earlier, output},
+        {{"--frames", frames, frameLink}, frameLink, output},
+        {{"--frames", frames, "--animation", animationLink}, animationLink, animation},
+        {{"--frames", unmade, FramePath(unmade, 1)}, FramePath(unmade, 1), output},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(QStringList{"--ticks", "3"} + c.arguments);
+        const std::string shown = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 2) << shown;
+        EXPECT_EQ(run.err.toStdString(), "wormdance-render: '" + c.name.toStdString() + "' is one of the frames: " +
+                                             c.as.toStdString() + " must be another file.\nUsage: wormdance-render "
+                                             "[options] OUTPUT.png\n")
+            << shown;
+        EXPECT_EQ(QDir(frames).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("frame-00002.png")})
+            << shown;
+        EXPECT_EQ(ReadFile(earlier), QByteArray("an earlier frame")) << shown;
+        EXPECT_FALSE(QFile::exists(unmade)) << shown;
+    }
+
+    for (const QString& written : {FramePath(unmade, 2), QDir(unmade).filePath(QStringLiteral("frame-1.png"))}) {
+        const ToolRun run = RunTool({"--ticks", "1", "--frames", unmade, written});
+        EXPECT_EQ(run.exitCode, 0) << written.toStdString() << ": " << run.err.toStdString();
+        ExpectRgbPng553(written);
+        ExpectPng553(FramePath(unmade, 1), true);
+    }
 }
 
 // As cp refuses them: an OUTPUT or a frame the user may not write, also in a folder that

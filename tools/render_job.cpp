@@ -1,6 +1,7 @@
 #include "tools/render_job.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -74,13 +77,6 @@ int Unusable(const std::string& program, const std::string& problem, std::FILE* 
     return 2;
 }
 
-// PNG or WebP bytes bound for standard output while it is a terminal, which they would
-// only garble.
-bool WritesToTerminal(const RenderJob& job)
-{
-    return (job.output == kStandardOutput || job.animation == kStandardOutput) && isatty(STDOUT_FILENO) != 0;
-}
-
 // The name of frame `index` alone, without its folder.
 std::string FrameName(uint64_t index)
 {
@@ -110,31 +106,107 @@ std::optional<uint64_t> FrameIndex(const std::string& name)
     return index;
 }
 
+// Calls `visit` with the index of every entry of the frames' folder named as a frame, in
+// the folder's order; none where there is no such folder yet.
+void VisitFrameNames(const std::string& framesDir, const std::function<void(uint64_t)>& visit)
+{
+    if (framesDir.empty())
+        return;
+    DIR* folder = opendir(framesDir.c_str());
+    if (folder == nullptr)
+        return;
+    while (const dirent* entry = readdir(folder)) {
+        if (const std::optional<uint64_t> index = FrameIndex(entry->d_name))
+            visit(*index);
+    }
+    closedir(folder);
+}
+
+// Whether writing `path` in place would write to a terminal: a character device, or a
+// link to one (/dev/stdout, /dev/tty), that is a terminal. Only such a device is opened
+// here: a FIFO's open would wait for its reader.
+bool IsTerminal(const std::string& path)
+{
+    if (path.empty() || path == kStandardOutput)
+        return false;
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode))
+        return false;
+    const int descriptor = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;   // the write will say why it cannot
+    const bool terminal = isatty(descriptor) != 0;
+    close(descriptor);
+    return terminal;
+}
+
+// PNG or WebP bytes bound for a terminal, which they would only garble: standard output
+// while it is one, or a named OUTPUT, animation or frame of this run that is one.
+bool WritesToTerminal(const RenderJob& job)
+{
+    if ((job.output == kStandardOutput || job.animation == kStandardOutput) && isatty(STDOUT_FILENO) != 0)
+        return true;
+    bool frameIsTerminal = false;
+    VisitFrameNames(job.framesDir, [&](uint64_t index) {
+        frameIsTerminal = frameIsTerminal || (index <= job.ticks && IsTerminal(FramePath(job.framesDir, index)));
+    });
+    return frameIsTerminal || IsTerminal(job.output) || IsTerminal(job.animation);
+}
+
+// Where a name leads, as an absolute path: its links and folders resolved as far as they
+// exist, the rest as written (folders not there yet are made as written). The name as
+// written where it cannot be looked up.
+std::filesystem::path Resolved(const std::string& name)
+{
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::absolute(name, error);
+    if (!error)
+        resolved = std::filesystem::weakly_canonical(resolved, error);
+    if (error)
+        resolved = std::filesystem::path(name).lexically_normal();
+    return resolved.has_filename() ? resolved : resolved.parent_path();
+}
+
+// Whether the file `name` is one of the frames the run writes, which it would replace
+// (or be replaced by): a frame's name within the run's count, in the frames' folder.
+bool IsOneOfTheFrames(const RenderJob& job, const std::string& name)
+{
+    if (job.framesDir.empty() || name.empty() || name == kStandardOutput)
+        return false;
+    const std::filesystem::path file = Resolved(name);
+    const std::optional<uint64_t> index = FrameIndex(file.filename().string());
+    return index && *index <= job.ticks && file.parent_path() == Resolved(job.framesDir);
+}
+
+// Why OUTPUT or the animation cannot be written where the run's frames go; empty when
+// they can.
+std::string FramesClash(const RenderJob& job)
+{
+    if (IsOneOfTheFrames(job, job.output))
+        return "'" + job.output + "' is one of the frames: OUTPUT.png must be another file.";
+    if (IsOneOfTheFrames(job, job.animation))
+        return "'" + job.animation + "' is one of the frames: --animation must be another file.";
+    return {};
+}
+
 // Frames of an earlier, longer run beyond this run's last would pass for part of it: they
 // are pointed out, and left as they are.
 void WarnOfLaterFrames(const std::string& program, const RenderJob& job, std::FILE* err)
 {
-    if (job.framesDir.empty())
-        return;
-    DIR* folder = opendir(job.framesDir.c_str());
-    if (folder == nullptr)
-        return;
     uint64_t count = 0;
     uint64_t first = UINT64_MAX;
     uint64_t last = 0;
-    while (const dirent* entry = readdir(folder)) {
-        const std::optional<uint64_t> index = FrameIndex(entry->d_name);
-        if (!index || *index <= job.ticks)
-            continue;
+    VisitFrameNames(job.framesDir, [&](uint64_t index) {
+        if (index <= job.ticks)
+            return;
         // Files only, or links to them.
         struct stat status {};
-        if (stat(FramePath(job.framesDir, *index).c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-            continue;
+        if (stat(FramePath(job.framesDir, index).c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            return;
         ++count;
-        first = std::min(first, *index);
-        last = std::max(last, *index);
-    }
-    closedir(folder);
+        first = std::min(first, index);
+        last = std::max(last, index);
+    });
     if (count == 0)
         return;
     const std::string found = count == 1 ? FrameName(first)
@@ -259,6 +331,8 @@ int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err
     if (WritesToTerminal(job))
         return Unusable(program, "Refusing to write binary data to a terminal; redirect standard output or name a file.",
                         err);
+    if (const std::string clash = FramesClash(job); !clash.empty())
+        return Unusable(program, clash, err);
     WarnOfLaterFrames(program, job, err);
     const bool countsFrames = !job.framesDir.empty() || !job.animation.empty();
     ProgressBar bar(err, isatty(fileno(err)) != 0, countsFrames ? "frames" : "ticks");
