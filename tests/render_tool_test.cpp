@@ -1175,6 +1175,8 @@ TEST(RenderTool, OutputAmongTheFramesIsRefused)
     ASSERT_TRUE(QFile::link(frames, folderLink));
     ASSERT_TRUE(QFile::link(earlier, frameLink));
     ASSERT_TRUE(QFile::link(earlier, animationLink));
+    const QString linkToComing = dir.filePath(QStringLiteral("coming.png"));   // to a frame not written yet
+    ASSERT_TRUE(QFile::link(FramePath(frames, 1), linkToComing));
     const QString unmade = dir.filePath(QStringLiteral("unmade"));
     const QString output = QStringLiteral("OUTPUT.png");
     const QString animation = QStringLiteral("--animation");
@@ -1187,6 +1189,7 @@ TEST(RenderTool, OutputAmongTheFramesIsRefused)
         {{"--frames", frames + "/", frames + "/./frame-00003.png"}, frames + "/./frame-00003.png", output},
         {{"--frames", folderLink, earlier}, earlier, output},
         {{"--frames", frames, frameLink}, frameLink, output},
+        {{"--frames", frames, linkToComing}, linkToComing, output},
         {{"--frames", frames, "--animation", animationLink}, animationLink, animation},
         {{"--frames", unmade, FramePath(unmade, 1)}, FramePath(unmade, 1), output},
     };
@@ -1211,6 +1214,30 @@ TEST(RenderTool, OutputAmongTheFramesIsRefused)
         ExpectRgbPng553(written);
         ExpectPng553(FramePath(unmade, 1), true);
     }
+}
+
+// OUTPUT and the animation leading to one file, which the one written last would
+// replace, are refused before the run; a device both may share.
+TEST(RenderTool, OutputThatIsTheAnimationIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString plain = dir.filePath(QStringLiteral("dance"));   // no suffix: written as named
+    const QString picture = dir.filePath(QStringLiteral("last.png"));
+    const QString link = dir.filePath(QStringLiteral("dance.webp"));
+    ASSERT_TRUE(QFile::link(picture, link));
+    for (const QStringList& targets : {QStringList{plain, plain}, QStringList{picture, link}}) {
+        const ToolRun run = RunTool({"--ticks", "1", targets[0], "--animation", targets[1]});
+        const std::string shown = targets.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 2) << shown;
+        EXPECT_EQ(run.err.toStdString(), "wormdance-render: '" + targets[0].toStdString() +
+                                             "' is the animation's file too: OUTPUT.png and --animation must be two "
+                                             "files.\nUsage: wormdance-render [options] OUTPUT.png\n")
+            << shown;
+        EXPECT_FALSE(QFile::exists(targets[0])) << shown;
+    }
+    const ToolRun both = RunTool({"--ticks", "1", "/dev/null", "--animation", "/dev/null"});
+    EXPECT_EQ(both.exitCode, 0) << both.err.toStdString();
 }
 
 // As cp refuses them: an OUTPUT or a frame the user may not write, also in a folder that

@@ -153,6 +153,9 @@ bool WritesToTerminal(const RenderJob& job)
     return frameIsTerminal || IsTerminal(job.output) || IsTerminal(job.animation);
 }
 
+// As the system's own lookup gives up on a loop of links.
+constexpr int kMostLinksFollowed = 40;
+
 // Where a name leads, as an absolute path: its links and folders resolved as far as they
 // exist, the rest as written (folders not there yet are made as written). The name as
 // written where it cannot be looked up.
@@ -160,6 +163,14 @@ std::filesystem::path Resolved(const std::string& name)
 {
     std::error_code error;
     std::filesystem::path resolved = std::filesystem::absolute(name, error);
+    // A link to a file not made yet leads where that file will be made.
+    for (int hops = 0; !error && hops < kMostLinksFollowed; ++hops) {
+        std::error_code unknown;   // a name that is not there yet is no link
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(resolved, unknown)))
+            break;
+        const std::filesystem::path target = std::filesystem::read_symlink(resolved, error);
+        resolved = target.is_absolute() ? target : resolved.parent_path() / target;
+    }
     if (!error)
         resolved = std::filesystem::weakly_canonical(resolved, error);
     if (error)
@@ -178,14 +189,30 @@ bool IsOneOfTheFrames(const RenderJob& job, const std::string& name)
     return index && *index <= job.ticks && file.parent_path() == Resolved(job.framesDir);
 }
 
-// Why OUTPUT or the animation cannot be written where the run's frames go; empty when
-// they can.
-std::string FramesClash(const RenderJob& job)
+// Whether OUTPUT and the animation lead to one file, which the one written last would
+// replace. A device or a FIFO both may share (/dev/null).
+bool OutputIsTheAnimation(const RenderJob& job)
+{
+    if (job.output.empty() || job.animation.empty() || job.output == kStandardOutput ||
+        job.animation == kStandardOutput)
+        return false;
+    const std::filesystem::path file = Resolved(job.output);
+    if (file != Resolved(job.animation))
+        return false;
+    struct stat status {};
+    return stat(file.c_str(), &status) != 0 || S_ISREG(status.st_mode);
+}
+
+// Why OUTPUT or the animation cannot be written where the run's frames or each other go;
+// empty when they can.
+std::string TargetsClash(const RenderJob& job)
 {
     if (IsOneOfTheFrames(job, job.output))
         return "'" + job.output + "' is one of the frames: OUTPUT.png must be another file.";
     if (IsOneOfTheFrames(job, job.animation))
         return "'" + job.animation + "' is one of the frames: --animation must be another file.";
+    if (OutputIsTheAnimation(job))
+        return "'" + job.output + "' is the animation's file too: OUTPUT.png and --animation must be two files.";
     return {};
 }
 
@@ -331,7 +358,7 @@ int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err
     if (WritesToTerminal(job))
         return Unusable(program, "Refusing to write binary data to a terminal; redirect standard output or name a file.",
                         err);
-    if (const std::string clash = FramesClash(job); !clash.empty())
+    if (const std::string clash = TargetsClash(job); !clash.empty())
         return Unusable(program, clash, err);
     WarnOfLaterFrames(program, job, err);
     const bool countsFrames = !job.framesDir.empty() || !job.animation.empty();

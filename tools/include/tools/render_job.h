@@ -66,7 +66,7 @@ struct ParsedArguments;
 // The whole tool, its arguments parsed (render_command_line.h): runs, writes OUTPUT. Help and the version go to `out`, messages
 // (each starting "wormdance-render: ") and the progress bar to `err`, an OUTPUT or
 // animation of "-" to standard output. Nothing is written to a terminal, and OUTPUT and
-// the animation may not be one of the run's frames: both are refused before the run, as
-// unusable arguments. Returns the exit status: 0 done, 1 an error (no OUTPUT written), 2
+// the animation may be neither one of the run's frames nor one file: all are refused
+// before the run, as unusable arguments. Returns the exit status: 0 done, 1 an error (no OUTPUT written), 2
 // unusable arguments.
 int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err);
