@@ -37,6 +37,9 @@ namespace {
 
 constexpr std::string_view kStandardOutput = "-";
 
+// Whether `name` is a file to write: neither left out nor standard output.
+bool NamesAFile(const std::string& name) { return !name.empty() && name != kStandardOutput; }
+
 // Writes a whole file, or the bytes to standard output for "-".
 void WriteOutput(const std::string& name, std::span<const char> bytes)
 {
@@ -127,7 +130,7 @@ void VisitFrameNames(const std::string& framesDir, const std::function<void(uint
 // here: a FIFO's open would wait for its reader.
 bool IsTerminal(const std::string& path)
 {
-    if (path.empty() || path == kStandardOutput)
+    if (!NamesAFile(path))
         return false;
     struct stat status {};
     if (stat(path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode))
@@ -182,7 +185,7 @@ std::filesystem::path Resolved(const std::string& name)
 // (or be replaced by): a frame's name within the run's count, in the frames' folder.
 bool IsOneOfTheFrames(const RenderJob& job, const std::string& name)
 {
-    if (job.framesDir.empty() || name.empty() || name == kStandardOutput)
+    if (job.framesDir.empty() || !NamesAFile(name))
         return false;
     const std::filesystem::path file = Resolved(name);
     const std::optional<uint64_t> index = FrameIndex(file.filename().string());
@@ -193,8 +196,7 @@ bool IsOneOfTheFrames(const RenderJob& job, const std::string& name)
 // replace. A device or a FIFO both may share (/dev/null).
 bool OutputIsTheAnimation(const RenderJob& job)
 {
-    if (job.output.empty() || job.animation.empty() || job.output == kStandardOutput ||
-        job.animation == kStandardOutput)
+    if (!NamesAFile(job.output) || !NamesAFile(job.animation))
         return false;
     const std::filesystem::path file = Resolved(job.output);
     if (file != Resolved(job.animation))

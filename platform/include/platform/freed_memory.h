@@ -4,5 +4,6 @@
 // they are handed back.
 
 // Hands the pages of every freed heap block back to the system; their addresses stay
-// reserved for the allocator's reuse. Takes a few milliseconds after gigabytes were freed.
+// reserved for the allocator's reuse. Takes some tens of milliseconds after gigabytes
+// were freed.
 void ReturnFreedMemory() noexcept;
