@@ -17,6 +17,7 @@
 #include "ui/error_display.h"
 #include "ui/full_screen.h"
 #include "ui/picture_actions.h"
+#include "ui/thread_wake_up.h"
 #include "ui/timage.h"
 #include "ui/ttimer.h"
 
@@ -154,9 +155,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
     blockedClose_ = std::make_unique<BlockedClose>(this);
 
-    // Told of a step's end on the step thread; handled here, in the event loop.
-    steps_ = std::make_unique<StepThread>(
-        [this] { QMetaObject::invokeMethod(this, &TForm1::StepEnded, Qt::QueuedConnection); });
+    // Told of a step's end on the step thread; handled here, in the event loop. The wake-up,
+    // a child, outlives the step thread, which the destructor ends first.
+    const ThreadWakeUp* stepEnds = new ThreadWakeUp([this] { StepEnded(); }, this);
+    steps_ = std::make_unique<StepThread>([stepEnds] { stepEnds->Give(); });
 
     FormCreate();
 }

@@ -127,7 +127,7 @@ private:
     void StartLines(LinesPress press);
     void StartTick();
     void StartWaiting();
-    // Called (queued) when the step thread tells of a step's end.
+    // Called in the event loop once the step thread has told of a step's end.
     void StepEnded();
     void EndStep(std::exception_ptr error);
     void EndLines(std::exception_ptr error);
