@@ -399,7 +399,7 @@ std::string FileBatch::Add(const std::string& path, std::span<const char> bytes)
         if (error == 0) {
             // Whole now: a stopping signal puts it in place rather than losing it.
             try {
-                KeepTemporaryAtEnd(staged.temporary, staged.target);
+                KeepTemporaryAtEnd(staged.temporary, staged.target, order_);
             } catch (const std::bad_alloc&) {
                 Discard(staged);
                 throw;

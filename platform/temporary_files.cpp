@@ -8,21 +8,42 @@
 #include <cstdio>
 #include <mutex>
 #include <set>
-#include <utility>
 #include <vector>
 
 namespace {
 
+struct Kept {
+    std::string name;
+    std::string target;
+    KeptOrder order;
+};
+
 struct Record {
     std::mutex mutex;
     std::set<std::string> names;
-    // Those written whole, in the order they were marked, with their targets.
-    std::vector<std::pair<std::string, std::string>> whole;
+    // Those written whole, in the order they were marked.
+    std::vector<Kept> whole;
+    // For each order made, whether one of its files was removed. Made with the order, so
+    // that a removal, which a destructor may make, needs no memory.
+    std::vector<bool> gapped;
 
     void Forget(const std::string& name)
     {
         names.erase(name);
-        std::erase_if(whole, [&name](const auto& kept) { return kept.first == name; });
+        std::erase_if(whole, [&name](const Kept& kept) { return kept.name == name; });
+    }
+
+    // A file that will not land: none of its order after it may either.
+    void Drop(const std::string& name)
+    {
+        const auto dropped = std::find_if(whole.begin(), whole.end(), [&name](const Kept& kept) { return kept.name == name; });
+        if (dropped != whole.end()) {
+            const KeptOrder order = dropped->order;
+            gapped[order] = true;
+            whole.erase(std::remove_if(dropped, whole.end(), [order](const Kept& kept) { return kept.order == order; }),
+                        whole.end());
+        }
+        names.erase(name);
     }
 };
 
@@ -39,6 +60,13 @@ std::string FolderOf(const std::string& path)
 Record gTemporaries;
 
 } // namespace
+
+KeptOrder NewKeptOrder()
+{
+    const std::lock_guard lock(gTemporaries.mutex);
+    gTemporaries.gapped.push_back(false);
+    return gTemporaries.gapped.size() - 1;
+}
 
 int CreateTemporary(const std::string& name, int flags, mode_t mode)
 {
@@ -70,14 +98,14 @@ void RemoveTemporary(const std::string& name)
 {
     const std::lock_guard lock(gTemporaries.mutex);
     unlink(name.c_str());
-    gTemporaries.Forget(name);
+    gTemporaries.Drop(name);
 }
 
-void KeepTemporaryAtEnd(const std::string& name, const std::string& target)
+void KeepTemporaryAtEnd(const std::string& name, const std::string& target, KeptOrder order)
 {
     const std::lock_guard lock(gTemporaries.mutex);
-    if (gTemporaries.names.count(name) != 0)
-        gTemporaries.whole.emplace_back(name, target);
+    if (gTemporaries.names.count(name) != 0 && !gTemporaries.gapped[order])
+        gTemporaries.whole.push_back({name, target, order});
 }
 
 void SettleTemporariesForEnd()
@@ -85,17 +113,17 @@ void SettleTemporariesForEnd()
     // Never unlocked: the process ends holding it.
     gTemporaries.mutex.lock();
     std::vector<std::string> folders;
-    for (const auto& [name, target] : gTemporaries.whole) {
-        const int descriptor = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    for (const Kept& kept : gTemporaries.whole) {
+        const int descriptor = open(kept.name.c_str(), O_RDONLY | O_CLOEXEC);
         const bool flushed = descriptor >= 0 && fsync(descriptor) == 0;
         if (descriptor >= 0)
             close(descriptor);
         // One that cannot be put in place is removed with the rest, and so is every one
         // after it: the files put in place stay the first ones, in order.
-        if (!flushed || std::rename(name.c_str(), target.c_str()) != 0)
+        if (!flushed || std::rename(kept.name.c_str(), kept.target.c_str()) != 0)
             break;
-        gTemporaries.names.erase(name);
-        const std::string folder = FolderOf(target);
+        gTemporaries.names.erase(kept.name);
+        const std::string folder = FolderOf(kept.target);
         if (std::find(folders.begin(), folders.end(), folder) == folders.end())
             folders.push_back(folder);
     }

@@ -286,6 +286,38 @@ TEST_F(FileWriterTest, AProcessEndKeepsTheBatchsWholeFiles)
     EXPECT_EQ(ReadFile(other), QByteArray("the old file"));
 }
 
+// A file of an order removed rather than put in place (a failed flush or rename, a batch
+// dropped) leaves a gap: at a process's end the files marked in that order after it, before
+// the removal or since, are removed too, and those of another order still land.
+TEST_F(FileWriterTest, AProcessEndPutsNoFileInPlaceAfterAMissingOne)
+{
+    const QStringList names{QStringLiteral("a-0"), QStringLiteral("b-0"), QStringLiteral("a-1"),
+                            QStringLiteral("a-2"), QStringLiteral("a-3")};
+    EXPECT_EXIT(
+        {
+            const KeptOrder a = NewKeptOrder();
+            const KeptOrder b = NewKeptOrder();
+            const auto temporary = [this](const QString& name) {
+                return QFile::encodeName(Path(QStringLiteral(".") + name + QStringLiteral(".tmp"))).toStdString();
+            };
+            const auto keep = [&](const QString& name, KeptOrder order) {
+                const int descriptor = CreateTemporary(temporary(name), O_WRONLY | O_CLOEXEC, 0600);
+                if (descriptor < 0 || write(descriptor, "whole", 5) != 5)
+                    _exit(2);
+                close(descriptor);
+                KeepTemporaryAtEnd(temporary(name), QFile::encodeName(Path(name)).toStdString(), order);
+            };
+            for (int k = 0; k < 4; ++k)
+                keep(names[k], names[k].startsWith('a') ? a : b);
+            RemoveTemporary(temporary(names[2]));
+            keep(names[4], a);
+            SettleTemporariesForEnd();
+            _exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EQ(Entries(), (QStringList{QStringLiteral("a-0"), QStringLiteral("b-0")}));
+}
+
 // Failures name their file; nothing of it is left, and the files added before it stay.
 TEST_F(FileWriterTest, BatchFailuresSayWhyAndLeaveNothing)
 {

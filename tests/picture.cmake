@@ -30,6 +30,7 @@ pkg_check_modules(libwebpdemux REQUIRED IMPORTED_TARGET libwebpdemux)
 add_executable(wd_render_tool_tests
   render_tool_test.cpp
   render_size_test.cpp
+  frame_files_test.cpp
   frame_pipeline_test.cpp
   progress_bar_test.cpp
 )

@@ -19,7 +19,10 @@ void Raise(const FileBatch::Failure& failure)
 }
 } // namespace
 
-FrameFiles::FrameFiles(std::string folder) : folder_(std::move(folder)), writing_(std::make_unique<FileBatch>()) {}
+FrameFiles::FrameFiles(std::string folder)
+    : folder_(std::move(folder)), order_(NewKeptOrder()), writing_(std::make_unique<FileBatch>(order_))
+{
+}
 
 FrameFiles::~FrameFiles()
 {
@@ -55,7 +58,7 @@ void FrameFiles::Finish()
 void FrameFiles::CommitInTurn()
 {
     AwaitCommit();
-    committing_ = std::exchange(writing_, std::make_unique<FileBatch>());
+    committing_ = std::exchange(writing_, std::make_unique<FileBatch>(order_));
     try {
         committed_ = std::async(std::launch::async, [batch = committing_.get()] { return batch->Commit(); });
     } catch (const std::system_error&) {
@@ -71,7 +74,7 @@ void FrameFiles::AwaitCommit()
     const FileBatch::Failure failure = committed_.get();
     committing_.reset();
     if (!failure.reason.empty()) {
-        writing_ = std::make_unique<FileBatch>();
+        writing_ = std::make_unique<FileBatch>(order_);
         Raise(failure);
     }
 }

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/temporary_files.h"
+
 // Writes `bytes` as the whole content of `path`. Returns why it could not, or an empty
 // text. Safe to call from several threads at once.
 std::string WriteWholeFile(const std::string& path, std::span<const char> bytes);
@@ -51,7 +53,9 @@ struct StagedFile {
 // half written under its name, and once Commit has returned without a failure every file
 // added is on the disk under its name. The temporaries waiting are recorded as every
 // other, and marked whole, so a stopping signal puts them in place (flushed first) in the
-// order they were added. Not for use from several threads at once.
+// order they were added, but none after one that was discarded (by a failed Commit or the
+// destructor), in this batch or a later one of the same order: no file lands after a
+// missing one. Not for use from several threads at once.
 class FileBatch {
 public:
     struct Failure {
@@ -59,7 +63,9 @@ public:
         std::string reason;   // why; empty when nothing failed
     };
 
-    FileBatch() = default;
+    // Batches that share an order (a run's frames, batch after batch) are one row for a
+    // stopping signal; by default a batch is a row of its own.
+    explicit FileBatch(KeptOrder order = NewKeptOrder()) : order_(order) {}
     // Files not committed are discarded: their temporaries are removed.
     ~FileBatch();
     FileBatch(const FileBatch&) = delete;
@@ -79,5 +85,6 @@ public:
     static constexpr std::size_t kFlushThreads = 7;
 
 private:
+    KeptOrder order_;
     std::vector<StagedFile> staged_;
 };

@@ -7,7 +7,15 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
+
+// The files that are to land in one order (a run's frames, batch after batch): at a
+// process's end they are put in place only as a row without a gap.
+using KeptOrder = std::uint64_t;
+
+// A new order, shared with none.
+KeptOrder NewKeptOrder();
 
 // Makes a new file as open(name, flags | O_CREAT | O_EXCL, mode) does, and records it.
 // Returns the descriptor, or -1 with errno set.
@@ -16,12 +24,15 @@ int CreateTemporary(const std::string& name, int flags, mode_t mode);
 // Renames a recorded temporary to `target` and forgets it. Returns 0 or an errno.
 int RenameTemporary(const std::string& name, const std::string& target);
 
-// Removes a recorded temporary and forgets it.
+// Removes a recorded temporary and forgets it. One marked whole leaves a gap in its order:
+// the temporaries marked in that order after it, before or from now on, are removed at a
+// process's end rather than put in place, as they would land after a missing file.
 void RemoveTemporary(const std::string& name);
 
 // Marks a recorded temporary as written whole, its data all handed to the system, and
-// bound for `target`: at a process's end it is put in place, not removed.
-void KeepTemporaryAtEnd(const std::string& name, const std::string& target);
+// bound for `target` as the next of `order`: at a process's end it is put in place, not
+// removed (unless its order has a gap before it).
+void KeepTemporaryAtEnd(const std::string& name, const std::string& target, KeptOrder order);
 
 // For a process about to end: every temporary marked whole is flushed to the disk and
 // renamed over its target, in the order they were marked (then their folders are

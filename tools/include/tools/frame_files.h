@@ -37,6 +37,9 @@ private:
     void AwaitCommit();
 
     std::string folder_;
+    // Every batch's: a stop while a failed batch is still on the flushing thread puts none
+    // of the frames written since in place, after the missing one.
+    KeptOrder order_;
     std::unique_ptr<FileBatch> writing_;
     std::unique_ptr<FileBatch> committing_;   // on the flushing thread until `committed_` is ready
     std::future<FileBatch::Failure> committed_;
