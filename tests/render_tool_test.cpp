@@ -71,6 +71,19 @@ ToolSetup StandardOutput(const QString& file)
     return setup;
 }
 
+// Standard output appended to `file`, made if missing, as a shell's `>> file` does.
+ToolSetup AppendedTo(const QString& file)
+{
+    ToolSetup setup;
+    setup.inChild = [name = QFile::encodeName(file)] {
+        const int descriptor = open(name.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        if (descriptor < 0 || dup2(descriptor, STDOUT_FILENO) < 0)
+            _exit(99);
+        close(descriptor);
+    };
+    return setup;
+}
+
 // The program as an ordinary user (ordinary_user.h).
 ToolSetup AsOrdinaryUser()
 {
@@ -1155,8 +1168,10 @@ TEST(RenderTool, TerminalGetsNoPictureData)
 }
 
 // An OUTPUT or animation that is one of the run's frames would replace it: refused before
-// the run, under whatever name the frame is given, and the frames stay as they were. A
-// name beyond the run's frames, or not a frame's, is written as ever.
+// the run, under whatever name the frame is given, and the frames stay as they were; so is
+// "-" while standard output is one (the frame put in place would leave the picture in a
+// file no name leads to). A name beyond the run's frames, or not a frame's, is written as
+// ever, and so is "-" to a pipe, /dev/null or another file.
 TEST(RenderTool, OutputAmongTheFramesIsRefused)
 {
     QTemporaryDir dir;
@@ -1182,8 +1197,9 @@ TEST(RenderTool, OutputAmongTheFramesIsRefused)
     const QString animation = QStringLiteral("--animation");
     const struct {
         QStringList arguments;
-        QString name;   // the one refused
+        QString name;   // the one refused; empty: standard output
         QString as;     // what it is refused as
+        QString onto = {};   // the file standard output is appended to; empty: a pipe
     } cases[] = {
         {{"--frames", frames, FramePath(frames, 0)}, FramePath(frames, 0), output},
         {{"--frames", frames + "/", frames + "/./frame-00003.png"}, frames + "/./frame-00003.png", output},
@@ -1192,14 +1208,17 @@ TEST(RenderTool, OutputAmongTheFramesIsRefused)
         {{"--frames", frames, linkToComing}, linkToComing, output},
         {{"--frames", frames, "--animation", animationLink}, animationLink, animation},
         {{"--frames", unmade, FramePath(unmade, 1)}, FramePath(unmade, 1), output},
+        {{"--frames", frames, "-"}, {}, output, earlier},
+        {{"--frames", folderLink, "-"}, {}, output, frameLink},
+        {{"--frames", frames, "--animation", "-"}, {}, animation, earlier},
     };
     for (const auto& c : cases) {
-        const ToolRun run = RunTool(QStringList{"--ticks", "3"} + c.arguments);
-        const std::string shown = c.arguments.join(' ').toStdString();
+        const ToolRun run = RunTool(QStringList{"--ticks", "3"} + c.arguments, c.onto.isEmpty() ? ToolSetup{} : AppendedTo(c.onto));
+        const std::string shown = c.arguments.join(' ').toStdString() + (c.onto.isEmpty() ? "" : " >> " + c.onto.toStdString());
+        const std::string refused = c.name.isEmpty() ? "Standard output" : "'" + c.name.toStdString() + "'";
         EXPECT_EQ(run.exitCode, 2) << shown;
-        EXPECT_EQ(run.err.toStdString(), "wormdance-render: '" + c.name.toStdString() + "' is one of the frames: " +
-                                             c.as.toStdString() + " must be another file.\nUsage: wormdance-render "
-                                             "[options] OUTPUT.png\n")
+        EXPECT_EQ(run.err.toStdString(), "wormdance-render: " + refused + " is one of the frames: " + c.as.toStdString() +
+                                             " must be another file.\nUsage: wormdance-render [options] OUTPUT.png\n")
             << shown;
         EXPECT_EQ(QDir(frames).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("frame-00002.png")})
@@ -1214,10 +1233,18 @@ TEST(RenderTool, OutputAmongTheFramesIsRefused)
         ExpectRgbPng553(written);
         ExpectPng553(FramePath(unmade, 1), true);
     }
+    const QString beyond = FramePath(unmade, 3);
+    for (const QString& onto : {QString(), QStringLiteral("/dev/null"), beyond}) {
+        const ToolRun run = RunTool({"--ticks", "1", "--frames", unmade, "-"}, onto.isEmpty() ? ToolSetup{} : AppendedTo(onto));
+        EXPECT_EQ(run.exitCode, 0) << "- >> " << onto.toStdString() << ": " << run.err.toStdString();
+        EXPECT_EQ(onto.isEmpty(), run.out.startsWith("\x89PNG\r\n\x1a\n")) << onto.toStdString();
+    }
+    ExpectRgbPng553(beyond);
 }
 
 // OUTPUT and the animation leading to one file, which the one written last would
-// replace, are refused before the run; a device both may share.
+// replace, are refused before the run, and so is "-" while standard output is the
+// animation's file; a device both may share.
 TEST(RenderTool, OutputThatIsTheAnimationIsRefused)
 {
     QTemporaryDir dir;
@@ -1226,18 +1253,47 @@ TEST(RenderTool, OutputThatIsTheAnimationIsRefused)
     const QString picture = dir.filePath(QStringLiteral("last.png"));
     const QString link = dir.filePath(QStringLiteral("dance.webp"));
     ASSERT_TRUE(QFile::link(picture, link));
-    for (const QStringList& targets : {QStringList{plain, plain}, QStringList{picture, link}}) {
-        const ToolRun run = RunTool({"--ticks", "1", targets[0], "--animation", targets[1]});
-        const std::string shown = targets.join(' ').toStdString();
+    const QString old = dir.filePath(QStringLiteral("old.webp"));
+    const QString oldPicture = dir.filePath(QStringLiteral("old.png"));
+    for (const QString& path : {old, oldPicture}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the old file");
+    }
+    const QString oldLink = dir.filePath(QStringLiteral("old-link.webp"));
+    ASSERT_TRUE(QFile::link(old, oldLink));
+    const struct {
+        QString output;
+        QString animation;
+        QString onto;   // the file standard output is appended to; empty: a pipe
+    } cases[] = {
+        {plain, plain, {}},
+        {picture, link, {}},
+        {QStringLiteral("-"), old, old},
+        {QStringLiteral("-"), oldLink, old},
+        {oldPicture, QStringLiteral("-"), oldPicture},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run =
+            RunTool({"--ticks", "1", c.output, "--animation", c.animation}, c.onto.isEmpty() ? ToolSetup{} : AppendedTo(c.onto));
+        const std::string shown = (c.output + " " + c.animation).toStdString() + (c.onto.isEmpty() ? "" : " >> " + c.onto.toStdString());
+        const std::string refused = c.output == "-" ? "Standard output" : "'" + c.output.toStdString() + "'";
         EXPECT_EQ(run.exitCode, 2) << shown;
-        EXPECT_EQ(run.err.toStdString(), "wormdance-render: '" + targets[0].toStdString() +
-                                             "' is the animation's file too: OUTPUT.png and --animation must be two "
+        EXPECT_EQ(run.err.toStdString(), "wormdance-render: " + refused +
+                                             " is the animation's file too: OUTPUT.png and --animation must be two "
                                              "files.\nUsage: wormdance-render [options] OUTPUT.png\n")
             << shown;
-        EXPECT_FALSE(QFile::exists(targets[0])) << shown;
+        if (c.onto.isEmpty()) {
+            EXPECT_FALSE(QFile::exists(c.output)) << shown;
+        }
     }
+    for (const QString& path : {old, oldPicture})
+        EXPECT_EQ(ReadFile(path), QByteArray("the old file")) << path.toStdString();
     const ToolRun both = RunTool({"--ticks", "1", "/dev/null", "--animation", "/dev/null"});
     EXPECT_EQ(both.exitCode, 0) << both.err.toStdString();
+    const ToolRun elsewhere = RunTool({"--ticks", "1", "-", "--animation", plain}, AppendedTo(picture));
+    EXPECT_EQ(elsewhere.exitCode, 0) << elsewhere.err.toStdString();
+    ExpectRgbPng553(picture);
 }
 
 // As cp refuses them: an OUTPUT or a frame the user may not write, also in a folder that

@@ -81,7 +81,7 @@ const char* const kHelpEnd =
     "and permissions; one you may not write is refused. A FIFO or a device is\n"
     "written in place. Binary data is never written to a terminal, named or as\n"
     "standard output. OUTPUT and --animation may not be one of the frames, nor\n"
-    "one file.\n"
+    "one file, named or as standard output.\n"
     "\n"
     "Environment:\n"
     "  WORMDANCE_THREADS  threads that encode the frames (default: the cores it may\n"

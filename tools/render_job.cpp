@@ -205,6 +205,56 @@ bool OutputIsTheAnimation(const RenderJob& job)
     return stat(file.c_str(), &status) != 0 || S_ISREG(status.st_mode);
 }
 
+// The file standard output is where it is a regular one (a shell's `> file`); none for a
+// pipe, a device or a terminal, which nothing here replaces.
+std::optional<struct stat> StandardOutputFile()
+{
+    struct stat status {};
+    if (fstat(STDOUT_FILENO, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return status;
+}
+
+// Whether the file `name` leads to, after any links, is `file`.
+bool LeadsTo(const std::string& name, const struct stat& file)
+{
+    struct stat status {};
+    return NamesAFile(name) && stat(name.c_str(), &status) == 0 && status.st_dev == file.st_dev &&
+           status.st_ino == file.st_ino;
+}
+
+// Whether `file` is one of the frames the run writes: a frame's name within the run's
+// count that is already there (as the shell makes a file it redirects to) and leads to it.
+bool IsOneOfTheFrames(const RenderJob& job, const struct stat& file)
+{
+    bool frame = false;
+    VisitFrameNames(job.framesDir, [&](uint64_t index) {
+        frame = frame || (index <= job.ticks && LeadsTo(FramePath(job.framesDir, index), file));
+    });
+    return frame;
+}
+
+// Why what goes to standard output cannot: it is a file the run replaces by name (a frame,
+// or the named OUTPUT or animation), so that it would end in a file no name leads to, or
+// replace the other. Empty when it can.
+std::string StandardOutputClash(const RenderJob& job)
+{
+    const bool outputThere = job.output == kStandardOutput;
+    if (!outputThere && job.animation != kStandardOutput)
+        return {};
+    const std::optional<struct stat> file = StandardOutputFile();
+    if (!file)
+        return {};
+    if (IsOneOfTheFrames(job, *file))
+        return std::string("Standard output is one of the frames: ") + (outputThere ? "OUTPUT.png" : "--animation") +
+               " must be another file.";
+    if (outputThere && LeadsTo(job.animation, *file))
+        return "Standard output is the animation's file too: OUTPUT.png and --animation must be two files.";
+    if (!outputThere && LeadsTo(job.output, *file))
+        return "'" + job.output + "' is the animation's file too: OUTPUT.png and --animation must be two files.";
+    return {};
+}
+
 // Why OUTPUT or the animation cannot be written where the run's frames or each other go;
 // empty when they can.
 std::string TargetsClash(const RenderJob& job)
@@ -215,7 +265,7 @@ std::string TargetsClash(const RenderJob& job)
         return "'" + job.animation + "' is one of the frames: --animation must be another file.";
     if (OutputIsTheAnimation(job))
         return "'" + job.output + "' is the animation's file too: OUTPUT.png and --animation must be two files.";
-    return {};
+    return StandardOutputClash(job);
 }
 
 // Frames of an earlier, longer run beyond this run's last would pass for part of it: they
