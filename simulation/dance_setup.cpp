@@ -16,8 +16,9 @@ std::string MemoryMessage(int32_t nWorms, int32_t side, int width, int height)
 {
     const int rows = side > 0 ? height / side : 0;
     const int cols = side > 0 ? width / side : 0;
-    return "Not enough memory for " + std::to_string(nWorms) + " worms of " + std::to_string(rows)
-        + " \u00d7 " + std::to_string(cols) + " cells";
+    const char* const worms = nWorms == 1 ? " worm of " : " worms of ";
+    return "Not enough memory for " + std::to_string(nWorms) + worms + std::to_string(rows) + " \u00d7 "
+        + std::to_string(cols) + " cells";
 }
 
 } // namespace

@@ -260,7 +260,7 @@ export renderer work
 sweep() {   # NAME FIRST LAST OUTPUT RENDER-ARGUMENTS... (%d for the worm count)
     local name=$1 first=$2 last=$3 output=$4
     shift 4
-    local painted=0 refused=0 first_refused= worms status outcome message
+    local painted=0 refused=0 first_refused= worms noun status outcome message
     # shellcheck disable=SC2016 # the inner shell expands them
     seq "$first" "$last" | xargs -P 4 -I{} bash -c 'worms=$1; shift; echo "$worms" "$(render "'"$name"'-$worms" 300000 --pixel-size 1 --worms "$worms" "${@//%d/$worms}")"' \
         sweep {} "$@" >"$work/sweep-$name.txt"
@@ -270,7 +270,9 @@ sweep() {   # NAME FIRST LAST OUTPUT RENDER-ARGUMENTS... (%d for the worm count)
         painted) painted=$((painted + 1)) ;;
         refused)
             message=$(tail -n 1 "$work/err-$name-$worms.txt")
-            [[ $message == "wormdance-render: Not enough memory for $worms worms of 553 × 553 cells." ]] \
+            noun=worms
+            ((worms == 1)) && noun=worm
+            [[ $message == "wormdance-render: Not enough memory for $worms $noun of 553 × 553 cells." ]] \
                 || fail "$name, $worms worms: refused with '$message', not the budget's refusal"
             refused=$((refused + 1))
             if [[ -z "$first_refused" ]] || ((worms < first_refused)); then first_refused=$worms; fi

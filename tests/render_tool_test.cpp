@@ -718,7 +718,7 @@ TEST(RenderMemory, AnimationsAndFramesAreCountedWithTheDance)
         BuildDance(endless.fields, surface, random, RunBytes(endless, surface.Width(), surface.Height()));
         ADD_FAILURE() << "an endless animation was not refused";
     } catch (const ParameterError& e) {
-        EXPECT_EQ(e.Message(), "Not enough memory for 1 worms of 110 \u00d7 110 cells");
+        EXPECT_EQ(e.Message(), "Not enough memory for 1 worm of 110 \u00d7 110 cells");
     }
     EXPECT_EQ(random, RandomSource()) << "a refused dance draws nothing";
 }

@@ -28,7 +28,7 @@ bool KnownMessage(const std::string& m)
         "'[\\s\\S]*' is not a valid (integer|floating point) value|Division by zero|Floating point overflow"
         "|Invalid floating point operation|N worms must be 0 or more, not -[0-9]+"
         "|Pixel size must be from 1 to 553, not -?[0-9]+"
-        "|Not enough memory for [0-9]+ worms of [0-9]+ \u00d7 [0-9]+ cells");
+        "|Not enough memory for [0-9]+ worms? of [0-9]+ \u00d7 [0-9]+ cells");
     return std::regex_match(m, known);
 }
 
