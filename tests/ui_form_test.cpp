@@ -200,6 +200,8 @@ void FormTest::cleanup()
 void FormTest::startsWithNoDanceAndTheTimerStopped()
 {
     QCOMPARE(form->windowTitle(), QStringLiteral("Form1"));
+    // The taskbar's name for it is the application's title, as the error boxes'.
+    QCOMPARE(form->windowIconText(), QStringLiteral("wd_ui_form_tests"));
     QCOMPARE(form->size(), QSize(918, 588));
     QVERIFY(form->windowIcon().availableSizes().contains(QSize(32, 32)));
     QVERIFY(!form->wormDance());

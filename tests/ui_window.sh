@@ -6,7 +6,8 @@
 # ticks; in a third, clears the Fade factor while the dance runs, closes the one error box
 # that opens, mends the field, sees the dance go on, opens another box and closes the
 # window through the window manager, box and all. It also checks where the window opens,
-# that it shrinks no smaller than designed, and that closing it ends the program.
+# that it shrinks no smaller than designed, its name on the taskbar, and that closing it
+# ends the program.
 #
 #   tests/ui_window.sh WORMDANCE WORMDANCE-RENDER WORK-DIR
 #
@@ -124,6 +125,9 @@ start_program single
 # Opened at its designed place, which fits on this screen, and shrinking no further than
 # its designed size, which keeps every control in sight.
 [[ "$FRAME" == *+44+91 ]] || fail "the window opened at $FRAME, not at 44,91"
+# Captioned "Form1", it is named on the taskbar (its icon name) by the application's title.
+icon_name=$(xprop -id "$window" _NET_WM_ICON_NAME | sed -n 's/.* = "\(.*\)"$/\1/p')
+[[ "$icon_name" == "$(basename "$program")" ]] || fail "the window's icon name is '$icon_name'"
 xdotool windowsize "$window" 300 200
 sleep 0.5
 size=$(xwininfo -id "$window" | sed -n 's/.*Width: *//p; s/.*Height: *//p' | paste -sd x)

@@ -100,6 +100,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 {
     RegisterIcon();
     setWindowTitle(QStringLiteral("Form1"));
+    // The taskbar names the program by the application's title, as the error boxes do;
+    // the caption alone says "Form1". On X a taskbar button and an iconified window show
+    // the window's icon name.
+    setWindowIconText(ErrorDisplay::Title());
     setWindowIcon(QIcon(QStringLiteral(":/wormdance.png")));
     setFont(DesignedFont());
     // The designed check boxes hold their captions close to the box; the style's own
