@@ -8,8 +8,11 @@ function(wormdance_ui_test name)
                         Qt6::Test)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                                          TIMEOUT ${unit_test_limit})
+  # Qt's file dialog keeps its history in the user's configuration: a folder of the build's
+  # own, not the home of whoever runs the tests.
+  set_tests_properties(${name} PROPERTIES
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/config-home"
+                       TIMEOUT ${unit_test_limit})
 endfunction()
 
 wormdance_ui_test(wd_ui_timer_tests ui_timer_test.cpp)
