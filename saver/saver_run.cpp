@@ -49,6 +49,19 @@ public:
         }
     }
 
+    // Lines for a new size of the window the dance began in. The options served there, so
+    // a dance that cannot begin now fails for the size (smaller than one cell, or too big
+    // for the memory): false, the picture left unpainted.
+    bool LinesAtNewSize()
+    {
+        try {
+            Lines();
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
     uint32_t Interval() const { return session_.Timer().interval; }
     const PixelPicture& Picture() const { return picture_.Picture(); }
 
@@ -105,9 +118,9 @@ int RunSaver(const SaverSettings& settings, std::FILE* err)
             if (events.resized) {
                 dance.reset();
                 dance = std::make_unique<SaverDance>(random, settings, window.Size());
-                dance->Lines();
+                // A size no dance fits stays black, without ticks, until the next change.
+                deadline = dance->LinesAtNewSize() ? next() : std::nullopt;
                 window.Put(dance->Picture());
-                deadline = next();
             } else if (events.exposed) {
                 window.Put(dance->Picture());
             }

@@ -103,7 +103,9 @@ XWindow::XWindow(const std::string& display, std::optional<uint32_t> window)
     const uint32_t events[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_EXPOSURE};
     xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, events);
     gc_ = xcb_generate_id(connection_);
-    xcb_create_gc(connection_, gc_, window_, 0, nullptr);
+    // Pixel 0, black in a true-colour window, fills what no picture covers.
+    const uint32_t black[] = {0};
+    xcb_create_gc(connection_, gc_, window_, XCB_GC_FOREGROUND, black);
     if (!root) {
         // No cursor over the dance. The root's cursor is the desktop's, and stays.
         const xcb_pixmap_t empty = xcb_generate_id(connection_);
@@ -178,8 +180,20 @@ void XWindow::Put(const PixelPicture& picture)
 {
     const int width = std::min(picture.width, size_.width());
     const int height = std::min(picture.height, size_.height());
-    if (width <= 0 || height <= 0)
+    // What the picture leaves of the window, black: all of it for a picture not painted.
+    std::vector<xcb_rectangle_t> beyond;
+    if (width < size_.width())
+        beyond.push_back({static_cast<int16_t>(width), 0, static_cast<uint16_t>(size_.width() - width),
+                          static_cast<uint16_t>(size_.height())});
+    if (width > 0 && height < size_.height())
+        beyond.push_back({0, static_cast<int16_t>(height), static_cast<uint16_t>(width),
+                          static_cast<uint16_t>(size_.height() - height)});
+    if (!beyond.empty())
+        xcb_poly_fill_rectangle(connection_, window_, gc_, static_cast<uint32_t>(beyond.size()), beyond.data());
+    if (width <= 0 || height <= 0) {
+        xcb_flush(connection_);
         return;
+    }
     const uint64_t rowBytes = static_cast<uint64_t>(width) * 4;
     // As many rows to a request as the server takes, less the request's own header.
     const int rowsPerRequest = static_cast<int>(std::clamp<uint64_t>((maxRequestBytes_ - 64) / rowBytes, 1, 32767));

@@ -4,7 +4,7 @@
 # `wormdance-render --size` paints for the window's size (so the worms start at its centre
 # and cover its width, not a 553-pixel square); XSCREENSAVER_WINDOW names the window when
 # no mode is asked, and --root means it too; a window that changes size gets a picture of
-# its new size; the dance runs on, starts again after a tick that fails, and a dance that
+# its new size, one too small for a cell stays black until it grows; the dance runs on, starts again after a tick that fails, and a dance that
 # cannot begin ends the program with its message; the program ends when its window is
 # destroyed and at once on SIGTERM, even amid the longest generations.
 #
@@ -159,6 +159,28 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 [[ "$centre" == "1 srgb(178,255,102)" ]] || fail "after the resize the centre of $work/resized.png is $centre"
+
+# A window shrunk below one cell holds no dance: it turns black and the screensaver waits,
+# and the dance comes back, new, when the window grows again.
+command_window "resize 3 2"
+shrunk=
+for _ in $(seq 1 100); do
+    import -window "$id" "$work/shrunk.png"
+    # Black is the brightest it holds.
+    shrunk=$(convert "$work/shrunk.png" -format "%[max]" info:)
+    [[ "$shrunk" == 0 ]] && break
+    sleep 0.1
+done
+[[ "$shrunk" == 0 ]] || fail "the window shrunk to 3 x 2 is not black ($(cat "$work/saver.err"))"
+command_window "resize 300 500"
+centre=
+for _ in $(seq 1 100); do
+    import -window "$id" "$work/regrown.png"
+    centre=$(convert "$work/regrown.png" -crop 5x5+150+250 +repage -unique-colors -format "%w %[pixel:p{0,0}]" info:)
+    [[ "$centre" == "1 srgb(178,255,102)" ]] && break
+    sleep 0.1
+done
+[[ "$centre" == "1 srgb(178,255,102)" ]] || fail "after growing again the centre of $work/regrown.png is $centre"
 
 # The window destroyed: the screensaver ends by itself.
 command_window "destroy"

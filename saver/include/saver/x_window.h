@@ -36,7 +36,8 @@ public:
     };
     Events Take();
 
-    // Draws the picture at the window's top left corner, and sends it.
+    // Draws the picture at the window's top left corner, the rest of the window black, and
+    // sends it.
     void Put(const PixelPicture& picture);
 
 private:
