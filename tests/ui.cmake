@@ -56,6 +56,11 @@ add_test(NAME ui_full_screen
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_full_screen.sh $<TARGET_FILE:wormdance>
           $<TARGET_FILE:wormdance-render> ${CMAKE_CURRENT_BINARY_DIR}/ui_full_screen)
 set_tests_properties(ui_full_screen PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb_run TIMEOUT ${unit_test_limit})
+# The same at a fractional scale, where Qt's logical pixels fall short of the screen.
+add_test(NAME ui_full_screen_scaled
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_full_screen_scaled.sh $<TARGET_FILE:wormdance>
+          ${CMAKE_CURRENT_BINARY_DIR}/ui_full_screen_scaled)
+set_tests_properties(ui_full_screen_scaled PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb_run TIMEOUT ${unit_test_limit})
 
 # The screensaver in a virtual X server: its pictures, its window, its end.
 find_package(PkgConfig REQUIRED)

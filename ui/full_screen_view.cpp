@@ -1,10 +1,14 @@
 #include "ui/full_screen_view.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 
@@ -48,6 +52,23 @@ void FullScreenView::paintEvent(QPaintEvent*)
         painter.drawImage(drawn, picture_, part_);
     for (const QRect& beyond : QRegion(area).subtracted(drawn))
         painter.fillRect(beyond, Qt::black);
+}
+
+void FullScreenView::showEvent(QShowEvent* event)
+{
+    // At a fractional scale the widget's whole logical pixels may fall short of the screen
+    // (1280 device pixels at 1.75 are 731 logical ones, which paint 1279), and Qt never
+    // paints the device pixels left over. On X they show the window's background, which
+    // Qt leaves unset, so whatever lay there before would show through: make it black.
+    // Pixel 0 is black in the true-colour visuals Qt's windows use.
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 && x11->connection() && internalWinId() != 0) {
+        const uint32_t black[] = {0};
+        xcb_change_window_attributes(x11->connection(), static_cast<xcb_window_t>(internalWinId()),
+                                     XCB_CW_BACK_PIXEL, black);
+        xcb_flush(x11->connection());
+    }
+    QWidget::showEvent(event);
 }
 
 void FullScreenView::keyPressEvent(QKeyEvent* event)
