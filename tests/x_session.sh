@@ -16,12 +16,12 @@ fail() {
     exit 1
 }
 
-# Starts openbox, its output in the file given, and waits until it answers; `wm` is its
-# process.
+# Starts openbox, its output in the file given, and waits until it answers (up to 30 s,
+# which a busy machine may take); `wm` is its process.
 start_window_manager() {
     openbox >"$1" 2>&1 &
     wm=$!
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 300); do
         wmctrl -m >/dev/null 2>&1 && return 0
         sleep 0.1
     done
