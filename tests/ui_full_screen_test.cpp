@@ -87,6 +87,8 @@ private slots:
     void viewShowsEveryPixelAsAWholeSquareOnBlack();
     void f11AndEscapeGoThereAndBackWithTheWindowAsItWas_data();
     void f11AndEscapeGoThereAndBackWithTheWindowAsItWas();
+    void aMinimisedFullScreenComesBackAtOnce_data();
+    void aMinimisedFullScreenComesBackAtOnce();
     void theDanceRunsOnAndShowsOnTheFullScreen();
     void onlyTheCellsShowOnBlack_data();
     void onlyTheCellsShowOnBlack();
@@ -239,6 +241,35 @@ void FullScreenTest::f11AndEscapeGoThereAndBackWithTheWindowAsItWas()
     QCOMPARE(form->eFadeFactor->text(), QStringLiteral("2"));
     // Released while hidden: painting the window's picture makes no copy for it.
     QVERIFY(View()->Picture().isNull());
+}
+
+void FullScreenTest::aMinimisedFullScreenComesBackAtOnce_data()
+{
+    QTest::addColumn<bool>("byDoubleClick");
+    QTest::newRow("F11") << false;
+    QTest::newRow("double click") << true;
+}
+
+void FullScreenTest::aMinimisedFullScreenComesBackAtOnce()
+{
+    QFETCH(bool, byDoubleClick);
+    form->CBSingle->setChecked(true);
+    ClickLines();
+    EnterFullScreen();
+    // Minimised from outside (a key of the desktop's): the window is seen again.
+    View()->showMinimized();
+    QVERIFY(View()->isMinimized());
+
+    // F11 in the window is its action (offscreen, the minimised view stays the active
+    // window, which a window manager would not leave it).
+    if (byDoubleClick)
+        QTest::mouseDClick(form->Image1, Qt::LeftButton);
+    else
+        form->fullScreen->toggle->trigger();
+    QVERIFY(form->fullScreen->IsOn());
+    QVERIFY(!View()->isMinimized());
+    QVERIFY(View()->isFullScreen());
+    CheckCellsShown(550);
 }
 
 void FullScreenTest::theDanceRunsOnAndShowsOnTheFullScreen()

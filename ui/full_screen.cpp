@@ -72,9 +72,17 @@ void FullScreen::ShowPicture()
     view->SetPicture(image_->Picture(), shownCells_);
 }
 
+bool FullScreen::InSight() const
+{
+    // Minimised by the window manager, the view is still visible to Qt, yet out of sight.
+    return IsOn() && !view->isMinimized();
+}
+
 void FullScreen::Enter()
 {
-    if (IsOn())
+    // A minimised view is shown again, as if it were off: F11 or a double click in the
+    // window must bring the picture to the screen, not take away what is out of sight.
+    if (InSight())
         return;
     focus_ = window_->focusWidget();
     // On the screen the window is on.
@@ -106,7 +114,7 @@ void FullScreen::Leave()
 
 void FullScreen::Toggle()
 {
-    if (IsOn())
+    if (InSight())
         Leave();
     else
         Enter();

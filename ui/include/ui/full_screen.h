@@ -43,6 +43,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool InSight() const;
     void ShowPicture();
 
     TImage* image_;
