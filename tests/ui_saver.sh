@@ -4,9 +4,10 @@
 # `wormdance-render --size` paints for the window's size (so the worms start at its centre
 # and cover its width, not a 553-pixel square); XSCREENSAVER_WINDOW names the window when
 # no mode is asked, and --root means it too; a window that changes size gets a picture of
-# its new size, one too small for a cell stays black until it grows; the dance runs on, starts again after a tick that fails, and a dance that
-# cannot begin ends the program with its message; the program ends when its window is
-# destroyed and at once on SIGTERM, even amid the longest generations.
+# its new size, one too small for a cell stays black until it grows; the dance runs on,
+# starts again after a tick that fails, and a dance that cannot begin ends the program with
+# its message; the program ends when its window is destroyed and at once on SIGTERM, even
+# amid the longest generations.
 #
 #   tests/ui_saver.sh WORMDANCE WORMDANCE-RENDER X-TEST-WINDOW WORK-DIR
 #
