@@ -26,11 +26,7 @@ unset QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
 
 pid=
 wm=
-stop_all() {
-    [[ -n "$pid" ]] && kill "$pid" 2>/dev/null || true
-    [[ -n "$wm" ]] && kill "$wm" 2>/dev/null || true
-}
-trap stop_all EXIT
+trap stop_program_and_window_manager EXIT
 
 start_window_manager "$work/openbox.log"
 

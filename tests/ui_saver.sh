@@ -151,15 +151,19 @@ await_end "$PID"
 # cell (pale green, 1.0) at its new centre, cell (30, 50) at Pixel size 5.
 start --window-id "$id" --interval 0
 await_shot "$id" "$work/window-expected.png" before-resize
+# Waits for the start cell at the centre of the window, now 300 x 500; the shot in FILE.
+await_start_cell_at_centre() {   # FILE WHEN
+    local centre=
+    for _ in $(seq 1 100); do
+        import -window "$id" "$1"
+        centre=$(convert "$1" -crop 5x5+150+250 +repage -unique-colors -format "%w %[pixel:p{0,0}]" info:)
+        [[ "$centre" == "1 srgb(178,255,102)" ]] && return 0
+        sleep 0.1
+    done
+    fail "$2 the centre of $1 is $centre"
+}
 command_window "resize 300 500"
-centre=
-for _ in $(seq 1 100); do
-    import -window "$id" "$work/resized.png"
-    centre=$(convert "$work/resized.png" -crop 5x5+150+250 +repage -unique-colors -format "%w %[pixel:p{0,0}]" info:)
-    [[ "$centre" == "1 srgb(178,255,102)" ]] && break
-    sleep 0.1
-done
-[[ "$centre" == "1 srgb(178,255,102)" ]] || fail "after the resize the centre of $work/resized.png is $centre"
+await_start_cell_at_centre "$work/resized.png" "after the resize"
 
 # A window shrunk below one cell holds no dance: it turns black and the screensaver waits,
 # and the dance comes back, new, when the window grows again.
@@ -174,14 +178,7 @@ for _ in $(seq 1 100); do
 done
 [[ "$shrunk" == 0 ]] || fail "the window shrunk to 3 x 2 is not black ($(cat "$work/saver.err"))"
 command_window "resize 300 500"
-centre=
-for _ in $(seq 1 100); do
-    import -window "$id" "$work/regrown.png"
-    centre=$(convert "$work/regrown.png" -crop 5x5+150+250 +repage -unique-colors -format "%w %[pixel:p{0,0}]" info:)
-    [[ "$centre" == "1 srgb(178,255,102)" ]] && break
-    sleep 0.1
-done
-[[ "$centre" == "1 srgb(178,255,102)" ]] || fail "after growing again the centre of $work/regrown.png is $centre"
+await_start_cell_at_centre "$work/regrown.png" "after growing again"
 
 # The window destroyed: the screensaver ends by itself.
 command_window "destroy"

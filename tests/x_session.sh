@@ -28,6 +28,13 @@ start_window_manager() {
     fail "the window manager did not start"
 }
 
+# Ends the program under test (`pid`) and the window manager (`wm`), those started; for an
+# EXIT trap.
+stop_program_and_window_manager() {
+    [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true
+    [[ -n "${wm:-}" ]] && kill "$wm" 2>/dev/null || true
+}
+
 # How many pixels two pictures differ in.
 differing_pixels() {
     compare -metric AE "$1" "$2" null: 2>&1 || true
