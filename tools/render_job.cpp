@@ -225,7 +225,7 @@ bool LeadsTo(const std::string& name, const struct stat& file)
 
 // Whether `file` is one of the frames the run writes: a frame's name within the run's
 // count that is already there (as the shell makes a file it redirects to) and leads to it.
-bool IsOneOfTheFrames(const RenderJob& job, const struct stat& file)
+bool IsAFrameThere(const RenderJob& job, const struct stat& file)
 {
     bool frame = false;
     VisitFrameNames(job.framesDir, [&](uint64_t index) {
@@ -245,7 +245,7 @@ std::string StandardOutputClash(const RenderJob& job)
     const std::optional<struct stat> file = StandardOutputFile();
     if (!file)
         return {};
-    if (IsOneOfTheFrames(job, *file))
+    if (IsAFrameThere(job, *file))
         return std::string("Standard output is one of the frames: ") + (outputThere ? "OUTPUT.png" : "--animation") +
                " must be another file.";
     if (outputThere && LeadsTo(job.animation, *file))
