@@ -5,7 +5,7 @@
 
 #include <QFile>
 
-#include "picture_qt/png_encoding.h"
+#include "picture_files/png_encoding.h"
 #include "platform/errors.h"
 #include "platform/file_writer.h"
 

@@ -9,10 +9,11 @@ declare -A allowed=(
     [platform]="platform"
     [simulation]="platform simulation"
     [picture]="platform simulation picture"
-    [picture_qt]="platform simulation picture picture_qt"
-    [tools]="platform simulation picture picture_qt tools"
+    [picture_files]="platform simulation picture picture_files"
+    [picture_qt]="platform simulation picture picture_files picture_qt"
+    [tools]="platform simulation picture picture_files tools"
     [saver]="platform simulation picture saver"
-    [ui]="platform simulation picture picture_qt saver ui"
+    [ui]="platform simulation picture picture_files picture_qt saver ui"
 )
 layers="${!allowed[*]}"
 status=0

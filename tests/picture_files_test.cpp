@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "picture_qt/png_encoding.h"
+#include "picture_files/png_encoding.h"
 #include "picture_qt/png_file.h"
-#include "picture_qt/webp_animation.h"
+#include "picture_files/webp_animation.h"
 #include "platform/errors.h"
 #include "webp_frames.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "picture_qt/webp_animation.h"
+#include "picture_files/webp_animation.h"
 #include "platform/file_writer.h"
 #include "platform/memory_limits.h"
 #include "platform/thread_memory.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "picture/pixel_surface.h"
-#include "picture_qt/webp_animation.h"
+#include "picture_files/webp_animation.h"
 
 struct Frame {
     uint64_t index = 0;

@@ -1,4 +1,4 @@
-#include "picture_qt/png_encoding.h"
+#include "picture_files/png_encoding.h"
 
 #include <png.h>
 #include <zlib.h>

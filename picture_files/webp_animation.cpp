@@ -1,4 +1,4 @@
-#include "picture_qt/webp_animation.h"
+#include "picture_files/webp_animation.h"
 
 #include <webp/encode.h>
 #include <webp/mux.h>
