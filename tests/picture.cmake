@@ -12,6 +12,11 @@ gtest_discover_tests(wd_picture_tests
                      PROPERTIES TIMEOUT ${long_test_limit}
                      DISCOVERY_TIMEOUT ${test_discovery_limit})
 
+# The tests below drive the Qt adapters, or read pictures back and handle files through Qt.
+if(NOT TARGET Qt6::Gui)
+  return()
+endif()
+
 add_executable(wd_picture_qt_tests
   picture_qt_test.cpp
   picture_memory_test.cpp
