@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "continuous_integration.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
 
@@ -106,6 +107,8 @@ TEST(StrToFloat, IgnoresTheProcessLocale)
     }
     if (!comma) {
         std::setlocale(LC_NUMERIC, saved.c_str());
+        if (UnderContinuousIntegration())
+            FAIL() << "no locale with a decimal comma under CI=true (scripts/install-deps --test makes de_DE.UTF-8)";
         GTEST_SKIP() << "no locale with a decimal comma (scripts/install-deps --test makes de_DE.UTF-8)";
     }
     const long double point = StrToFloat("0.75");

@@ -196,8 +196,13 @@ window_actions() {   # LIMIT-KB WORMS
 }
 
 window_check() {
+    local tool
     for tool in xvfb-run xauth xdotool xwininfo wmctrl openbox import convert; do
-        command -v "$tool" >/dev/null || { echo "window: skipped, '$tool' is not installed"; return 0; }
+        command -v "$tool" >/dev/null && continue
+        # Under CI=true scripts/install-deps --test has installed every tool.
+        [[ "${CI:-}" == true ]] && fail "window: '$tool' is not installed (scripts/install-deps --test installs it)"
+        echo "window: skipped, '$tool' is not installed"
+        return 0
     done
     if [[ -z "${DISPLAY:-}" ]]; then
         xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" --window "$renderer" "$work" "$program"

@@ -2,14 +2,18 @@
 // An ordinary user, for tests of what only root may do: the tests run as root in CI, and
 // root may write any file. A test started as root takes the step as "nobody" (user and
 // group 65534, no other groups) in a child process; one started as another user takes it
-// as itself.
+// as itself. A program it runs is a copy it can reach (ReachableCopy).
 
 #include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 constexpr uid_t kNobody = 65534;
@@ -77,3 +81,38 @@ inline std::vector<std::string> AsOrdinaryUser(const std::function<std::vector<s
         texts.push_back(all.substr(start, end - start));
     return texts;
 }
+
+// A copy of a program, for an ordinary user to run: the build may lie where only root can
+// reach it (root's home is drwx------ on Debian). The copy is in a folder of its own under
+// /tmp, open to all, which goes with it. The programs link the project's libraries
+// statically, so the file alone runs.
+class ReachableCopy {
+public:
+    explicit ReachableCopy(const std::filesystem::path& program)
+    {
+        std::string pattern = "/tmp/wormdance-program-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr)
+            return;
+        folder_ = pattern;
+        std::error_code error;
+        const std::filesystem::path copy = folder_ / program.filename();
+        if (chmod(folder_.c_str(), 0755) == 0 && std::filesystem::copy_file(program, copy, error) &&
+            chmod(copy.c_str(), 0755) == 0)
+            path_ = copy;
+    }
+    ~ReachableCopy()
+    {
+        std::error_code error;
+        if (!folder_.empty())
+            std::filesystem::remove_all(folder_, error);
+    }
+    ReachableCopy(const ReachableCopy&) = delete;
+    ReachableCopy& operator=(const ReachableCopy&) = delete;
+
+    // The copy, or an empty path where it could not be made.
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path path_;
+};

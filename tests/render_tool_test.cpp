@@ -54,6 +54,7 @@ struct ToolSetup {
     QString standardOutput; // a file for standard output; empty: read back as `out`
     bool noThreads = false; // limits under which the system can start no thread
     std::function<void()> inChild;   // run in the child before the program starts
+    QString program;        // the program to run; empty: the build's wormdance-render
 };
 
 ToolSetup Threads(const char* count, bool noneStart = false)
@@ -84,10 +85,11 @@ ToolSetup AppendedTo(const QString& file)
     return setup;
 }
 
-// The program as an ordinary user (ordinary_user.h).
-ToolSetup AsOrdinaryUser()
+// `program` (a ReachableCopy of the renderer) as an ordinary user (ordinary_user.h).
+ToolSetup AsOrdinaryUser(const ReachableCopy& program)
 {
     ToolSetup setup;
+    setup.program = QFile::decodeName(program.Path().c_str());
     setup.inChild = [] {
         if (StartedAsRoot() && !BecomeNobody())
             _exit(99);
@@ -117,7 +119,7 @@ ToolRun RunTool(const QStringList& arguments, const ToolSetup& setup = {})
         if (setup.inChild)
             setup.inChild();
     });
-    process.start(QStringLiteral(WORMDANCE_RENDER_PATH), arguments);
+    process.start(setup.program.isEmpty() ? QStringLiteral(WORMDANCE_RENDER_PATH) : setup.program, arguments);
     EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
@@ -1308,6 +1310,8 @@ TEST(RenderTool, WriteProtectedFilesAreRefused)
     ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
     for (const QString& own : {folder, frames})
         ASSERT_EQ(chown(QFile::encodeName(own).constData(), OrdinaryUser(), OrdinaryGroup()), 0);
+    const ReachableCopy renderer(WORMDANCE_RENDER_PATH);
+    ASSERT_FALSE(renderer.Path().empty());
     const struct {
         QString path;
         bool rootsOwn;
@@ -1334,7 +1338,7 @@ TEST(RenderTool, WriteProtectedFilesAreRefused)
         }
         ASSERT_EQ(chmod(name.constData(), c.mode), 0);
         const QStringList arguments = c.arguments.isEmpty() ? QStringList{"--ticks", "1", c.path} : c.arguments;
-        const ToolRun run = RunTool(arguments, AsOrdinaryUser());
+        const ToolRun run = RunTool(arguments, AsOrdinaryUser(renderer));
         EXPECT_EQ(run.exitCode, 1) << arguments.join(' ').toStdString();
         EXPECT_EQ(run.err.toStdString(), "wormdance-render: Cannot write '" + c.path.toStdString() + "': Permission denied.\n");
         EXPECT_EQ(ReadFile(c.path), QByteArray("the old file"));

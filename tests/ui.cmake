@@ -61,6 +61,11 @@ add_test(NAME ui_full_screen_scaled
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_full_screen_scaled.sh $<TARGET_FILE:wormdance>
           ${CMAKE_CURRENT_BINARY_DIR}/ui_full_screen_scaled)
 set_tests_properties(ui_full_screen_scaled PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb_run TIMEOUT ${unit_test_limit})
+# Started with --full-screen: straight into it, the dance running; Escape leaves it.
+add_test(NAME ui_full_screen_start
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_full_screen_start.sh $<TARGET_FILE:wormdance>
+          ${CMAKE_CURRENT_BINARY_DIR}/ui_full_screen_start)
+set_tests_properties(ui_full_screen_start PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb_run TIMEOUT ${unit_test_limit})
 
 # The screensaver in a virtual X server: its pictures, its window, its end.
 find_package(PkgConfig REQUIRED)

@@ -1,6 +1,7 @@
 // The program's command line, run as a terminal runs it with no display: usage and version
-// without opening a window; Qt's own options taken; anything else refused before the
-// display is asked for; no display told in one line, never a crash.
+// (in the GNU form) without opening a window, the usage whatever else is given; Qt's own
+// options taken; anything else refused before the display is asked for; no display told
+// in one line, never a crash.
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -21,7 +22,11 @@ private slots:
 void CommandLineTest::answers_data()
 {
     const QString usage = QStringLiteral("Usage: wormdance [options]\n");
-    const QString version = QStringLiteral("wormdance " WORMDANCE_VERSION "\n");
+    const QString version = QStringLiteral("wormdance " WORMDANCE_VERSION "\n"
+                                           "Copyright 2026 the wormdance developers.\n"
+                                           "License MIT: <https://opensource.org/license/mit>.\n"
+                                           "This is free software: you are free to change and redistribute it.\n"
+                                           "There is NO WARRANTY, to the extent permitted by law.\n");
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("output");   // standard output starts with it
@@ -30,6 +35,13 @@ void CommandLineTest::answers_data()
     QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << "";
     QTest::newRow("--version") << QStringList{"--version"} << 0 << version << "";
     QTest::newRow("-v") << QStringList{"-v"} << 0 << version << "";
+    // Asked for, the usage comes whatever else the command line holds.
+    QTest::newRow("--help after an unknown option") << QStringList{"--bogus", "--help"} << 0 << usage << "";
+    QTest::newRow("--help before an argument") << QStringList{"--help", "picture.png"} << 0 << usage << "";
+    QTest::newRow("--help with the screensaver") << QStringList{"--root", "--help"} << 0 << usage << "";
+    QTest::newRow("--help before Qt's option without its value") << QStringList{"--help", "-platform"} << 0 << usage
+                                                                 << "";
+    QTest::newRow("--help after --version") << QStringList{"--version", "--help"} << 0 << usage << "";
     QTest::newRow("after Qt's own option") << QStringList{"-platform", "offscreen", "-v"} << 0 << version << "";
     QTest::newRow("after Qt's option with a value") << QStringList{"-style", "fusion", "--version"} << 0 << version
                                                     << "";
@@ -47,6 +59,13 @@ void CommandLineTest::answers_data()
     // after Qt's own lines.
     QTest::newRow("no display") << QStringList{} << 1 << ""
                                 << "wormdance: cannot open the window: there is no display (DISPLAY is not set).\n";
+    QTest::newRow("full screen, no display")
+        << QStringList{"--full-screen"} << 1 << ""
+        << "wormdance: cannot open the window: there is no display (DISPLAY is not set).\n";
+    QTest::newRow("full screen for the screensaver")
+        << QStringList{"--full-screen", "--root"} << 2 << ""
+        << "wormdance: --full-screen is an option of the window, not of the screensaver (--root, --window-id).\n"
+           "Try 'wormdance --help'.\n";
     QTest::newRow("unreachable display") << QStringList{"-display", ":65000"} << 1 << ""
                                          << "wormdance: cannot open the window: the X display ':65000' cannot be "
                                             "reached.\n";
@@ -86,13 +105,18 @@ void CommandLineTest::answers()
     const QString err = QString::fromLocal8Bit(program.readAllStandardError());
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QVERIFY2(program.exitCode() == status, qPrintable(out + err));
-    QVERIFY2(output.isEmpty() ? out.isEmpty() : out.startsWith(output), qPrintable(out));
+    QVERIFY2(output.isEmpty() ? out.isEmpty() : output.startsWith("Usage") ? out.startsWith(output) : out == output,
+             qPrintable(out));
     if (!problem.isEmpty())
         QVERIFY2(QTest::currentDataTag() == QByteArray("platform that cannot start") ? err.endsWith(problem)
                                                                                      : err == problem,
                  qPrintable(err));
     if (output.startsWith("Usage")) {
-        QVERIFY2(out.contains("-h, --help") && out.contains("-v, --version"), qPrintable(out));
+        QVERIFY2(out.contains("-h, --help") && out.contains("-v, --version") && out.contains("--full-screen"),
+                 qPrintable(out));
+        QVERIFY2(out.endsWith("\n\nReport bugs to: <https://wormdance.example.org/>\n"
+                              "wormdance home page: <https://wormdance.example.org/>\n"),
+                 qPrintable(out));
         QCOMPARE(err, QString());
     }
 }

@@ -25,6 +25,7 @@
 #include <memory>
 #include <new>
 
+#include "continuous_integration.h"
 #include "picture_qt/image_surface.h"
 #include "run_parts.h"
 #include "platform/app_title.h"
@@ -331,8 +332,11 @@ void FormTest::captionsFitTheirControls()
     QFETCH(QString, name);
     QFETCH(int, designedWidth);
     QWidget* control = Control(name);
-    if (QFontInfo(control->font()).family() != QStringLiteral("Liberation Sans"))
+    if (QFontInfo(control->font()).family() != QStringLiteral("Liberation Sans")) {
+        if (UnderContinuousIntegration())
+            QFAIL("Liberation Sans is not installed under CI=true (fonts-liberation2; scripts/install-deps installs it)");
         QSKIP("Liberation Sans is not installed (fonts-liberation2)");
+    }
     QCOMPARE(QFontInfo(control->font()).pixelSize(), 11);
 
     int needed = 0;

@@ -7,7 +7,7 @@
 #
 #   tests/ui_full_screen_scaled.sh WORMDANCE WORK-DIR
 #
-# Exits 77 (skipped) when a tool is missing.
+# Exits 77 (skipped) when a tool is missing; under CI=true that fails it.
 set -euo pipefail
 source "$(dirname "$0")/x_session.sh"
 

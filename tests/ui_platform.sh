@@ -15,17 +15,14 @@
 #
 #   tests/ui_platform.sh wayland|x11 WORMDANCE WORK-DIR
 #
-# Exits 77 (skipped), saying why, when a tool is missing or the display server cannot start
-# here.
+# Exits 77 (skipped), saying why, when a tool is missing (under CI=true that fails it) or
+# the display server cannot start here.
 set -euo pipefail
+source "$(dirname "$0")/x_session.sh"
 platform=$1
 program=$2
 work=$3
 
-fail() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
 skip() {
     echo "SKIPPED: $*"
     exit 77
@@ -56,12 +53,10 @@ still_running_then_terminated() {
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
 plugins=$(qtpaths6 --query QT_INSTALL_PLUGINS 2>/dev/null || true)
 [[ -n "$plugins" && -e "$plugins/platforms/libqwayland-generic.so" ]] \
-    || skip "Qt's Wayland platform is not installed (qt6-wayland; scripts/install-deps --test installs it)."
+    || skip_for_missing "Qt's Wayland platform is not installed (qt6-wayland)"
 
 if [[ "$platform" == x11 ]]; then
-    for tool in Xvfb xdotool xwininfo; do
-        command -v "$tool" >/dev/null || skip "'$tool' is not installed (scripts/install-deps --test installs it)."
-    done
+    require_tools Xvfb xdotool xwininfo
     rm -rf "$work"
     mkdir -p "$work"
     # Xvfb picks a free display itself and names it (-displayfd): no race with another
@@ -99,7 +94,7 @@ fi
 rm -rf "$work"
 mkdir -p "$work"
 
-command -v weston >/dev/null || skip "weston is not installed (scripts/install-deps --test installs it)."
+require_tools weston
 
 # The compositor's socket lives in a folder of this run's own: a short path (a socket's
 # path is limited to 107 bytes), private as Wayland asks, and no clash with a parallel run.

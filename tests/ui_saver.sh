@@ -11,7 +11,7 @@
 #
 #   tests/ui_saver.sh WORMDANCE WORMDANCE-RENDER X-TEST-WINDOW WORK-DIR
 #
-# Exits 77 (skipped) when a tool is missing.
+# Exits 77 (skipped) when a tool is missing; under CI=true that fails it.
 set -euo pipefail
 source "$(dirname "$0")/x_session.sh"
 

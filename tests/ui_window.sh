@@ -13,7 +13,7 @@
 #
 # Screenshots and pictures stay in WORK-DIR, among them window.png: the whole window, frame
 # and all, a second after Lines with the defaults. Exits 77 (skipped) when a tool is
-# missing.
+# missing; under CI=true that fails it.
 set -euo pipefail
 source "$(dirname "$0")/x_session.sh"
 

@@ -1,14 +1,23 @@
 # What the tests that drive programs in a virtual X server share; sourced by them.
 
-# Exits 77 (skipped) unless every tool named is installed.
+# Exits 77 (skipped) unless every tool named is installed; under CI=true, where
+# scripts/install-deps --test has run, a missing tool fails the test instead: a guard
+# skipped there guards nothing.
 require_tools() {
     local tool
     for tool in "$@"; do
-        if ! command -v "$tool" >/dev/null; then
-            echo "SKIPPED: '$tool' is not installed (scripts/install-deps --test installs it)."
-            exit 77
-        fi
+        command -v "$tool" >/dev/null || skip_for_missing "'$tool' is not installed"
     done
+}
+
+# Exits 77 (skipped), or 1 under CI=true, saying what a missing package keeps from running.
+skip_for_missing() {
+    if [[ "${CI:-}" == true ]]; then
+        echo "FAILED: $* (scripts/install-deps --test installs it, and CI=true runs every test)." >&2
+        exit 1
+    fi
+    echo "SKIPPED: $* (scripts/install-deps --test installs it)."
+    exit 77
 }
 
 fail() {

@@ -34,15 +34,20 @@ struct Parser {
         QCoreApplication::setApplicationVersion(QStringLiteral(WORMDANCE_VERSION));
         parser.setApplicationDescription(QStringLiteral(
             "Worms that grow, branch and fade: random stroke trees drawn in a window.\n"
-            "Set the fields, press Lines and watch; F11 shows the picture on the whole screen.\n"
+            "Set the fields, press Lines and watch; F11 shows the picture on the whole\n"
+            "screen. --full-screen opens straight into it, the dance begun with the fields'\n"
+            "defaults, and Escape leaves it for the window: a screensaver for a keyboard\n"
+            "shortcut or an idle daemon where xscreensaver cannot run (under Wayland).\n"
             "Qt's own options (-platform, -display, -style ...) are taken as well.\n"
             "\n"
-            "As a screensaver (--root, --window-id, or XSCREENSAVER_WINDOW set, as xscreensaver\n"
-            "starts its hacks) it draws the dance alone into that X window, at its size."));
+            "As a screensaver (--root, --window-id, or XSCREENSAVER_WINDOW set, as\n"
+            "xscreensaver starts its hacks) it draws the dance alone into that X window, at\n"
+            "its size."));
         // "-platform" is one option, not -p -l -a ...; Qt's options are all of that form.
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         parser.addOption(help);
         parser.addOption(version);
+        parser.addOption(fullScreen);
         saver.AddTo(parser);
     }
 
@@ -78,10 +83,11 @@ struct Parser {
             // Asked before the application exists, Qt knows no program name to put in it.
             const QString text = parser.helpText().replace(QStringLiteral("<executable_name>"), kName);
             std::fputs(text.toLocal8Bit().constData(), stdout);
+            std::fputs("\n" WORMDANCE_HELP_END, stdout);
             return Written();
         }
         if (parser.isSet(version)) {
-            std::printf("%s %s\n", qPrintable(kName), WORMDANCE_VERSION);
+            std::printf("%s %s\n%s", qPrintable(kName), WORMDANCE_VERSION, WORMDANCE_VERSION_NOTICE);
             return Written();
         }
         return std::nullopt;
@@ -110,6 +116,8 @@ struct Parser {
                                   QStringLiteral("Print this help and exit.")};
     const QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Print the version and exit.")};
+    const QCommandLineOption fullScreen{QStringLiteral("full-screen"),
+                                        QStringLiteral("Open on the whole screen, the default dance begun.")};
 };
 
 int UsageError(const QString& problem)
@@ -128,11 +136,20 @@ std::optional<int> CommandLine::AnswerBeforeStart(int argc, char** argv, const c
         arguments.append(QString::fromLocal8Bit(argv[i]));
     Parser parser;
     parser.TakeQtOptions();
-    if (const QString problem = parser.Problem(arguments); !problem.isEmpty())
-        return UsageError(problem);
+    const QString wrong = parser.Problem(arguments);
+    // Asked for help, the program gives it whatever else the command line holds, as the
+    // usual programs do.
+    if (!wrong.isEmpty() && !parser.parser.isSet(parser.help))
+        return UsageError(wrong);
     if (const std::optional<int> status = parser.Answer())
         return status;
-    if (parser.saver.Wanted(parser.parser, saverWindow)) {
+    // Asking for the window's full screen, the program is not the hack that
+    // XSCREENSAVER_WINDOW (set in the session of whoever started it) would make it.
+    const bool fullScreen = parser.parser.isSet(parser.fullScreen);
+    if (parser.saver.Wanted(parser.parser, fullScreen ? nullptr : saverWindow)) {
+        if (fullScreen)
+            return UsageError(QStringLiteral("--full-screen is an option of the window, not of the screensaver (--root, "
+                                             "--window-id)."));
         QString problem;
         std::optional<SaverSettings> settings = parser.saver.Read(parser.parser, saverWindow, problem);
         if (!settings)
@@ -156,4 +173,10 @@ std::optional<int> CommandLine::RefuseTheRest(const QCoreApplication& applicatio
     if (const QString problem = parser.Problem(application.arguments()); !problem.isEmpty())
         return UsageError(problem);
     return std::nullopt;
+}
+
+bool CommandLine::OpensFullScreen(const QCoreApplication& application)
+{
+    Parser parser;
+    return parser.Problem(application.arguments()).isEmpty() && parser.parser.isSet(parser.fullScreen);
 }

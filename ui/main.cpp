@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPushButton>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "ui/Unit1.h"
 #include "ui/command_line.h"
 #include "ui/error_display.h"
+#include "ui/full_screen.h"
 #include "ui/painting_threads.h"
 
 namespace {
@@ -56,6 +58,12 @@ int main(int argc, char* argv[])
         try {
             TForm1 form;   // runs FormCreate
             form.show();
+            if (CommandLine::OpensFullScreen(application)) {
+                // As a screensaver would: the dance of the fields' defaults at once, and
+                // the picture alone on the whole screen until Escape.
+                form.Button1->click();
+                form.fullScreen->Enter();
+            }
             application.exec();
             if (form.StepBusy()) {
                 // The window is closed while a step still runs (a long tick, a Lines of

@@ -1,6 +1,7 @@
 #pragma once
-// The program's command line: -h/--help prints the usage, -v/--version the version, and
-// neither opens a window; --root, --window-id ID and the dance's options make it the
+// The program's command line: -h/--help prints the usage (whatever else is given),
+// -v/--version the version, and neither opens a window; --full-screen opens the window
+// straight into its full screen; --root, --window-id ID and the dance's options make it the
 // screensaver (saver/saver_options.h). The options Qt itself takes (-platform, -display, -style ...)
 // work as in any Qt program; anything else is a usage error. All of it is judged before
 // the display is opened, and a display that cannot be opened is told in one line.
@@ -25,4 +26,6 @@ public:
     // anything is left that neither takes (an option Qt leaves to another platform, such
     // as -display without X; the problem printed here), otherwise nothing.
     static std::optional<int> RefuseTheRest(const QCoreApplication& application);
+    // Whether the window opens on the whole screen (--full-screen), the dance begun.
+    static bool OpensFullScreen(const QCoreApplication& application);
 };
