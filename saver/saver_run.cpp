@@ -12,6 +12,7 @@
 #include "picture/covering_surface.h"
 #include "picture/dance_session.h"
 #include "picture/pixel_surface.h"
+#include "platform/convert.h"
 #include "platform/error_message.h"
 #include "platform/errors.h"
 #include "saver/x_window.h"
@@ -49,6 +50,17 @@ public:
         }
     }
 
+    // Lines where the window holds one cell at least, as at the start: a Pixel size beyond
+    // the window's smaller side holds no dance there, but may once the window grows, so it
+    // leaves the picture unpainted (false). Any other failure is the dance's, and raises.
+    bool LinesWhereACellFits()
+    {
+        if (SmallerThanACell())
+            return false;
+        Lines();
+        return true;
+    }
+
     // Lines for a new size of the window the dance began in. The options served there, so
     // a dance that cannot begin now fails for the size (smaller than one cell, or too big
     // for the memory): false, the picture left unpainted.
@@ -66,6 +78,17 @@ public:
     const PixelPicture& Picture() const { return picture_.Picture(); }
 
 private:
+    // Whether the Pixel size, where it reads as a number, is beyond the picture's smaller
+    // side; one that does not read is Lines' to report.
+    bool SmallerThanACell() const
+    {
+        try {
+            return StrToInt(settings_.fields.side) > std::min(picture_.Width(), picture_.Height());
+        } catch (const ConversionError&) {
+            return false;
+        }
+    }
+
     const SaverSettings& settings_;
     PixelSurface picture_;        // outlives the session's dance, which refers to it
     CoveringSurface covering_;
@@ -103,11 +126,14 @@ int RunSaver(const SaverSettings& settings, std::FILE* err)
         RandomSource random = settings.seed ? RandomSource::Seeded(*settings.seed) : RandomSource();
 
         auto dance = std::make_unique<SaverDance>(random, settings, window.Size());
-        dance->Lines();
+        // A window smaller than one cell (a preview may be) stays black until it grows.
+        bool begun = dance->LinesWhereACellFits();
         window.Put(dance->Picture());
-        const auto interval = std::chrono::milliseconds(dance->Interval());
-        const auto next = [&] { return interval.count() > 0 ? std::optional(Clock::now() + interval) : std::nullopt; };
-        std::optional<Clock::time_point> deadline = next();
+        const auto next = [&] {
+            const auto interval = std::chrono::milliseconds(dance->Interval());
+            return interval.count() > 0 ? std::optional(Clock::now() + interval) : std::nullopt;
+        };
+        std::optional<Clock::time_point> deadline = begun ? next() : std::nullopt;
 
         for (;;) {
             pollfd connection{window.Descriptor(), POLLIN, 0};
@@ -118,8 +144,12 @@ int RunSaver(const SaverSettings& settings, std::FILE* err)
             if (events.resized) {
                 dance.reset();
                 dance = std::make_unique<SaverDance>(random, settings, window.Size());
-                // A size no dance fits stays black, without ticks, until the next change.
-                deadline = dance->LinesAtNewSize() ? next() : std::nullopt;
+                // A size no dance fits stays black, without ticks, until the next change. Until
+                // a dance has begun, the options have not served: a dance that cannot begin
+                // for anything but the window's size ends the program, as at the start.
+                const bool started = begun ? dance->LinesAtNewSize() : dance->LinesWhereACellFits();
+                begun = begun || started;
+                deadline = started ? next() : std::nullopt;
                 window.Put(dance->Picture());
             } else if (events.exposed) {
                 window.Put(dance->Picture());

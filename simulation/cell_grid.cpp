@@ -3,13 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <new>
 
-#include <sys/mman.h>
-
-#include "platform/memory_limits.h"
 #include "platform/simd.h"
 
 namespace {
@@ -93,44 +88,31 @@ void ForEachStretch(const CellBox& region, int32_t cols, int32_t rowBegin, int32
 
 } // namespace
 
-bool CellGrid::Mapped(uint64_t bytes)
+uint64_t CellGrid::BytesOf(int64_t cells)
 {
-    return bytes >= kMappedFrom;
+    return static_cast<uint64_t>(std::max<int64_t>(cells, 1)) * sizeof(float);
 }
 
-uint64_t CellGrid::BytesFor(int64_t cells)
+GridPages CellGrid::SharedPages(int32_t rows, int32_t cols, uint64_t count)
 {
-    const uint64_t bytes = static_cast<uint64_t>(std::max<int64_t>(cells, 1)) * sizeof(float);
-    return Mapped(bytes) ? PageBytes(bytes) : HeapBytes(bytes);
+    return GridPages(GridPages::RoomFor(count, BytesOf(int64_t{rows} * cols)));
 }
 
-void CellGrid::Free::operator()(float* p) const
+uint64_t CellGrid::BytesFor(int64_t cells, uint64_t count)
 {
-    if (Mapped(bytes))
-        munmap(p, bytes);
+    return GridPages::BytesFor(count, BytesOf(cells));
+}
+
+void CellGrid::Allocate(int32_t rows, int32_t cols, GridPages* shared)
+{
+    // Fresh pages, never heap blocks: the allocator would hand a freed block back instead,
+    // zeroing every page of it, and would keep the addresses of blocks freed below live
+    // ones, which count against an address-space limit.
+    const uint64_t bytes = BytesOf(int64_t{rows} * cols);
+    if (shared != nullptr)
+        cells_ = shared->Take(bytes);
     else
-        std::free(p);
-}
-
-void CellGrid::Allocate(int32_t rows, int32_t cols)
-{
-    const std::size_t count = static_cast<std::size_t>(std::max<int64_t>(int64_t{rows} * cols, 1));
-    const std::size_t bytes = count * sizeof(float);
-    // All bits zero is +0.0 (the float model's static_asserts hold us to IEEE singles). A
-    // large grid is a mapping of its own, so it always comes as fresh zero pages that only
-    // a write makes resident: the allocator would hand a freed block back instead, zeroing
-    // every page of it.
-    float* cells = nullptr;
-    if (Mapped(bytes)) {
-        void* const pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (pages != MAP_FAILED)
-            cells = static_cast<float*>(pages);
-    } else {
-        cells = static_cast<float*>(std::calloc(count, sizeof(float)));
-    }
-    if (cells == nullptr)
-        throw std::bad_alloc();
-    cells_ = std::unique_ptr<float[], Free>(cells, Free{bytes});
+        cells_ = GridPages(bytes).Take(bytes);
     rows_ = rows;
     cols_ = cols;
     region_ = {};

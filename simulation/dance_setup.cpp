@@ -46,7 +46,7 @@ uint64_t DanceBytes(int32_t nWorms, int32_t side, int width, int height)
         cells = int64_t{width / side} * int64_t{height / side};
     // An array of objects with destructors carries its length in front of it.
     const uint64_t wormArray = HeapBytes(sizeof(std::size_t) + n * sizeof(cWorm));
-    return HeapBytes(sizeof(cWormDance)) + wormArray + n * CellGrid::BytesFor(cells);
+    return HeapBytes(sizeof(cWormDance)) + wormArray + CellGrid::BytesFor(cells, n);
 }
 
 uint64_t PictureBytes(int width, int height)
@@ -108,8 +108,11 @@ std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& i
     try {
         auto dance = std::make_unique<cWormDance>(nWorms, image, side);
         dance->treeTable.SetRoom(TreeTableRoom(nWorms, side, width, height, room));
+        // The worms' small grids share one mapping, which goes back to the system whole
+        // with the dance.
+        GridPages shared = CellGrid::SharedPages(dance->rows, dance->cols, static_cast<uint64_t>(nWorms));
         for (int32_t k = 0; k < nWorms; ++k) {
-            dance->worms[k].Init(random, dance->cols, dance->rows, maxLength, rcRange);
+            dance->worms[k].Init(random, dance->cols, dance->rows, maxLength, rcRange, &shared);
             dance->worms[k].Seed(random);
         }
         return dance;

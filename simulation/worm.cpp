@@ -15,13 +15,14 @@ constexpr double kTwoPi = 6.283185307179586;
 
 } // namespace
 
-void cWorm::Init(RandomSource& random, int32_t width, int32_t height, int32_t maxLength_, float rcRange_)
+void cWorm::Init(RandomSource& random, int32_t width, int32_t height, int32_t maxLength_, float rcRange_,
+                 GridPages* shared)
 {
     maxLength = maxLength_;
     rcRange = rcRange_;
     startRow = IntDiv(height, 2);
     startCol = IntDiv(width, 2);
-    cells.Allocate(height, width);
+    cells.Allocate(height, width, shared);
     const int n = random.NextRandom();
     heading = static_cast<float>(static_cast<double>(n % 10) * kTwoPi * 0.1);
     startValue = 1.0f;

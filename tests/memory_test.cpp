@@ -323,3 +323,38 @@ TEST_F(RepeatedLines, ABigDanceReplacedGivesItsMemoryBack)
         << "resident before the big dance " << before / kMiB << " MiB, with it " << withBig / kMiB
         << " MiB, after it " << after / kMiB << " MiB";
 }
+
+// Under an address-space limit, what fitted fits again once it is gone: a big dance
+// replaced by a small one hands its addresses back to the system. Grids kept by the
+// allocator below the small dance would stay mapped, and the big dance, or any other,
+// would be refused for the rest of the run.
+TEST_F(RepeatedLines, ABigDanceFitsAgainOnceASmallOneReplacedIt)
+{
+    if (!kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
+    MemorySurface surface;
+    DanceSession session(random, surface);
+    const LinesFields small{DanceFields{"1", "5", "5", "0.75"}, "50", false};
+    const LinesFields big{DanceFields{"3000", "5", "5", "0.75"}, "50", false};
+    session.Lines(small, options);
+    session.Lines(big, options);
+    const uint64_t mappedWithBig = MappedBytes();
+    // A limit that leaves the big dance little more than its picture's room.
+    const ScopedAddressSpaceLimit limit(PictureBytes(553, 553) + 32 * kMiB);
+    std::vector<std::string> outcomes;
+    uint64_t mappedWithSmall = 0;
+    for (const LinesFields* fields : {&small, &big, &small, &big}) {
+        try {
+            session.Lines(*fields, options);
+            outcomes.push_back(fields->dance.nWorms + " worms");
+        } catch (const ParameterError& e) {
+            outcomes.push_back(e.Message());
+        }
+        if (fields == &small)
+            mappedWithSmall = MappedBytes();
+    }
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"1 worms", "3000 worms", "1 worms", "3000 worms"}));
+    EXPECT_LT(mappedWithSmall + DanceBytes(3000, 5, 553, 553) / 2, mappedWithBig)
+        << "mapped with the big dance " << mappedWithBig / kMiB << " MiB, with the small one after it "
+        << mappedWithSmall / kMiB << " MiB";
+}

@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QFontInfo>
 #include <QMenu>
 #include <QPushButton>
@@ -140,6 +141,8 @@ private slots:
     void contextMenuHoldsSaveThenCopy_data();
     void contextMenuHoldsSaveThenCopy();
     void dialogAsksForAPngFile();
+    void dialogAddsTheSuffixOnlyToANewName_data();
+    void dialogAddsTheSuffixOnlyToANewName();
     void addsNoControlsToTheWindow();
 
 private:
@@ -494,6 +497,69 @@ void SaveTest::dialogAsksForAPngFile()
     QCOMPARE(suggested, QStringLiteral("wormdance.png"));
     QCOMPARE(BoxText(), QString());
     QVERIFY(QDir(dir.path()).isEmpty());
+}
+
+// A name typed into the real dialog: ".png" is added to a plain new name only; a name
+// that exists, a file or a device, is the user's own and is used as given once the
+// replace question is answered, and refused where it cannot be written.
+void SaveTest::dialogAddsTheSuffixOnlyToANewName_data()
+{
+    QTest::addColumn<QString>("typed");     // in the test's folder, unless absolute
+    QTest::addColumn<QString>("written");   // the file that holds the picture; empty: none
+    QTest::addColumn<QString>("reason");    // the box's text after the path; empty: no box
+    QTest::newRow("a new name") << "picture" << "picture.png" << "";
+    QTest::newRow("a new name with its suffix") << "picture.png" << "picture.png" << "";
+    QTest::newRow("an existing file") << "existing" << "existing" << "";
+    QTest::newRow("a device") << "/dev/full" << "" << "No space left on device.";
+}
+
+void SaveTest::dialogAddsTheSuffixOnlyToANewName()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QString, reason);
+    {
+        QFile file(dir.filePath(QStringLiteral("existing")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("the old picture");
+    }
+    const QString path = QDir(dir.path()).absoluteFilePath(typed);
+    const bool outside = !path.startsWith(dir.path());
+    if (outside && !QFileInfo::exists(path))
+        QSKIP("this system has no such device");
+    const QString wrongName = path + QStringLiteral(".png");
+    QVERIFY(!outside || !QFileInfo::exists(wrongName));
+    PaintOnce();
+    bool replaceAsked = false;
+    WhenOpen<QFileDialog> dialog(Modal, [&](QFileDialog* open) {
+        QLineEdit* const name = open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    WhenOpen<QMessageBox> replace(Modal, [&](QMessageBox* box) {
+        replaceAsked = true;
+        box->button(QMessageBox::Yes)->click();
+    });
+    Actions().save->trigger();
+    // Taken away first: a file beside the device is none of the test's.
+    const bool wroteBeside = outside && QFile::remove(wrongName);
+    QVERIFY(dialog.ran);
+    QVERIFY2(!wroteBeside, "the picture went to the device's name with .png added");
+    const bool exists = typed == QStringLiteral("existing") || typed.startsWith('/');
+    QCOMPARE(replaceAsked, exists);
+    if (reason.isEmpty()) {
+        QCOMPARE(BoxText(), QString());
+    } else {
+        QCOMPARE(VisibleBoxes(), 1);
+        QCOMPARE(BoxText(), QStringLiteral("Cannot save the picture to '%1': %2").arg(path, reason));
+    }
+    if (!written.isEmpty())
+        QCOMPARE(ReadPngHeader(Contents(dir.filePath(written))).width, quint32(553));
+    QStringList kept{QStringLiteral("existing")};
+    if (!written.isEmpty() && written != kept.first())
+        kept.append(written);
+    kept.sort();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), kept);
 }
 
 // The actions add a menu, not controls: the window shows what it was designed with.

@@ -4,10 +4,10 @@
 # `wormdance-render --size` paints for the window's size (so the worms start at its centre
 # and cover its width, not a 553-pixel square); XSCREENSAVER_WINDOW names the window when
 # no mode is asked, and --root means it too; a window that changes size gets a picture of
-# its new size, one too small for a cell stays black until it grows; the dance runs on,
-# starts again after a tick that fails, and a dance that cannot begin ends the program with
-# its message; the program ends when its window is destroyed and at once on SIGTERM, even
-# amid the longest generations.
+# its new size, one too small for a cell (also from the start) stays black until it grows;
+# the dance runs on, starts again after a tick that fails, and a dance that cannot begin
+# ends the program with its message; the program ends when its window is destroyed and at
+# once on SIGTERM, even amid the longest generations.
 #
 #   tests/ui_saver.sh WORMDANCE WORMDANCE-RENDER X-TEST-WINDOW WORK-DIR
 #
@@ -151,11 +151,12 @@ await_end "$PID"
 # cell (pale green, 1.0) at its new centre, cell (30, 50) at Pixel size 5.
 start --window-id "$id" --interval 0
 await_shot "$id" "$work/window-expected.png" before-resize
-# Waits for the start cell at the centre of the window, now 300 x 500; the shot in FILE.
-await_start_cell_at_centre() {   # FILE WHEN
+# Waits for the start cell at the centre of the window (or of WINDOW), now 300 x 500; the
+# shot in FILE.
+await_start_cell_at_centre() {   # FILE WHEN [WINDOW]
     local centre=
     for _ in $(seq 1 100); do
-        import -window "$id" "$1"
+        import -window "${3:-$id}" "$1"
         centre=$(convert "$1" -crop 5x5+150+250 +repage -unique-colors -format "%w %[pixel:p{0,0}]" info:)
         [[ "$centre" == "1 srgb(178,255,102)" ]] && return 0
         sleep 0.1
@@ -186,6 +187,57 @@ await_end "$PID"
 ((STATUS == 0)) || fail "the screensaver ended with status $STATUS when its window went away"
 [[ ! -s "$work/saver.err" ]] || fail "the screensaver complained: $(cat "$work/saver.err")"
 echo quit >&"${WINDOW[1]}"
+wait "$WINDOW_PID" || true
+
+# Waits until the window (or root) shows nothing but black, the screensaver living on.
+await_black() {   # WINDOW NAME
+    local brightest=
+    for _ in $(seq 1 100); do
+        kill -0 "$PID" 2>/dev/null || { await_end "$PID"; fail "$2: the screensaver ended with status $STATUS: $(cat "$work/saver.err")"; }
+        import -window "$1" "$work/$2.png"
+        brightest=$(convert "$work/$2.png" -format "%[max]" info:)
+        [[ "$brightest" == 0 ]] && return 0
+        sleep 0.1
+    done
+    fail "$2: the window is not black"
+}
+
+# A window smaller than one cell from the start (4 x 4 at Pixel size 5, 150 x 100 at
+# Pixel size 200) stays black too, the screensaver waiting, and its dance begins when the
+# window grows; a dance that cannot begin for anything but the size (Length 0) ends the
+# program with its message then, as it would have at the start.
+for case in "4 4|" "150 100|--pixel-size 200" "4 4|--length 0"; do
+    IFS='|' read -r size arguments <<<"$case"
+    # shellcheck disable=SC2086 # the size is two words
+    coproc SMALL { "$x_window" $size; }
+    pids+=("$SMALL_PID")
+    read -r -u "${SMALL[0]}" small
+    # shellcheck disable=SC2086
+    start --window-id "$small" --interval 0 $arguments
+    sleep 0.5
+    await_black "$small" "small-${size/ /x}"
+    echo "resize 300 500" >&"${SMALL[1]}"
+    read -r -u "${SMALL[0]}" _
+    if [[ $arguments == "--length 0" ]]; then
+        await_end "$PID"
+        ((STATUS == 1)) || fail "Length 0 in a grown window ended with status $STATUS, not 1"
+        grep -qF "wormdance: Division by zero." "$work/saver.err" || fail "Length 0 said '$(cat "$work/saver.err")'"
+    else
+        await_start_cell_at_centre "$work/small-grown.png" "a window of $size ($arguments) grown," "$small"
+        kill -TERM "$PID"
+        await_end "$PID"
+        [[ ! -s "$work/saver.err" ]] || fail "the screensaver complained: $(cat "$work/saver.err")"
+    fi
+    echo quit >&"${SMALL[1]}"
+    wait "$SMALL_PID" || true
+done
+# The root window, 1280 x 800, smaller than a cell of 900 pixels: black until the end.
+start --root --pixel-size 900
+sleep 0.5
+await_black root root-small
+kill -TERM "$PID"
+await_end "$PID"
+((STATUS == 143)) || fail "SIGTERM ended the waiting screensaver with status $STATUS"
 
 # --- The dance goes on: a Fade factor of 0.5 doubles the cells until they overflow, and
 # the dance starts again, over and over; the screen keeps changing.
@@ -210,7 +262,7 @@ await_end "$PID"
 # --- A dance that cannot begin ends it with its message; options it cannot take with 2.
 for case in "--fade abc|1|wormdance: 'abc' is not a valid floating point value." \
             "--length 0|1|wormdance: Division by zero." \
-            "--pixel-size 900|1|wormdance: Pixel size must be from 1 to 800, not 900." \
+            "--pixel-size -3|1|wormdance: Pixel size must be from 1 to 800, not -3." \
             "--window-id 12z|2|--window-id takes" \
             "--seed -1|2|--seed takes" \
             "--window-id 1234567|1|there is no window 0x12d687"; do

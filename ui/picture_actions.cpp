@@ -20,6 +20,28 @@
 namespace {
 
 const QString kDefaultName = QStringLiteral("wormdance.png");
+const QString kSuffix = QStringLiteral("png");
+
+// Qt's save dialog adds its default suffix to every name typed without one, an existing
+// file's or a device's too (/dev/full became /dev/full.png). This one adds it to a new
+// name only: a name that exists is the user's own choice, used as given once the replace
+// question is answered, and refused by the writer where it cannot be written.
+class PngSaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+protected:
+    void accept() override
+    {
+        setDefaultSuffix(QString());
+        const QStringList typed = selectedFiles();
+        const bool given = !typed.isEmpty() && QFileInfo::exists(typed.first());
+        setDefaultSuffix(given ? QString() : kSuffix);
+        QFileDialog::accept();
+        // For the next name, where the dialog stays open (the replace question answered No).
+        setDefaultSuffix(kSuffix);
+    }
+};
 
 QString StartFolder()
 {
@@ -105,21 +127,23 @@ void PictureActions::Copy()
 
 QString PictureActions::AskWithDialog(QWidget* parent, const QString& suggested)
 {
-    QFileDialog dialog(parent, QStringLiteral("Save picture"));
+    PngSaveDialog dialog(parent, QStringLiteral("Save picture"));
     // Qt's own dialog, not the desktop's: it adds the default suffix before it checks for
     // an existing file, so the replace question is asked for the name actually written.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(QStringLiteral("PNG pictures (*.png)"));
-    dialog.setDefaultSuffix(QStringLiteral("png"));
+    dialog.setDefaultSuffix(kSuffix);
     const QFileInfo start(suggested);
     dialog.setDirectory(start.absolutePath());
     dialog.selectFile(start.fileName());
+    // The name as accepted: asked again afterwards, the dialog would add the suffix anew.
+    QString chosen;
+    QObject::connect(&dialog, &QFileDialog::fileSelected, &dialog, [&chosen](const QString& file) { chosen = file; });
     if (dialog.exec() != QDialog::Accepted)
         return {};
-    const QStringList chosen = dialog.selectedFiles();
-    return chosen.isEmpty() ? QString() : chosen.first();
+    return chosen;
 }
 
 void PictureActions::WritePng(const QImage& picture, const QString& path)

@@ -12,18 +12,19 @@
 #include <memory>
 
 #include "simulation/cell_box.h"
+#include "simulation/grid_pages.h"
 
 class CellGrid {
 public:
-    // rows x cols cells, all +0.0, the region empty. The memory comes zeroed: a grid of
-    // kMappedFrom bytes or more is an anonymous mapping of its own, whose pages no tree
-    // reaches are never written, however often grids are made and freed; a smaller one comes
-    // from calloc. Raises std::bad_alloc.
-    void Allocate(int32_t rows, int32_t cols);
-    // The bytes a grid of `cells` cells takes from the system, overheads included.
-    static uint64_t BytesFor(int64_t cells);
-    // Below this a grid is a heap block: a page or more per grid would waste much of it.
-    static constexpr uint64_t kMappedFrom = uint64_t{128} << 10;
+    // rows x cols cells, all +0.0, the region empty. The memory comes as fresh zero pages,
+    // of which those no tree reaches are never written, however often grids are made and
+    // freed: a share of `shared` (the dance's, see SharedPages), or a mapping of its own
+    // where none is given. Raises std::bad_alloc.
+    void Allocate(int32_t rows, int32_t cols, GridPages* shared = nullptr);
+    // The pages `count` grids of rows x cols cells share. Raises std::bad_alloc.
+    static GridPages SharedPages(int32_t rows, int32_t cols, uint64_t count);
+    // The bytes `count` grids of `cells` cells take from the system in their shared pages.
+    static uint64_t BytesFor(int64_t cells, uint64_t count);
     // Every cell +0.0; the region is empty.
     void Clear();
     // Every cell v.
@@ -81,17 +82,12 @@ public:
     void DivideRowsBefore(float f, int32_t rowBegin, int32_t rowEnd, int64_t stop);
 
 private:
-    static bool Mapped(uint64_t bytes);
-
-    struct Free {
-        uint64_t bytes;   // as allocated (a default deleter, of no grid, is value-initialised)
-        void operator()(float* p) const;
-    };
+    static uint64_t BytesOf(int64_t cells);
 
     // Raises the magnitude bound to |v| (a NaN to infinity).
     void TakeMagnitude(float v);
 
-    std::unique_ptr<float[], Free> cells_;
+    std::shared_ptr<float[]> cells_;   // keeps its pages, shared or not, mapped
     int32_t rows_ = 0;
     int32_t cols_ = 0;
     CellBox region_;

@@ -16,9 +16,10 @@ public:
     int32_t startCol = 0;
     int32_t maxLength = 0;            // steps from one branching of a stroke to the next
 
-    // Stores the parameters, allocates the grid (every cell +0.0, the region empty) and
-    // draws the heading.
-    void Init(RandomSource& random, int32_t width, int32_t height, int32_t maxLength, float rcRange);
+    // Stores the parameters, allocates the grid (every cell +0.0, the region empty; a small
+    // one from `shared`, see CellGrid::Allocate) and draws the heading.
+    void Init(RandomSource& random, int32_t width, int32_t height, int32_t maxLength, float rcRange,
+              GridPages* shared = nullptr);
     // Sets every cell, one draw each; the region is then empty.
     void Seed(RandomSource& random);
 

@@ -35,8 +35,9 @@ public:
     // The picture's context menu, in the window's face, on another widget that shows it.
     void AddMenuTo(QWidget* widget);
 
-    // The real dialog: Qt's own save dialog for PNG files, which adds ".png" to a name
-    // typed without a suffix and asks before replacing the file of the final name.
+    // The real dialog: Qt's own save dialog for PNG files, which adds ".png" to a new name
+    // typed without a suffix (a name that exists is used as given) and asks before
+    // replacing the file of the final name.
     static QString AskWithDialog(QWidget* parent, const QString& suggested);
     // Writes the picture as an 8-bit RGB PNG, whole or not at all.
     static void WritePng(const QImage& picture, const QString& path);
