@@ -14,6 +14,7 @@
 #include "picture/pixel_surface.h"
 #include "platform/error_message.h"
 #include "platform/errors.h"
+#include "platform/worker_threads.h"
 #include "saver/x_window.h"
 #include "simulation/random_source.h"
 
@@ -25,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 class SaverDance {
 public:
     SaverDance(RandomSource& random, const SaverSettings& settings, QSize size)
-        : settings_(settings), picture_(size.width(), size.height(), kScreenGround), covering_(picture_), session_(random, covering_)
+        : settings_(settings), picture_(size.width(), size.height(), kScreenGround), covering_(picture_), session_(random, covering_, WorkerThreadCount())
     {
     }
 

@@ -67,7 +67,7 @@ int64_t GrowWithTable(cWorm& worm, TreeTable& table, int64_t limit, StrokeOption
 }
 
 int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget& budget, StrokeOptions options,
-                     RandomSource& random)
+                     RandomSource& random, RowPool& pool)
 {
     if (table.Empty())
         return 0;
@@ -97,15 +97,7 @@ int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget
         work += static_cast<int64_t>(record->visits.size()) + 1;
     }
     const int32_t n = static_cast<int32_t>(held.size());
-    RowPool* pool = nullptr;
-    if (n > 1) {
-        try {
-            pool = &SharedRowPool();
-        } catch (const std::bad_alloc&) {
-            pool = nullptr;   // laid on this thread
-        }
-    }
-    const int parts = pool != nullptr ? pool->PartsFor(work, n) : 1;
+    const int parts = n > 1 ? pool.PartsFor(work, n) : 1;
     // Each part takes the trees of about an equal share of the work, in index order.
     const auto firstOfPart = [&](int part) {
         if (part == 0)
@@ -124,7 +116,7 @@ int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget
             LayRecord(worms[k], *held[static_cast<std::size_t>(k)].record, options, held[static_cast<std::size_t>(k)].limit);
     };
     if (parts > 1)
-        pool->Run(parts, layPart);
+        pool.Run(parts, layPart);
     else
         layPart(0);
     budget = planned;

@@ -21,10 +21,10 @@ void LayRecord(cWorm& worm, const TreeRecord& record, StrokeOptions options, int
 class GrowthBudget;
 
 // Lays the trees of worms[0 .. count - 1], as many of them as follow one another in the
-// table with their visits, side by side on the shared row pool: each worm's grid is its
+// table with their visits, side by side on the threads of `pool`: each worm's grid is its
 // own, and each tree's start state and limit come from the table's records of the trees
 // before it, so every tree gets the draws and values it gets in index order. Leaves the
 // random state and `budget` as after those trees; returns how many were laid (0 when the
 // first is not held). Cannot fail.
 int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget& budget, StrokeOptions options,
-                     RandomSource& random);
+                     RandomSource& random, RowPool& pool);

@@ -321,7 +321,7 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     RandomSource random = job.seed ? RandomSource::Seeded(*job.seed) : RandomSource();
     PixelSurface picture(job.width, job.height);   // outlives the session's dance, which refers to it
     CoveringSurface surface(picture);
-    DanceSession session(random, surface);
+    DanceSession session(random, surface, WorkerThreadCount());
     const bool framesWanted = !job.framesDir.empty();
     const bool onePicture = !framesWanted && job.animation.empty();
     // The memory budget, read once for the run (its cgroup files take a good part of a
@@ -334,13 +334,11 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     const auto interval = static_cast<int32_t>(session.Timer().interval);
 
     if (onePicture) {
-        // Only the last picture is written, so only the last tick paints.
-        for (uint64_t done = 0; done < job.ticks;) {
-            session.Tick(job.options, done + 1 == job.ticks ? Repaint::Yes : Repaint::No);
-            ++done;
+        // Only the last picture is written.
+        session.TicksPaintingLast(job.options, job.ticks, [&](uint64_t done) {
             if (progress)
                 progress(done, job.ticks);
-        }
+        });
         return picture.TakePicture();
     }
 
