@@ -60,7 +60,7 @@ BigTree FindBigTree(RunParts& run, const cWormDance& dance)
     const int64_t budget = GenerationBudget(5);
     uint32_t start = run.random.State();
     int64_t laid = 0;
-    while ((laid = probe.Grow(run.Pass(), budget)) < 1000000)
+    while ((laid = probe.Grow(run.Pass(), run.nothingKept, budget)) < 1000000)
         start = run.random.State();
     return {start, laid};
 }

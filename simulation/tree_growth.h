@@ -1,7 +1,7 @@
 #pragma once
-// Growing a worm's tree through the dance's tree table: a tree the table holds is laid
-// from its record, with the same cells, region and random state as its walk; any other is
-// walked and taken into the table.
+// Laying the trees the dance's tree table holds from their records, with the same cells,
+// region and random state as their walks (cWorm::Grow, defined beside them, looks a tree
+// up before it walks one).
 
 #include <cstdint>
 
@@ -9,10 +9,6 @@
 #include "simulation/tree_table.h"
 #include "simulation/worm.h"
 #include "stroke_walk.h"
-
-// What worm.Grow(pass, limit) does, with the same cells, draws and result; `options` are
-// pass.options as the tree reads them.
-int64_t GrowWithTable(cWorm& worm, TreeTable& table, int64_t limit, StrokeOptions options, const GrowthPass& pass);
 
 // Lays a tree from its record (replayable) into the worm: what the walk of that tree
 // writes, the region widened as before the walk. Draws nothing; cannot fail.

@@ -53,7 +53,7 @@ void cWormDance::NextGeneration(const GrowthPass& pass, int64_t budget)
                 break;
             worms[k].heading = TurnHeadingRepeatedly(worms[k].heading, angles.forLater, k);
             turned = k + 1;
-            trees.Spend(GrowWithTable(worms[k], treeTable, trees.NextTreeLimit(), options, pass));
+            trees.Spend(worms[k].Grow(pass, treeTable, trees.NextTreeLimit()));
             ++k;
         }
     } catch (...) {

@@ -188,7 +188,7 @@ TEST_F(SetUpAndGenerations, GenerationsGrowEveryWormInOrder)
     const uint32_t after = random.State();
     random = RandomSource::AtState(before);
     for (int k = 0; k < 3; ++k)
-        copy->worms[k].Grow(Pass(), kGenerationValues);
+        copy->worms[k].Grow(Pass(), nothingKept, kGenerationValues);
     EXPECT_EQ(random.State(), after);
     for (int k = 0; k < 3; ++k)
         for (int64_t i = 0; i < copy->worms[k].CellCount(); ++i)

@@ -187,8 +187,9 @@ TEST_F(TreeTableTest, TreesSideBySideAsInIndexOrder)
 }
 
 // A tree larger than the table takes down the first time is taken down when met again,
-// and laid from its record from then on; every time with the walk's cells and draws (the
-// walk of cWorm::Grow, the recursive model's stack being too shallow for such a tree).
+// and laid from its record from then on; every time with the walk's cells and draws (a
+// tree grown with a table that keeps nothing, the recursive model's stack being too
+// shallow for such a tree).
 TEST_F(TreeTableTest, ALargeTreeIsTakenDownWhenMetAgain)
 {
     MemorySurface tableSurface, walkSurface;
@@ -211,7 +212,7 @@ TEST_F(TreeTableTest, ALargeTreeIsTakenDownWhenMetAgain)
         table->NextGeneration(Pass(), budget);
         const uint32_t after = random.State();
         random = RandomSource::AtState(start);
-        EXPECT_EQ(walked->worms[0].Grow(Pass(), budget), budget) << at;
+        EXPECT_EQ(walked->worms[0].Grow(Pass(), nothingKept, budget), budget) << at;
         EXPECT_EQ(random.State(), after) << at;
         ExpectSameCells(*table, *walked, at);
         if (HasFatalFailure())

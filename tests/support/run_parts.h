@@ -16,6 +16,7 @@
 #include "simulation/growth_pass.h"
 #include "simulation/dance_options.h"
 #include "simulation/random_source.h"
+#include "simulation/tree_table.h"
 #include "simulation/worm.h"
 #include "simulation/worm_dance.h"
 
@@ -26,7 +27,13 @@ struct RunParts {
     // The passes' threads: as many as a front end gives its session, unless told.
     std::unique_ptr<RowPool> pool;
 
-    explicit RunParts(int threads = WorkerThreadCount()) : pool(std::make_unique<RowPool>(threads)) {}
+    // A tree table with no room: a tree grown with it is walked every time.
+    TreeTable nothingKept;
+
+    explicit RunParts(int threads = WorkerThreadCount()) : pool(std::make_unique<RowPool>(threads))
+    {
+        nothingKept.SetRoom(0);
+    }
 
     GrowthPass Pass() { return {random, options, frames, *pool}; }
     // Passes shared by `threads` threads from `workPerPart` cells of work on (a small one
