@@ -9,7 +9,7 @@
 #include <string>
 
 #include "memory_surface.h"
-#include "picture/covering_surface.h"
+#include "picture/transposed_surface.h"
 #include "picture/dance_session.h"
 #include "platform/row_pool.h"
 #include "simulation/dance_options.h"
@@ -28,7 +28,7 @@ struct RunningDance {
     RandomSource random;
     DanceOptions options;
     MemorySurface picture;
-    CoveringSurface surface;
+    TransposedSurface surface;
     DanceSession session;
 };
 

@@ -12,12 +12,11 @@ DanceSession::DanceSession(RandomSource& random, PictureSurface& surface, int th
 {
 }
 
-void DanceSession::Lines(const LinesFields& fields, const DanceOptions& options, uint64_t runBytes,
-                         std::optional<uint64_t> budget)
+void DanceSession::Lines(const LinesFields& fields, const DanceOptions& options, const RunRoom& room)
 {
     // The new dance is complete before the old one goes: a field that does not convert or
     // a refused parameter leaves the old dance as it was.
-    std::unique_ptr<cWormDance> dance = BuildDance(fields.dance, surface_, random_, runBytes, budget);
+    std::unique_ptr<cWormDance> dance = BuildDance(fields.dance, surface_, random_, room.besideDance, room.budget);
     const bool replaced = dance_ != nullptr;
     dance_ = std::move(dance);
     // The old dance lay below the new one in the heap, which cannot shrink past it: its

@@ -140,7 +140,7 @@ TEST_F(Session, LinesRefusesByTheBudgetItIsGiven)
     const uint64_t needed = DanceBytes(2, 5, surface.Width(), surface.Height()) +
                             PictureBytes(surface.Width(), surface.Height()) + runBytes;
     try {
-        session.Lines(fields, options, runBytes, needed - 1);
+        session.Lines(fields, options, {runBytes, needed - 1});
         ADD_FAILURE() << "a dance beyond the budget given was built";
     } catch (const ParameterError& e) {
         EXPECT_EQ(e.Message(), "Not enough memory for 2 worms of 110 \u00d7 110 cells");
@@ -148,7 +148,7 @@ TEST_F(Session, LinesRefusesByTheBudgetItIsGiven)
     EXPECT_FALSE(session.HasDance());
     EXPECT_EQ(random.State(), kStartupRandomState);
 
-    session.Lines(fields, options, runBytes, needed);
+    session.Lines(fields, options, {runBytes, needed});
     EXPECT_TRUE(session.HasDance());
 }
 

@@ -17,7 +17,7 @@
 #include <span>
 #include <string_view>
 
-#include "picture/covering_surface.h"
+#include "picture/transposed_surface.h"
 #include "picture/dance_session.h"
 #include "picture/pixel_surface.h"
 #include "picture_qt/png_encoding.h"
@@ -320,7 +320,7 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     // The run's one sequence, started as the program starts it, or from the job's seed.
     RandomSource random = job.seed ? RandomSource::Seeded(*job.seed) : RandomSource();
     PixelSurface picture(job.width, job.height);   // outlives the session's dance, which refers to it
-    CoveringSurface surface(picture);
+    TransposedSurface surface(picture);
     DanceSession session(random, surface, WorkerThreadCount());
     const bool framesWanted = !job.framesDir.empty();
     const bool onePicture = !framesWanted && job.animation.empty();
@@ -330,7 +330,7 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     const uint64_t budget = DanceMemoryBudget();
     const int workers = onePicture ? 1 : FrameWorkers(job, picture.Width(), picture.Height(), budget);
     session.Lines({job.fields, job.interval, false}, job.options,
-                  RunBytes(job, picture.Width(), picture.Height(), workers), budget);
+                  {RunBytes(job, picture.Width(), picture.Height(), workers), budget});
     const auto interval = static_cast<int32_t>(session.Timer().interval);
 
     if (onePicture) {

@@ -30,6 +30,14 @@ struct LinesFields {
     bool single = false;   // "1 run"
 };
 
+// The memory a front end's run takes beside the dance and its picture (a renderer's frames
+// and animation), and the budget the three must fit in: DanceMemoryBudget() as the front
+// end read it (a run that builds one dance reads it once), or none to read it afresh.
+struct RunRoom {
+    uint64_t besideDance = 0;
+    std::optional<uint64_t> budget;
+};
+
 // What the timer is to be: its period in milliseconds (0: no ticks) and whether it runs.
 struct TimerSetting {
     uint32_t interval = 0;
@@ -58,11 +66,8 @@ public:
     // picture, and only then Interval (a negative one is 2^32 plus its value) and "1 run"
     // for the timer setting. An error ends Lines where it arises: after the new dance is
     // built it stays, and an unreadable Interval leaves the timer setting as it was.
-    // `runBytes` is what the front end's run takes beside the dance and its picture (a
-    // renderer's frames and animation), refused with the dance when it does not fit in
-    // `budget` (DanceMemoryBudget() as the front end read it, or none to read it afresh).
-    void Lines(const LinesFields& fields, const DanceOptions& options, uint64_t runBytes = 0,
-               std::optional<uint64_t> budget = std::nullopt);
+    // The dance is refused, with the run, when it does not fit `room`.
+    void Lines(const LinesFields& fields, const DanceOptions& options, const RunRoom& room = {});
 
     // A tick: converts the Fade factor, fades by it, grows a generation, repaints (unless
     // told not to). An error ends it where it arises: a Fade factor that does not convert

@@ -35,7 +35,7 @@ public:
     std::size_t Capacity() const { return capacity_; }
     // Room for `capacity` frames, the first `kept` of them as they were. Raises
     // std::bad_alloc, leaving the frames as they were.
-    void Grow(std::size_t capacity, std::size_t kept)
+    void Enlarge(std::size_t capacity, std::size_t kept)
     {
         std::unique_ptr<StrokeFrame[]> grown(new StrokeFrame[capacity]);
         std::copy(frames_.get(), frames_.get() + kept, grown.get());
