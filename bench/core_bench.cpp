@@ -23,7 +23,7 @@ DanceFields Fields(int worms, int side, const char* rcRange = "0.75")
 
 // A dance that has run 20 ticks, so its cells are not all zero and its regions are grown.
 struct RunningDance {
-    explicit RunningDance(const DanceFields& fields, const FixedOptions& options = {})
+    explicit RunningDance(const DanceFields& fields, const DanceOptions& options = {}, int threads = 1) : parts(threads)
     {
         parts.options = options;
         dance = parts.BuildDance(fields, surface);
@@ -37,18 +37,15 @@ struct RunningDance {
     std::unique_ptr<cWormDance> dance;
 };
 
-void OneThread() { ResizeSharedRowPool(1); }
-
 // Fade + NextGeneration + Render, on a pool of state.range(2) threads.
 void BM_Tick(benchmark::State& state)
 {
-    ResizeSharedRowPool(static_cast<int>(state.range(2)));
-    RunningDance run(Fields(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))));
+    RunningDance run(Fields(static_cast<int>(state.range(0)), static_cast<int>(state.range(1))), {},
+                     static_cast<int>(state.range(2)));
     for (auto _ : state)
         run.Tick();
     state.SetLabel(std::to_string(state.range(0)) + " worms, Pixel size " + std::to_string(state.range(1)) + ", threads "
                    + std::to_string(state.range(2)));
-    OneThread();
 }
 BENCHMARK(BM_Tick)
     ->Args({1, 5, 1})
@@ -66,8 +63,7 @@ BENCHMARK(BM_Tick)
 // the case the pool is for (-0.99999 overflows no cell for millions of ticks).
 void BM_OptionsTick(benchmark::State& state)
 {
-    ResizeSharedRowPool(static_cast<int>(state.range(1)));
-    FixedOptions options;
+    DanceOptions options;
     std::string label;
     switch (state.range(0)) {
     case 0:
@@ -83,11 +79,10 @@ void BM_OptionsTick(benchmark::State& state)
         label = "Fade factor -0.99999 (every cell)";
         break;
     }
-    RunningDance run(Fields(16, 1), options);
+    RunningDance run(Fields(16, 1), options, static_cast<int>(state.range(1)));
     for (auto _ : state)
         run.Tick();
     state.SetLabel("16 worms, Pixel size 1, " + label + ", threads " + std::to_string(state.range(1)));
-    OneThread();
 }
 BENCHMARK(BM_OptionsTick)
     ->Args({0, 1})
@@ -101,9 +96,8 @@ BENCHMARK(BM_OptionsTick)
 // paint.
 void BM_Lines(benchmark::State& state)
 {
-    OneThread();
     MemorySurface surface;
-    RunParts run;
+    RunParts run(1);
     for (auto _ : state) {
         auto dance = run.BuildDance(Fields(64, 1), surface);
         run.FirstGeneration(*dance, surface);
@@ -116,7 +110,6 @@ BENCHMARK(BM_Lines)->Unit(benchmark::kMillisecond);
 // Render alone.
 void BM_Paint(benchmark::State& state)
 {
-    OneThread();
     const int side = static_cast<int>(state.range(1));
     RunningDance run(Fields(static_cast<int>(state.range(0)), side));
     for (auto _ : state)
@@ -128,7 +121,6 @@ BENCHMARK(BM_Paint)->Args({1, 1})->Args({16, 1})->Args({16, 5})->Args({1, 2})->U
 // A first paint: every cell of the grid, on a fresh bitmap each time.
 void BM_FirstPaint(benchmark::State& state)
 {
-    OneThread();
     const int side = static_cast<int>(state.range(0));
     RunningDance run(Fields(16, side));
     for (auto _ : state) {
@@ -144,12 +136,11 @@ BENCHMARK(BM_FirstPaint)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond);
 // values in place, so every iteration costs the same.
 void BM_Fade(benchmark::State& state)
 {
-    OneThread();
     RunningDance run(Fields(static_cast<int>(state.range(0)), 1));
-    FixedOptions options;
+    DanceOptions options;
     options.fadeFactor = state.range(1) ? "0.9999999" : "1";
     for (auto _ : state)
-        run.dance->Fade(options);
+        run.dance->Fade(FadeFactorOf(options.fadeFactor), *run.parts.pool);
     state.SetLabel(std::to_string(state.range(0)) + " worms, factor " + options.fadeFactor);
 }
 BENCHMARK(BM_Fade)->Args({16, 0})->Args({16, 1})->Args({64, 0})->Args({64, 1})->Unit(benchmark::kMillisecond);
@@ -157,7 +148,7 @@ BENCHMARK(BM_Fade)->Args({16, 0})->Args({16, 1})->Args({64, 0})->Args({64, 1})->
 // NextGeneration alone.
 void BM_Generation(benchmark::State& state)
 {
-    RunParts run;
+    RunParts run(1);
     MemorySurface surface;
     auto dance = run.BuildDance(Fields(static_cast<int>(state.range(0)), 1), surface);
     for (auto _ : state)

@@ -23,7 +23,7 @@ void BM_Grow(benchmark::State& state)
     const GrowthPass pass = run.Pass();
     int64_t visits = 0;
     for (auto _ : state)
-        visits += worm.Grow(pass, GenerationBudget(worm.maxLength));
+        visits += worm.Grow(pass, run.nothingKept, GenerationBudget(worm.maxLength));
     state.counters["visits/s"] = benchmark::Counter(static_cast<double>(visits), benchmark::Counter::kIsRate);
     state.SetLabel("* lastVal 0.92, Length 5");
 }
@@ -88,7 +88,7 @@ void BM_WholeTrees(benchmark::State& state)
             GrowthBudget budget(dance->nWorms, GenerationBudget(dance->worms[0].maxLength));
             for (int k = 0; k < dance->nWorms; ++k) {
                 const int64_t limit = budget.NextTreeLimit();
-                const int64_t laid = dance->worms[k].Grow(run.Pass(), limit);
+                const int64_t laid = dance->worms[k].Grow(run.Pass(), run.nothingKept, limit);
                 budget.Spend(laid);
                 largest = std::max(largest, laid);
                 cut += laid == limit;

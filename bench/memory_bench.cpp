@@ -11,7 +11,7 @@
 #include "address_space_limit.h"
 #include "memory_surface.h"
 #include "simulation/dance_setup.h"
-#include "simulation/live_options.h"
+#include "simulation/dance_options.h"
 #include "simulation/random_source.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "memory_surface.h"
-#include "picture/covering_surface.h"
+#include "picture/transposed_surface.h"
 #include "picture/dance_session.h"
 #include "platform/row_pool.h"
-#include "simulation/live_options.h"
+#include "simulation/dance_options.h"
 #include "simulation/random_source.h"
 
 namespace {
@@ -26,15 +26,14 @@ struct RunningDance {
             session.Tick(options);
     }
     RandomSource random;
-    FixedOptions options;
+    DanceOptions options;
     MemorySurface picture;
-    CoveringSurface surface;
+    TransposedSurface surface;
     DanceSession session;
 };
 
 void BM_TickOnPicture(benchmark::State& state)
 {
-    ResizeSharedRowPool(1);
     RunningDance run(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     for (auto _ : state)
         run.session.Tick(run.options);

@@ -17,7 +17,7 @@
 #include "run_parts.h"
 #include "platform/errors.h"
 #include "simulation/dance_setup.h"
-#include "simulation/live_options.h"
+#include "simulation/dance_options.h"
 #include "simulation/random_source.h"
 
 namespace {
@@ -26,7 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void Ticks(const char* label, const DanceFields& fields, long ticks, const FixedOptions& options = {})
+void Ticks(const char* label, const DanceFields& fields, long ticks, const DanceOptions& options = {})
 {
     RunParts run;
     run.options = options;
@@ -95,7 +95,7 @@ int main(int argc, char** argv)
     Ticks("defaults (1 worm, Pixel size 5)", DanceFields{}, ticks);
     Ticks("16 worms, Pixel size 1", DanceFields{"16", "1", "5", "0.75"}, ticks);
     // Every cell faded and painted, the passes shared among the row pool's threads.
-    FixedOptions negative;
+    DanceOptions negative;
     negative.fadeFactor = "-1.5";
     Ticks("16 worms, Pixel size 1, Fade factor -1.5", DanceFields{"16", "1", "5", "0.75"}, ticks, negative);
 

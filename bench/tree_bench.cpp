@@ -25,12 +25,11 @@ void BM_Generations(benchmark::State& state)
 {
     const int worms = static_cast<int>(state.range(0));
     const int threads = static_cast<int>(state.range(1));
-    ResizeSharedRowPool(threads);
     constexpr int kGenerations = 200;
     double total = 0;
     double longest = 0;
     for (auto _ : state) {
-        RunParts run;
+        RunParts run(threads);
         MemorySurface surface;
         auto dance = run.BuildDance(DanceFields{std::to_string(worms), "5", "5", "0.92"}, surface);
         for (int g = 0; g < kGenerations; ++g) {
@@ -44,7 +43,6 @@ void BM_Generations(benchmark::State& state)
     state.counters["mean ms"] = total / (kGenerations * static_cast<double>(state.iterations()));
     state.counters["longest ms"] = longest;
     state.SetLabel(std::to_string(worms) + " worms, Pixel size 5, Length 5, * lastVal 0.92, threads " + std::to_string(threads));
-    ResizeSharedRowPool(1);
 }
 BENCHMARK(BM_Generations)->Args({16, 1})->Args({16, 2})->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -62,7 +60,7 @@ BigTree FindBigTree(RunParts& run, const cWormDance& dance)
     const int64_t budget = GenerationBudget(5);
     uint32_t start = run.random.State();
     int64_t laid = 0;
-    while ((laid = probe.Grow(run.Pass(), budget)) < 1000000)
+    while ((laid = probe.Grow(run.Pass(), run.nothingKept, budget)) < 1000000)
         start = run.random.State();
     return {start, laid};
 }
@@ -71,7 +69,7 @@ BigTree FindBigTree(RunParts& run, const cWormDance& dance)
 // again from its record at every iteration.
 void BM_ReplayedTree(benchmark::State& state)
 {
-    RunParts run;
+    RunParts run(1);
     MemorySurface surface;
     auto dance = run.BuildDance(DanceFields{"1", "5", "5", "0.92"}, surface);
     const BigTree tree = FindBigTree(run, *dance);
@@ -95,7 +93,7 @@ BENCHMARK(BM_ReplayedTree)->Unit(benchmark::kMillisecond);
 void BM_FirstWalk(benchmark::State& state)
 {
     const bool record = state.range(0) != 0;
-    RunParts run;
+    RunParts run(1);
     MemorySurface surface;
     auto dance = run.BuildDance(DanceFields{"1", "5", "5", "0.92"}, surface);
     const BigTree tree = FindBigTree(run, *dance);
@@ -118,12 +116,11 @@ BENCHMARK(BM_FirstWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_LongestEndlessGeneration(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
-    ResizeSharedRowPool(static_cast<int>(state.range(1)));
     double longest = 0;
     double total = 0;
     constexpr int kGenerations = 20;
     for (auto _ : state) {
-        RunParts run;
+        RunParts run(static_cast<int>(state.range(1)));
         MemorySurface surface;
         auto dance = run.BuildDance(DanceFields{"1000", std::to_string(side), "5", "1"}, surface);
         for (int g = 0; g < kGenerations; ++g) {
@@ -138,7 +135,6 @@ void BM_LongestEndlessGeneration(benchmark::State& state)
     state.counters["mean ms"] = total / (kGenerations * static_cast<double>(state.iterations()));
     state.SetLabel("1000 worms, Pixel size " + std::to_string(side) + ", Length 5, * lastVal 1, threads "
                    + std::to_string(state.range(1)));
-    ResizeSharedRowPool(1);
 }
 BENCHMARK(BM_LongestEndlessGeneration)->Args({5, 1})->Args({1, 1})->Args({5, 2})->Args({1, 2})->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -93,10 +93,10 @@ void BM_Tick(benchmark::State& state)
     if (!form)
         return;
     for (int i = 0; i < 20; ++i)
-        form->session->Tick(*form);
+        form->session->Tick(form->OptionsNow());
     PaintCounter counter(form->Image1);
     for (auto _ : state)
-        form->session->Tick(*form);
+        form->session->Tick(form->OptionsNow());
     state.counters["paints/tick"] = static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
     Label(state);
 }

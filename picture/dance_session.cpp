@@ -4,17 +4,19 @@
 #include "platform/convert.h"
 #include "platform/freed_memory.h"
 
-DanceSession::DanceSession(RandomSource& random, PictureSurface& surface)
-    : random_(random), surface_(surface), timer_{static_cast<uint32_t>(StrToInt(kDefaults.interval)), false}
+DanceSession::DanceSession(RandomSource& random, PictureSurface& surface, int threads, int64_t workPerPart)
+    : random_(random),
+      surface_(surface),
+      timer_{static_cast<uint32_t>(StrToInt(kDefaults.interval)), false},
+      pool_(threads, workPerPart)
 {
 }
 
-void DanceSession::Lines(const LinesFields& fields, const LiveOptions& options, uint64_t runBytes,
-                         std::optional<uint64_t> budget)
+void DanceSession::Lines(const LinesFields& fields, const DanceOptions& options, const RunRoom& room)
 {
     // The new dance is complete before the old one goes: a field that does not convert or
     // a refused parameter leaves the old dance as it was.
-    std::unique_ptr<cWormDance> dance = BuildDance(fields.dance, surface_, random_, runBytes, budget);
+    std::unique_ptr<cWormDance> dance = BuildDance(fields.dance, surface_, random_, room.besideDance, room.budget);
     const bool replaced = dance_ != nullptr;
     dance_ = std::move(dance);
     // The old dance lay below the new one in the heap, which cannot shrink past it: its
@@ -23,8 +25,8 @@ void DanceSession::Lines(const LinesFields& fields, const LiveOptions& options, 
     if (replaced)
         ReturnFreedMemory();
 
-    dance_->NextGeneration({random_, options, frames_});
-    Render(*dance_, surface_, options, paint_);
+    dance_->NextGeneration({random_, options, frames_, pool_});
+    Render(*dance_, surface_, options, paint_, pool_);
 
     // Read only now, after the first picture: an unreadable Interval leaves the timer
     // setting as it was.
@@ -32,12 +34,23 @@ void DanceSession::Lines(const LinesFields& fields, const LiveOptions& options, 
     timer_ = {interval, !fields.single};
 }
 
-void DanceSession::Tick(const LiveOptions& options, Repaint repaint)
+void DanceSession::Tick(const DanceOptions& options, Repaint repaint)
 {
     if (!dance_)
         return;
-    dance_->Fade(options);
-    dance_->NextGeneration({random_, options, frames_});
+    dance_->Fade(FadeFactorOf(options.fadeFactor), pool_);
+    dance_->NextGeneration({random_, options, frames_, pool_});
     if (repaint == Repaint::Yes)
-        Render(*dance_, surface_, options, paint_);
+        Render(*dance_, surface_, options, paint_, pool_);
+}
+
+void DanceSession::TicksPaintingLast(const DanceOptions& options, uint64_t ticks,
+                                     const std::function<void(uint64_t done)>& afterTick)
+{
+    for (uint64_t done = 0; done < ticks;) {
+        Tick(options, done + 1 == ticks ? Repaint::Yes : Repaint::No);
+        ++done;
+        if (afterTick)
+            afterTick(done);
+    }
 }

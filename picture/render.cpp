@@ -6,8 +6,8 @@
 // every cell is a zero, which paints black) and those the last paint of the same layout
 // left in colour; the rest of the bitmap shows black already. A paint works through bands of a
 // few cell rows: the strongest value of each cell over the worms whose region holds it,
-// then the colours, then the squares. Large paints share their rows among the row pool's
-// threads; each part writes the pixel columns of its own rows.
+// then the colours, then the squares. Large paints share their rows among the threads of
+// the pool they are given; each part writes the pixel columns of its own rows.
 
 #include "picture/render.h"
 
@@ -144,13 +144,11 @@ void PaintRows(const PaintJob& job, RowRange rows, BandScratch& scratch)
 
 } // namespace
 
-void Render(const cWormDance& dance, PictureSurface& surface, const LiveOptions& options, PaintState& state)
+void Render(const cWormDance& dance, PictureSurface& surface, const DanceOptions& options, PaintState& state,
+            RowPool& pool)
 {
     const Bitmap bitmap = surface.Canvas();
     const int32_t side = dance.side;
-    // Nothing else runs on the thread while the picture is painted, so the option asked
-    // once here is what every channel of every cell would be told.
-    const bool white = options.White();
 
     // The grid's size comes from the picture's size when the dance was built, and the
     // bitmap may be of another size (made earlier, or for an oblong picture): only the
@@ -175,9 +173,8 @@ void Render(const cWormDance& dance, PictureSurface& surface, const LiveOptions&
     state.record.Forget();
 
     if (!box.Empty()) {
-        const PaintJob job{bitmap, dance.worms.get(), dance.nWorms, side, box, lit, &ColorRamp::Of(white),
+        const PaintJob job{bitmap, dance.worms.get(), dance.nWorms, side, box, lit, &ColorRamp::Of(options.white),
                            side == 1 ? 32 : std::max<int32_t>(4, 256 / side)};
-        RowPool& pool = SharedRowPool();
         const int64_t pixelWork = box.Count() * side * side / 4;
         const int parts = pool.PartsFor(strongestWork + box.Count() + pixelWork, box.Rows());
         std::vector<BandScratch>& bands = state.bands;

@@ -1,11 +1,9 @@
 #include "platform/row_pool.h"
 
 #include <algorithm>
-#include <memory>
 #include <system_error>
 #include <utility>
 
-#include "platform/worker_threads.h"
 
 RowRange SplitRows(int32_t begin, int32_t end, int part, int parts)
 {
@@ -111,27 +109,4 @@ void RowPool::TakeParts(std::unique_lock<std::mutex>& lock)
         if (++finished_ == parts_)
             done_.notify_one();
     }
-}
-
-namespace {
-std::unique_ptr<RowPool>& SharedSlot()
-{
-    static std::unique_ptr<RowPool> pool;
-    return pool;
-}
-} // namespace
-
-RowPool& SharedRowPool()
-{
-    std::unique_ptr<RowPool>& pool = SharedSlot();
-    if (!pool)
-        pool = std::make_unique<RowPool>(WorkerThreadCount());
-    return *pool;
-}
-
-void ResizeSharedRowPool(int threads, int64_t workPerPart)
-{
-    std::unique_ptr<RowPool>& pool = SharedSlot();
-    pool.reset();
-    pool = std::make_unique<RowPool>(threads, workPerPart);
 }

@@ -9,12 +9,13 @@
 #include <exception>
 #include <memory>
 
-#include "picture/covering_surface.h"
+#include "picture/transposed_surface.h"
 #include "picture/dance_session.h"
 #include "picture/pixel_surface.h"
 #include "platform/convert.h"
 #include "platform/error_message.h"
 #include "platform/errors.h"
+#include "platform/worker_threads.h"
 #include "saver/x_window.h"
 #include "simulation/random_source.h"
 
@@ -26,7 +27,10 @@ using Clock = std::chrono::steady_clock;
 class SaverDance {
 public:
     SaverDance(RandomSource& random, const SaverSettings& settings, QSize size)
-        : settings_(settings), picture_(size.width(), size.height(), kScreenGround), covering_(picture_), session_(random, covering_)
+        : settings_(settings),
+          picture_(size.width(), size.height(), kScreenGround),
+          transposed_(picture_),
+          session_(random, transposed_, WorkerThreadCount())
     {
     }
 
@@ -91,7 +95,7 @@ private:
 
     const SaverSettings& settings_;
     PixelSurface picture_;        // outlives the session's dance, which refers to it
-    CoveringSurface covering_;
+    TransposedSurface transposed_;
     DanceSession session_;
     uint64_t ticks_ = 0;          // since the dance began
 };

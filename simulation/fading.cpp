@@ -29,7 +29,7 @@ void FadeInOrder(cWorm* worms, int32_t nWorms, float f, const CellBox& rows, boo
 
 } // namespace
 
-void FadeWorms(cWorm* worms, int32_t nWorms, float f)
+void FadeWorms(cWorm* worms, int32_t nWorms, float f, RowPool& pool)
 {
     // Only a factor of magnitude below 1 can overflow a cell, and only once the cells
     // have grown near the single range's end.
@@ -45,7 +45,6 @@ void FadeWorms(cWorm* worms, int32_t nWorms, float f)
     }
     if (rows.Empty())
         return;
-    RowPool& pool = SharedRowPool();
     const int parts = pool.PartsFor(work, rows.Rows());
     if (parts == 1) {
         FadeInOrder(worms, nWorms, f, rows, mayOverflow);

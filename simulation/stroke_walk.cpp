@@ -32,7 +32,7 @@ namespace {
                                                      uint32_t drawn)
 {
     random = RandomSource::AtState(drawn);
-    frames.Grow(std::max<std::size_t>(1024, 4 * frames.Capacity()), open);
+    frames.Enlarge(std::max<std::size_t>(1024, 4 * frames.Capacity()), open);
     return frames.Data();
 }
 

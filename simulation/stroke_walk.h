@@ -15,7 +15,7 @@ struct StrokeGrid {
     float rcRange;
 };
 
-// The live options as the tree's first step reads them.
+// The options a tree grows with.
 struct StrokeOptions {
     bool boundaries;
     bool circular;

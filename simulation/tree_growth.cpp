@@ -39,35 +39,38 @@ void LayRecord(cWorm& worm, const TreeRecord& record, StrokeOptions options, int
         Lay<false>(cells, record);
 }
 
-int64_t GrowWithTable(cWorm& worm, TreeTable& table, int64_t limit, StrokeOptions options, const GrowthPass& pass)
+int64_t cWorm::Grow(const GrowthPass& pass, TreeTable& table, int64_t limit)
 {
-    // Length 0 fails at the first branching: walked as ever. A tree whose first children
-    // die at once is its start cell alone, walked as fast as it would be looked up.
-    const float firstChildren = options.circular ? ChildValue<true>(worm.startValue, worm.rcRange)
-                                                 : ChildValue<false>(worm.startValue, worm.rcRange);
-    if (worm.maxLength == 0 || !Alive(firstChildren))
-        return worm.Grow(pass, limit);
+    const StrokeOptions options{pass.options.boundaries, pass.options.circular};
+    // Length 0 fails at the first branching, and a tree whose first children die at once
+    // is its start cell alone, walked as fast as it would be looked up: neither is looked
+    // up or taken down.
+    const float firstChildren = options.circular ? ChildValue<true>(startValue, rcRange)
+                                                 : ChildValue<false>(startValue, rcRange);
+    const bool tabled = maxLength != 0 && Alive(firstChildren);
     const uint32_t start = pass.random.State();
-    const TreeRecord* record = table.Find(TreeParamsOf(worm, options.boundaries, options.circular), start, limit);
+    const TreeParams params = TreeParamsOf(*this, options.boundaries, options.circular);
+    const TreeRecord* record = tabled ? table.Find(params, start, limit) : nullptr;
     if (record != nullptr && record->replayable) {
-        LayRecord(worm, *record, options, limit);
+        LayRecord(*this, *record, options, limit);
         pass.random = RandomSource::AtState(record->draws.Apply(start));
         return record->laid;
     }
-    TreeRecorder* const recorder = table.StartRecording(worm.CellCount(), options.circular, record == nullptr);
-    // As cWorm::Grow: the direction's two draws, then the walk from the start cell.
+    TreeRecorder* const recorder = tabled ? table.StartRecording(CellCount(), options.circular, record == nullptr) : nullptr;
+    // The direction's two draws, then the walk from the start cell.
     const int p = pass.random.NextRandom();
     const int q = pass.random.NextRandom();
-    float* const cells = WidenForTree(worm, options, limit);
-    const StrokeGrid grid{cells, worm.width(), worm.height(), worm.maxLength, worm.rcRange};
-    const StrokeCall call{worm.startValue, worm.startRow, worm.startCol, worm.maxLength, 2 * (p % 2) - 1, 2 * (q % 2) - 1};
+    float* const cells = WidenForTree(*this, options, limit);
+    const StrokeGrid grid{cells, width(), height(), maxLength, rcRange};
+    const StrokeCall call{startValue, startRow, startCol, maxLength, 2 * (p % 2) - 1, 2 * (q % 2) - 1};
     const WalkOutcome walked = WalkStroke(grid, call, options, limit, pass.random, pass.frames, recorder);
-    table.Add(start, limit, walked.laid, walked.draws + 2, recorder);
+    if (tabled)
+        table.Add(start, limit, walked.laid, walked.draws + 2, recorder);
     return walked.laid;
 }
 
 int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget& budget, StrokeOptions options,
-                     RandomSource& random)
+                     RandomSource& random, RowPool& pool)
 {
     if (table.Empty())
         return 0;
@@ -97,15 +100,7 @@ int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget
         work += static_cast<int64_t>(record->visits.size()) + 1;
     }
     const int32_t n = static_cast<int32_t>(held.size());
-    RowPool* pool = nullptr;
-    if (n > 1) {
-        try {
-            pool = &SharedRowPool();
-        } catch (const std::bad_alloc&) {
-            pool = nullptr;   // laid on this thread
-        }
-    }
-    const int parts = pool != nullptr ? pool->PartsFor(work, n) : 1;
+    const int parts = n > 1 ? pool.PartsFor(work, n) : 1;
     // Each part takes the trees of about an equal share of the work, in index order.
     const auto firstOfPart = [&](int part) {
         if (part == 0)
@@ -124,7 +119,7 @@ int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget
             LayRecord(worms[k], *held[static_cast<std::size_t>(k)].record, options, held[static_cast<std::size_t>(k)].limit);
     };
     if (parts > 1)
-        pool->Run(parts, layPart);
+        pool.Run(parts, layPart);
     else
         layPart(0);
     budget = planned;

@@ -1,7 +1,7 @@
 #pragma once
-// Growing a worm's tree through the dance's tree table: a tree the table holds is laid
-// from its record, with the same cells, region and random state as its walk; any other is
-// walked and taken into the table.
+// Laying the trees the dance's tree table holds from their records, with the same cells,
+// region and random state as their walks (cWorm::Grow, defined beside them, looks a tree
+// up before it walks one).
 
 #include <cstdint>
 
@@ -10,10 +10,6 @@
 #include "simulation/worm.h"
 #include "stroke_walk.h"
 
-// What worm.Grow(pass, limit) does, with the same cells, draws and result; `options` are
-// pass.options as the tree reads them.
-int64_t GrowWithTable(cWorm& worm, TreeTable& table, int64_t limit, StrokeOptions options, const GrowthPass& pass);
-
 // Lays a tree from its record (replayable) into the worm: what the walk of that tree
 // writes, the region widened as before the walk. Draws nothing; cannot fail.
 void LayRecord(cWorm& worm, const TreeRecord& record, StrokeOptions options, int64_t limit);
@@ -21,10 +17,10 @@ void LayRecord(cWorm& worm, const TreeRecord& record, StrokeOptions options, int
 class GrowthBudget;
 
 // Lays the trees of worms[0 .. count - 1], as many of them as follow one another in the
-// table with their visits, side by side on the shared row pool: each worm's grid is its
+// table with their visits, side by side on the threads of `pool`: each worm's grid is its
 // own, and each tree's start state and limit come from the table's records of the trees
 // before it, so every tree gets the draws and values it gets in index order. Leaves the
 // random state and `budget` as after those trees; returns how many were laid (0 when the
 // first is not held). Cannot fail.
 int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget& budget, StrokeOptions options,
-                     RandomSource& random);
+                     RandomSource& random, RowPool& pool);

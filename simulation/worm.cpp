@@ -39,12 +39,3 @@ void cWorm::Seed(RandomSource& random)
             cells.Set(i, static_cast<float>(static_cast<double>(random.NextRandom() % 100) * kSeedAmplitude * 0.01));
     }
 }
-
-int64_t cWorm::Grow(const GrowthPass& pass, int64_t limit)
-{
-    const int p = pass.random.NextRandom();
-    const int q = pass.random.NextRandom();
-    const int32_t dr = 2 * (p % 2) - 1;
-    const int32_t dc = 2 * (q % 2) - 1;
-    return Stroke(pass, startValue, startRow, startCol, maxLength, dr, dc, limit);
-}

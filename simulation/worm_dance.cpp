@@ -1,7 +1,6 @@
 #include "simulation/worm_dance.h"
 
 #include "platform/arith.h"
-#include "platform/convert.h"
 #include "simulation/fading.h"
 #include "simulation/growth_budget.h"
 #include "simulation/headings.h"
@@ -26,8 +25,7 @@ void cWormDance::NextGeneration(const GrowthPass& pass, int64_t budget)
 {
     if (nWorms <= 0)
         return;
-    // Read once: nothing can change the option while the generation runs.
-    const bool wormhate = pass.options.Wormhate();
+    const bool wormhate = pass.options.wormhate;
 
     // All worms of a dance share their start cell, so every pair turns toward the same two
     // angles and each heading turns independently of the others: worm k turns k times
@@ -41,13 +39,12 @@ void cWormDance::NextGeneration(const GrowthPass& pass, int64_t budget)
             worms[j].heading = TurnHeadingRepeatedly(worms[j].heading, angles.forEarlier, turned - 1 - j);
     };
     GrowthBudget trees(nWorms, budget);
-    // Read once, as a tree's first step reads them: nothing can change them meanwhile.
-    const StrokeOptions options{pass.options.Boundaries(), pass.options.Circular()};
+    const StrokeOptions options{pass.options.boundaries, pass.options.circular};
     try {
         for (int32_t k = 0; k < nWorms;) {
             // Trees the table holds are laid side by side; the headings steer nothing, so
             // they turn afterwards all the same.
-            const int32_t held = LayHeldTrees(worms.get() + k, nWorms - k, treeTable, trees, options, pass.random);
+            const int32_t held = LayHeldTrees(worms.get() + k, nWorms - k, treeTable, trees, options, pass.random, pass.pool);
             for (const int32_t end = k + held; k < end; ++k) {
                 worms[k].heading = TurnHeadingRepeatedly(worms[k].heading, angles.forLater, k);
                 turned = k + 1;
@@ -56,7 +53,7 @@ void cWormDance::NextGeneration(const GrowthPass& pass, int64_t budget)
                 break;
             worms[k].heading = TurnHeadingRepeatedly(worms[k].heading, angles.forLater, k);
             turned = k + 1;
-            trees.Spend(GrowWithTable(worms[k], treeTable, trees.NextTreeLimit(), options, pass));
+            trees.Spend(worms[k].Grow(pass, treeTable, trees.NextTreeLimit()));
             ++k;
         }
     } catch (...) {
@@ -66,10 +63,9 @@ void cWormDance::NextGeneration(const GrowthPass& pass, int64_t budget)
     settle();
 }
 
-void cWormDance::Fade(const LiveOptions& options)
+void cWormDance::Fade(float f, RowPool& pool)
 {
-    const float f = StoreSingle(StrToFloat(options.FadeFactorText()));
     if (f == 0.0f)
         return;
-    FadeWorms(worms.get(), nWorms, f);
+    FadeWorms(worms.get(), nWorms, f, pool);
 }

@@ -150,7 +150,7 @@ TEST_F(CellRegion, EveryTreeStaysInItsReach)
 TEST_F(CellRegion, LengthZeroReachesTheFirstCell)
 {
     cWorm w = MakeWorm(110, 110, 0, 0.75f);
-    EXPECT_THROW(w.Grow(Pass(), kTreeLimit), DivisionByZero);
+    EXPECT_THROW(w.Grow(Pass(), nothingKept, kTreeLimit), DivisionByZero);
     EXPECT_EQ(w.cells.Region(), (CellBox{55, 56, 55, 56}));
     EXPECT_TRUE(RegionHolds(w.cells));
 }

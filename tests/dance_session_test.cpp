@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,10 +23,22 @@ LinesFields Lines(const char* nWorms, const char* side, const char* length, cons
 }
 
 // What Lines raised, or "" when it did not.
-std::string Raised(DanceSession& session, const LinesFields& fields, const LiveOptions& options)
+std::string Raised(DanceSession& session, const LinesFields& fields, const DanceOptions& options)
 {
     try {
         session.Lines(fields, options);
+    } catch (const AppError& e) {
+        return e.Message();
+    }
+    return "";
+}
+
+// What a step raised, or "" when it did not.
+template <typename Step>
+std::string Raised(Step step)
+{
+    try {
+        step();
     } catch (const AppError& e) {
         return e.Message();
     }
@@ -126,7 +140,7 @@ TEST_F(Session, LinesRefusesByTheBudgetItIsGiven)
     const uint64_t needed = DanceBytes(2, 5, surface.Width(), surface.Height()) +
                             PictureBytes(surface.Width(), surface.Height()) + runBytes;
     try {
-        session.Lines(fields, options, runBytes, needed - 1);
+        session.Lines(fields, options, {runBytes, needed - 1});
         ADD_FAILURE() << "a dance beyond the budget given was built";
     } catch (const ParameterError& e) {
         EXPECT_EQ(e.Message(), "Not enough memory for 2 worms of 110 \u00d7 110 cells");
@@ -134,7 +148,7 @@ TEST_F(Session, LinesRefusesByTheBudgetItIsGiven)
     EXPECT_FALSE(session.HasDance());
     EXPECT_EQ(random.State(), kStartupRandomState);
 
-    session.Lines(fields, options, runBytes, needed);
+    session.Lines(fields, options, {runBytes, needed});
     EXPECT_TRUE(session.HasDance());
 }
 
@@ -232,4 +246,88 @@ TEST_F(Session, TicksWithoutAPaintEndInTheSamePicture)
         EXPECT_EQ(lastTick.changes, 2) << c.fade;
         EXPECT_EQ(lastTick.pixels, everyTick.pixels) << c.fade << " after " << c.ticks << " ticks";
     }
+}
+
+// A session given its own threads shares its passes among them; split as finely as the
+// rows allow, the pictures, draws and errors are those of one thread, tick after tick,
+// also where a fade stops at an overflowing cell part-way.
+TEST_F(Session, PicturesAreTheSameOnAnyNumberOfThreads)
+{
+    const struct {
+        LinesFields fields;
+        const char* fade;
+        int ticks;
+    } cases[] = {
+        {Lines("16", "1", "5", "0.75", "50"), "1.5", 8},
+        {Lines("3", "2", "-3", "0.8", "50"), "-1", 6},
+        {Lines("2", "3", "8", "1", "50"), "1e-20", 4},   // endless trees; cells that overflow
+    };
+    const int threads[] = {1, 2, 4};
+    for (const auto& c : cases) {
+        options.fadeFactor = c.fade;
+        std::vector<RandomSource> randoms(std::size(threads), random);
+        std::vector<MemorySurface> surfaces(std::size(threads));
+        std::vector<std::unique_ptr<DanceSession>> sessions;
+        for (std::size_t i = 0; i < std::size(threads); ++i) {
+            sessions.push_back(std::make_unique<DanceSession>(randoms[i], surfaces[i], threads[i], 1));
+            sessions[i]->Lines(c.fields, options);
+        }
+        for (int t = 0; t <= c.ticks; ++t) {
+            std::vector<std::string> errors;
+            for (std::size_t i = 0; i < std::size(threads) && t > 0; ++i)
+                errors.push_back(Raised([&] { sessions[i]->Tick(options); }));
+            for (std::size_t i = 1; i < std::size(threads); ++i) {
+                const std::string at = std::string(c.fade) + " tick " + std::to_string(t) + " on "
+                                       + std::to_string(threads[i]) + " threads";
+                if (t > 0) {
+                    EXPECT_EQ(errors[i], errors[0]) << at;
+                }
+                EXPECT_EQ(randoms[i], randoms[0]) << at;
+                ASSERT_EQ(surfaces[i].pixels, surfaces[0].pixels) << at;
+            }
+        }
+    }
+}
+
+// The renderer's run when it writes only its last picture: every tick grows, only the last
+// paints, and that picture is the one a run painting every tick ends with. An error ends
+// the run at the tick that raised it.
+TEST_F(Session, ARunShowingItsLastPicturePaintsOnlyItsLastTick)
+{
+    const LinesFields fields = Lines("4", "3", "5", "0.8", "50");
+    for (const uint64_t ticks : {uint64_t{0}, uint64_t{1}, uint64_t{7}}) {
+        RandomSource everyTickRandom = random;
+        MemorySurface everyTick;
+        DanceSession painted(everyTickRandom, everyTick);
+        painted.Lines(fields, options);
+        for (uint64_t t = 0; t < ticks; ++t)
+            painted.Tick(options);
+
+        RandomSource lastTickRandom = random;
+        MemorySurface lastTick;
+        DanceSession run(lastTickRandom, lastTick);
+        run.Lines(fields, options);
+        std::vector<uint64_t> told;
+        run.TicksPaintingLast(options, ticks, [&](uint64_t done) {
+            told.push_back(done);
+            EXPECT_EQ(lastTick.changes, done == ticks ? 2 : 1) << "tick " << done << " of " << ticks;
+        });
+        std::vector<uint64_t> expected(ticks);
+        for (uint64_t t = 0; t < ticks; ++t)
+            expected[t] = t + 1;
+        EXPECT_EQ(told, expected);
+        EXPECT_EQ(lastTick.changes, ticks > 0 ? 2 : 1) << ticks << " ticks";
+        EXPECT_EQ(lastTickRandom, everyTickRandom) << ticks << " ticks";
+        EXPECT_EQ(lastTick.pixels, everyTick.pixels) << ticks << " ticks";
+    }
+
+    MemorySurface surface;
+    DanceSession run(random, surface);
+    run.Lines(fields, options);
+    options.fadeFactor = "x";
+    int told = 0;
+    EXPECT_EQ(Raised([&] { run.TicksPaintingLast(options, 3, [&](uint64_t) { ++told; }); }),
+              "'x' is not a valid floating point value");
+    EXPECT_EQ(told, 0);
+    EXPECT_EQ(surface.changes, 1);
 }

@@ -111,7 +111,7 @@ TEST_F(SetUpAndGenerations, FadeDividesEveryCell)
         options.fadeFactor = c.factor;
         fill(c.start);
         for (float want : c.after) {
-            dance->Fade(options);
+            Fade(*dance);
             for (int k = 0; k < 2; ++k)
                 for (int64_t i = 0; i < dance->worms[k].CellCount(); ++i)
                     ASSERT_EQ(dance->worms[k].cells[i], want) << c.factor;
@@ -137,7 +137,7 @@ TEST_F(SetUpAndGenerations, FadeRefusalsChangeNoCell)
     for (const auto& c : cases) {
         options.fadeFactor = c.factor;
         try {
-            dance->Fade(options);
+            Fade(*dance);
             ADD_FAILURE() << c.factor;
         } catch (const AppError& e) {
             EXPECT_EQ(std::string(e.what()), c.message);
@@ -157,7 +157,7 @@ TEST_F(SetUpAndGenerations, FadeOverflowStopsAtTheCellThatOverflows)
         for (int k = 0; k < 2; ++k)
             dance->worms[k].cells.Fill(1.0f);
         dance->worms[1].cells.Set(at, -3e38f);
-        EXPECT_THROW(dance->Fade(options), FloatOverflow);
+        EXPECT_THROW(Fade(*dance), FloatOverflow);
         for (int64_t i = 0; i < 12100; ++i)
             ASSERT_EQ(dance->worms[0].cells[i], 2.0f);
         for (int64_t i = 0; i < 12100; ++i) {
@@ -175,7 +175,7 @@ TEST_F(SetUpAndGenerations, EmptyDanceStillReadsTheFadeFactor)
     dance->NextGeneration(Pass());
     EXPECT_EQ(random.State(), before);
     options.fadeFactor = "x";
-    EXPECT_THROW(dance->Fade(options), ConversionError);
+    EXPECT_THROW(Fade(*dance), ConversionError);
 }
 
 TEST_F(SetUpAndGenerations, GenerationsGrowEveryWormInOrder)
@@ -188,7 +188,7 @@ TEST_F(SetUpAndGenerations, GenerationsGrowEveryWormInOrder)
     const uint32_t after = random.State();
     random = RandomSource::AtState(before);
     for (int k = 0; k < 3; ++k)
-        copy->worms[k].Grow(Pass(), kGenerationValues);
+        copy->worms[k].Grow(Pass(), nothingKept, kGenerationValues);
     EXPECT_EQ(random.State(), after);
     for (int k = 0; k < 3; ++k)
         for (int64_t i = 0; i < copy->worms[k].CellCount(); ++i)

@@ -71,12 +71,6 @@ void ExpectSamePixels(const MemorySurface& fast, const MemorySurface& plain, con
 
 class PassExactness : public FreshStart {
 protected:
-    void TearDown() override
-    {
-        ResizeSharedRowPool(WorkerThreadCount());
-        FreshStart::TearDown();
-    }
-
     template <typename T>
     T Pick(std::initializer_list<T> from)
     {
@@ -193,7 +187,7 @@ protected:
 
 TEST_F(PassExactness, RandomDancesOnOneThread)
 {
-    ResizeSharedRowPool(1);
+    UseThreads(1);
     RunDances(60, 1);
 }
 
@@ -201,7 +195,7 @@ TEST_F(PassExactness, RandomDancesOnOneThread)
 TEST_F(PassExactness, RandomDancesSplitFinely)
 {
     for (int threads : {2, 4}) {
-        ResizeSharedRowPool(threads, 1);
+        UseThreads(threads, 1);
         RunDances(40, 100 + static_cast<uint32_t>(threads));
         if (HasFatalFailure())
             return;
@@ -211,7 +205,7 @@ TEST_F(PassExactness, RandomDancesSplitFinely)
 TEST_F(PassExactness, RandomDancesSplitWhereItPays)
 {
     for (int threads : {2, 4}) {
-        ResizeSharedRowPool(threads);
+        UseThreads(threads);
         RunDances(25, 200 + static_cast<uint32_t>(threads));
         if (HasFatalFailure())
             return;
@@ -222,7 +216,7 @@ TEST_F(PassExactness, RandomDancesSplitWhereItPays)
 // tree takes some of them in: the values, signs of zeros included, stay the plain ones'.
 TEST_F(PassExactness, FactorsBelowZeroTurnTheZerosOutsideTheRegions)
 {
-    ResizeSharedRowPool(1);
+    UseThreads(1);
     for (const char* rcRange : {"0.75", "0.9"}) {
         MemorySurface fastSurface, plainSurface;
         const DanceFields fields{"2", "5", "5", rcRange};

@@ -207,7 +207,7 @@ void ExpectSamePicture(const QString& path, const MemorySurface& surface)
 // The dance as the library paints it, in the same steps the window takes.
 class LibraryDance {
 public:
-    LibraryDance(const DanceFields& fields, const FixedOptions& options)
+    LibraryDance(const DanceFields& fields, const DanceOptions& options)
     {
         run_.options = options;
         dance_ = run_.BuildDance(fields, surface);
@@ -222,10 +222,10 @@ private:
     std::unique_ptr<cWormDance> dance_;
 };
 
-FixedOptions Options(const char* fade, bool white = false, bool boundaries = false, bool circular = false,
+DanceOptions Options(const char* fade, bool white = false, bool boundaries = false, bool circular = false,
                      bool wormhate = false)
 {
-    FixedOptions o;
+    DanceOptions o;
     o.fadeFactor = fade;
     o.white = white;
     o.boundaries = boundaries;
@@ -257,7 +257,7 @@ TEST(RenderTool, PngIsTheLibrarysPicture)
     const struct {
         QStringList arguments;
         DanceFields fields;
-        FixedOptions options;
+        DanceOptions options;
         int ticks;
     } cases[] = {
         {{}, {}, Options("1.5"), 0},

@@ -95,11 +95,3 @@ TEST(RowPool, RefusedThreadsLeaveFewerThreadsDoingAllTheWork)
         EXPECT_EQ(counts, std::vector<int>(7, 1)) << allowed << " threads allowed";
     }
 }
-
-TEST(RowPool, TheSharedPoolTakesTheSizeItIsGiven)
-{
-    for (int threads : {1, 2, 4}) {
-        ResizeSharedRowPool(threads);
-        EXPECT_EQ(SharedRowPool().Size(), threads);
-    }
-}

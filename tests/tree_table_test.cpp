@@ -77,8 +77,8 @@ protected:
         for (int g = 0; g < generations; ++g) {
             const std::string at = std::string(c.name) + ", generation " + std::to_string(g);
             if (g > 0) {
-                table->Fade(options);
-                plain->Fade(options);
+                Fade(*table);
+                Fade(*plain);
             }
             if (toggle && g % 3 == 2)
                 options.boundaries = !options.boundaries;
@@ -156,8 +156,8 @@ TEST_F(TreeTableTest, OneStartUnderOtherLimits)
     const uint32_t start = random.State();
     for (int64_t budget : {5000, 3000000, 5000, 300, 3000000, 3000000, 4999, 5000}) {
         const std::string at = "budget " + std::to_string(budget);
-        table->Fade(options);
-        plain->Fade(options);
+        Fade(*table);
+        Fade(*plain);
         random = RandomSource::AtState(start);
         table->NextGeneration(Pass(), budget);
         const uint32_t after = random.State();
@@ -175,7 +175,7 @@ TEST_F(TreeTableTest, OneStartUnderOtherLimits)
 TEST_F(TreeTableTest, TreesSideBySideAsInIndexOrder)
 {
     for (int threads : {1, 2, 4}) {
-        ResizeSharedRowPool(threads, 1);
+        UseThreads(threads, 1);
         for (const Case& c : {kCases[4], kCases[6], kCases[8]}) {
             Case many = c;
             many.nWorms = "6";
@@ -184,12 +184,12 @@ TEST_F(TreeTableTest, TreesSideBySideAsInIndexOrder)
                 break;
         }
     }
-    ResizeSharedRowPool(WorkerThreadCount());
 }
 
 // A tree larger than the table takes down the first time is taken down when met again,
-// and laid from its record from then on; every time with the walk's cells and draws (the
-// walk of cWorm::Grow, the recursive model's stack being too shallow for such a tree).
+// and laid from its record from then on; every time with the walk's cells and draws (a
+// tree grown with a table that keeps nothing, the recursive model's stack being too
+// shallow for such a tree).
 TEST_F(TreeTableTest, ALargeTreeIsTakenDownWhenMetAgain)
 {
     MemorySurface tableSurface, walkSurface;
@@ -206,13 +206,13 @@ TEST_F(TreeTableTest, ALargeTreeIsTakenDownWhenMetAgain)
         const TreeRecord* known = table->treeTable.Peek(params, start, budget);
         EXPECT_EQ(known != nullptr, time > 0) << at;
         EXPECT_EQ(known != nullptr && known->replayable, time > 1) << at;
-        table->Fade(options);
-        walked->Fade(options);
+        Fade(*table);
+        Fade(*walked);
         random = RandomSource::AtState(start);
         table->NextGeneration(Pass(), budget);
         const uint32_t after = random.State();
         random = RandomSource::AtState(start);
-        EXPECT_EQ(walked->worms[0].Grow(Pass(), budget), budget) << at;
+        EXPECT_EQ(walked->worms[0].Grow(Pass(), nothingKept, budget), budget) << at;
         EXPECT_EQ(random.State(), after) << at;
         ExpectSameCells(*table, *walked, at);
         if (HasFatalFailure())

@@ -31,7 +31,7 @@
 #include "platform/app_title.h"
 #include "platform/errors.h"
 #include "simulation/dance_setup.h"
-#include "simulation/live_options.h"
+#include "simulation/dance_options.h"
 #include "simulation/random_source.h"
 #include "ui/Unit1.h"
 #include "ui_support.h"
@@ -61,7 +61,7 @@ public:
     }
     QImage Picture() const { return surface_.Image(); }
 
-    FixedOptions options;
+    DanceOptions options;
 
 private:
     RunParts run_;
@@ -825,7 +825,7 @@ void FormTest::liveOptionChangesTheNextTick()
     unchanged.Tick();
     QCOMPARE(shown != unchanged.Picture(), changesPicture);
 
-    QCOMPARE(form->Wormhate(), option == "Wormhate");
+    QCOMPARE(form->OptionsNow().wormhate, option == "Wormhate");
 }
 
 void FormTest::errorBoxIsTheApplicationsModalErrorBox()

@@ -14,7 +14,7 @@
 #include "gate.h"
 #include "picture/dance_session.h"
 #include "picture_qt/image_surface.h"
-#include "simulation/live_options.h"
+#include "simulation/dance_options.h"
 #include "simulation/random_source.h"
 #include "ui/Unit1.h"
 #include "ui/timage.h"
@@ -28,7 +28,7 @@ struct LibrarySession {
     RandomSource random;
     ImageSurface surface;
     DanceSession session{random, surface};
-    FixedOptions options;
+    DanceOptions options;
 
     void Lines(const DanceFields& dance)
     {

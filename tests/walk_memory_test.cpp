@@ -70,7 +70,7 @@ TEST_F(WalkMemory, DrawsMadeBeforeAFailureStayMade)
 
     random = RandomSource::AtState(start);
     gFailFrom = 30000;   // bytes: not the walk's first room for frames, a later one
-    EXPECT_THROW(walked.Grow(Pass(), 30000), std::bad_alloc);
+    EXPECT_THROW(walked.Grow(Pass(), nothingKept, 30000), std::bad_alloc);
     gFailFrom = SIZE_MAX;
     const uint32_t after = random.State();
 
@@ -111,7 +111,7 @@ TEST_F(WalkMemory, ARecordGivenUpLeavesTheNextOneWhole)
 
     // A tree of over 4096 visits: its rounds need 4096 entries, 16 KiB.
     uint32_t start = random.State();
-    while (probe->worms[0].Grow(Pass(), budget) <= 4096)
+    while (probe->worms[0].Grow(Pass(), nothingKept, budget) <= 4096)
         start = random.State();
 
     for (int time = 0; time < 3; ++time) {
@@ -124,7 +124,7 @@ TEST_F(WalkMemory, ARecordGivenUpLeavesTheNextOneWhole)
         gFailAt = 0;
         const uint32_t after = random.State();
         random = RandomSource::AtState(start);
-        walked->worms[0].Grow(Pass(), budget);
+        walked->worms[0].Grow(Pass(), nothingKept, budget);
         EXPECT_EQ(random.State(), after) << at;
         EXPECT_EQ(std::bit_cast<uint32_t>(table->worms[0].cells[0]), std::bit_cast<uint32_t>(walked->worms[0].cells[0])) << at;
         const TreeRecord* record = table->treeTable.Peek(TreeParamsOf(table->worms[0], false, true), start, budget);

@@ -51,7 +51,7 @@ TEST_F(Growth, DefaultsFirstGeneration)
     EXPECT_EQ(w.heading, 0.0f);
 
     const uint32_t before = random.State();
-    EXPECT_EQ(w.Grow(Pass(), kGenerationValues), 316);
+    EXPECT_EQ(w.Grow(Pass(), nothingKept, kGenerationValues), 316);
     EXPECT_EQ(DrawsBetween(before, random.State()), 446u);
     int above = 0;
     for (int64_t i = 0; i < w.CellCount(); ++i)
@@ -151,7 +151,7 @@ TEST_F(Growth, LengthZeroLaysTheFirstCellThenDividesByZero)
 {
     cWorm w = MakeWorm(110, 110, 0, 0.75f);
     const uint32_t before = random.State();
-    EXPECT_THROW(w.Grow(Pass(), kGenerationValues), DivisionByZero);
+    EXPECT_THROW(w.Grow(Pass(), nothingKept, kGenerationValues), DivisionByZero);
     EXPECT_EQ(w.Cell(55, 55), 1.0f);
     EXPECT_EQ(DrawsBetween(before, random.State()), 2u);
     int above = 0;
@@ -164,7 +164,7 @@ TEST_F(Growth, LastValZeroLaysTheStartCellAlone)
 {
     cWorm w = MakeWorm(110, 110, 5, 0.0f);
     const uint32_t before = random.State();
-    EXPECT_EQ(w.Grow(Pass(), kGenerationValues), 1);
+    EXPECT_EQ(w.Grow(Pass(), nothingKept, kGenerationValues), 1);
     EXPECT_EQ(DrawsBetween(before, random.State()), 5u);
 }
 
@@ -173,7 +173,7 @@ TEST_F(Growth, CircularWithWholeLastValWrapsEveryChildToZero)
     options.circular = true;
     cWorm w = MakeWorm(110, 110, 5, 1.0f);
     const uint32_t before = random.State();
-    EXPECT_EQ(w.Grow(Pass(), kGenerationValues), 1);
+    EXPECT_EQ(w.Grow(Pass(), nothingKept, kGenerationValues), 1);
     EXPECT_EQ(w.Cell(55, 55), 0.0f);   // 1.0 wraps to 0.0
     EXPECT_EQ(DrawsBetween(before, random.State()), 5u);
 }
@@ -210,7 +210,7 @@ TEST_F(Growth, MatchesTheLiteralModel)
         const uint32_t start = random.State();
         for (int generation = 0; generation < 4; ++generation) {
             random = RandomSource::AtState(start + static_cast<uint32_t>(generation) * 7919u);
-            const int64_t fastVisits = fast.Grow(Pass(), kLimit);
+            const int64_t fastVisits = fast.Grow(Pass(), nothingKept, kLimit);
             const uint32_t fastState = random.State();
             random = RandomSource::AtState(start + static_cast<uint32_t>(generation) * 7919u);
             const int64_t slowVisits = reference::Grow({random, options}, slow, kLimit);
@@ -233,7 +233,7 @@ TEST_F(Growth, CutsAnywhereMatchTheLiteralModel)
             cWorm fast = MakeWorm(40, 40, 3, rcRange);
             cWorm slow = MakeWorm(40, 40, 3, rcRange);
             random = RandomSource::AtState(start);
-            const int64_t fastVisits = fast.Grow(Pass(), limit);
+            const int64_t fastVisits = fast.Grow(Pass(), nothingKept, limit);
             const uint32_t fastState = random.State();
             random = RandomSource::AtState(start);
             ASSERT_EQ(fastVisits, reference::Grow({random, options}, slow, limit)) << rcRange << " limit " << limit;
@@ -280,7 +280,7 @@ TEST_F(Growth, LongStraightStrokesStopAtTheLimit)
         const int64_t limit = 1'000'000 * (k + 1);
         cWorm w = MakeWorm(110, 110, 2147483647, 1.0f);
         random = RandomSource::AtState(start);
-        EXPECT_EQ(w.Grow(Pass(), limit), limit);
+        EXPECT_EQ(w.Grow(Pass(), nothingKept, limit), limit);
         draws[k] = DrawsBetween(start, random.State());
     }
     EXPECT_EQ(draws[1] - draws[0], 1'000'000u);

@@ -17,7 +17,7 @@
 #include <span>
 #include <string_view>
 
-#include "picture/covering_surface.h"
+#include "picture/transposed_surface.h"
 #include "picture/dance_session.h"
 #include "picture/pixel_surface.h"
 #include "picture_files/png_encoding.h"
@@ -320,8 +320,8 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     // The run's one sequence, started as the program starts it, or from the job's seed.
     RandomSource random = job.seed ? RandomSource::Seeded(*job.seed) : RandomSource();
     PixelSurface picture(job.width, job.height);   // outlives the session's dance, which refers to it
-    CoveringSurface surface(picture);
-    DanceSession session(random, surface);
+    TransposedSurface surface(picture);
+    DanceSession session(random, surface, WorkerThreadCount());
     const bool framesWanted = !job.framesDir.empty();
     const bool onePicture = !framesWanted && job.animation.empty();
     // The memory budget, read once for the run (its cgroup files take a good part of a
@@ -330,17 +330,15 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     const uint64_t budget = DanceMemoryBudget();
     const int workers = onePicture ? 1 : FrameWorkers(job, picture.Width(), picture.Height(), budget);
     session.Lines({job.fields, job.interval, false}, job.options,
-                  RunBytes(job, picture.Width(), picture.Height(), workers), budget);
+                  {RunBytes(job, picture.Width(), picture.Height(), workers), budget});
     const auto interval = static_cast<int32_t>(session.Timer().interval);
 
     if (onePicture) {
-        // Only the last picture is written, so only the last tick paints.
-        for (uint64_t done = 0; done < job.ticks;) {
-            session.Tick(job.options, done + 1 == job.ticks ? Repaint::Yes : Repaint::No);
-            ++done;
+        // Only the last picture is written.
+        session.TicksPaintingLast(job.options, job.ticks, [&](uint64_t done) {
             if (progress)
                 progress(done, job.ticks);
-        }
+        });
         return picture.TakePicture();
     }
 

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "platform/convert.h"
+#include "platform/worker_threads.h"
 #include "simulation/defaults.h"
 #include "ui/blocked_close.h"
 #include "ui/error_display.h"
@@ -180,7 +181,7 @@ void TForm1::FormCreate()
 {
     // The decimal separator would be set to "." here; the conversions read "." whatever
     // the locale, so there is nothing to set. No dance yet.
-    session.emplace(random, *Image1);
+    session.emplace(random, *Image1, WorkerThreadCount());
 }
 
 void TForm1::Button1Click()
@@ -321,19 +322,13 @@ void TForm1::StartWaiting()
     }
 }
 
-FixedOptions TForm1::OptionsNow() const
+DanceOptions TForm1::OptionsNow() const
 {
-    FixedOptions options;
-    options.boundaries = Boundaries();
-    options.circular = Circular();
-    options.white = White();
-    options.wormhate = Wormhate();
-    options.fadeFactor = FadeFactorText();
+    DanceOptions options;
+    options.boundaries = CBBoundaries->isChecked();
+    options.circular = CBCircular->isChecked();
+    options.white = CBWhite->isChecked();
+    options.wormhate = CBWormhate->isChecked();
+    options.fadeFactor = eFadeFactor->text().toStdString();
     return options;
 }
-
-bool TForm1::Boundaries() const { return CBBoundaries->isChecked(); }
-bool TForm1::Circular() const { return CBCircular->isChecked(); }
-bool TForm1::White() const { return CBWhite->isChecked(); }
-bool TForm1::Wormhate() const { return CBWormhate->isChecked(); }
-std::string TForm1::FadeFactorText() const { return eFadeFactor->text().toStdString(); }

@@ -17,7 +17,7 @@
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "simulation/dance_setup.h"
-#include "simulation/live_options.h"
+#include "simulation/dance_options.h"
 #include "simulation/random_source.h"
 
 namespace {
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    FixedOptions options;
+    DanceOptions options;
     options.white = data[0] & 1;
     options.boundaries = data[0] & 2;
     options.circular = data[0] & 4;

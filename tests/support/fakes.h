@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for the window: live options with plain values, a picture surface over a pixel
+// Stand-ins for the window: the options as plain values, a picture surface over a pixel
 // vector, and what a run of the program holds for its passes, for the length of a test.
 
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 
 #include "platform/arith.h"
 #include "simulation/growth_budget.h"
-#include "simulation/live_options.h"
+#include "simulation/dance_options.h"
 #include "simulation/random_source.h"
 #include "simulation/worm.h"
 #include "simulation/worm_dance.h"
@@ -20,12 +20,12 @@ namespace reference {
 // What the reference growth reads and draws from, as the program's passes are handed them.
 struct Context {
     RandomSource& random;
-    const LiveOptions& options;
+    const DanceOptions& options;
 };
 
 inline void Normalize(const Context& at, float& v)
 {
-    if (at.options.Circular()) {
+    if (at.options.circular) {
         if (v < 0) v = static_cast<float>(static_cast<double>(v) + 1.0);
         v = static_cast<float>(std::fmod(static_cast<double>(v), 1.0));
     } else {
@@ -36,7 +36,7 @@ inline void Normalize(const Context& at, float& v)
 
 inline void AdjustCell(const Context& at, const cWorm& w, int32_t& r, int32_t& c)
 {
-    if (at.options.Boundaries()) {
+    if (at.options.boundaries) {
         if (r < 0) r = 0;
         if (r >= w.height()) r = w.height() - 1;
         if (c < 0) c = 0;

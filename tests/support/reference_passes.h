@@ -12,16 +12,16 @@
 #include "platform/color.h"
 #include "platform/arith.h"
 #include "platform/convert.h"
-#include "simulation/live_options.h"
+#include "simulation/dance_options.h"
 #include "simulation/worm_dance.h"
 
 namespace reference {
 
 // Every cell of every worm, in the order worm, row, column, divided by the factor; a
 // quotient beyond the single range raises FloatOverflow where it is stored.
-inline void Fade(cWormDance& dance, const LiveOptions& options)
+inline void Fade(cWormDance& dance, const DanceOptions& options)
 {
-    const float f = StoreSingle(StrToFloat(options.FadeFactorText()));
+    const float f = StoreSingle(StrToFloat(options.fadeFactor));
     if (f == 0.0f)
         return;
     for (int32_t k = 0; k < dance.nWorms; ++k) {
@@ -54,10 +54,10 @@ inline uint32_t Pixel(float x, bool white)
 
 // Every cell, rows outer and columns inner: the largest value over the worms and 0.0,
 // filled as the square at (r * side, c * side), cut to the bitmap.
-inline void Render(const cWormDance& dance, PictureSurface& surface, const LiveOptions& options)
+inline void Render(const cWormDance& dance, PictureSurface& surface, const DanceOptions& options)
 {
     const Bitmap bitmap = surface.Canvas();
-    const bool white = options.White();
+    const bool white = options.white;
     const int side = dance.side;
     for (int32_t r = 0; r < dance.rows; ++r) {
         for (int32_t c = 0; c < dance.cols; ++c) {
@@ -78,17 +78,17 @@ inline void Render(const cWormDance& dance, PictureSurface& surface, const LiveO
 
 // The colour of one cell value as the painting's rule states it: "White" asked once per
 // channel.
-inline TColor CellColor(float x, const LiveOptions& options)
+inline TColor CellColor(float x, const DanceOptions& options)
 {
     const RampProducts p = RampProductsOf(x);
     double red = p.red;
     double green = p.grey;
     double blue = p.blue;
-    if (options.White())
+    if (options.white)
         red = p.grey;
-    if (options.White())
+    if (options.white)
         green = p.grey;
-    if (options.White())
+    if (options.white)
         blue = p.grey;
     return RGBToColor(RampChannel(red), RampChannel(green), RampChannel(blue));
 }

@@ -10,19 +10,39 @@
 #include "memory_surface.h"
 #include "picture/paint_state.h"
 #include "picture/render.h"
+#include "platform/row_pool.h"
+#include "platform/worker_threads.h"
 #include "simulation/dance_setup.h"
 #include "simulation/growth_pass.h"
-#include "simulation/live_options.h"
+#include "simulation/dance_options.h"
 #include "simulation/random_source.h"
+#include "simulation/tree_table.h"
 #include "simulation/worm.h"
 #include "simulation/worm_dance.h"
 
 struct RunParts {
     RandomSource random;
-    FixedOptions options;
+    DanceOptions options;
     StrokeFrames frames;
+    // The passes' threads: as many as a front end gives its session, unless told.
+    std::unique_ptr<RowPool> pool;
 
-    GrowthPass Pass() { return {random, options, frames}; }
+    // A tree table with no room: a tree grown with it is walked every time.
+    TreeTable nothingKept;
+
+    explicit RunParts(int threads = WorkerThreadCount()) : pool(std::make_unique<RowPool>(threads))
+    {
+        nothingKept.SetRoom(0);
+    }
+
+    GrowthPass Pass() { return {random, options, frames, *pool}; }
+    // Passes shared by `threads` threads from `workPerPart` cells of work on (a small one
+    // splits even small passes).
+    void UseThreads(int threads, int64_t workPerPart = RowPool::kDefaultWorkPerPart)
+    {
+        pool.reset();
+        pool = std::make_unique<RowPool>(threads, workPerPart);
+    }
 
     std::unique_ptr<cWormDance> BuildDance(const DanceFields& fields, PictureSize& image)
     {
@@ -39,7 +59,7 @@ struct RunParts {
 
     void Render(const cWormDance& dance, PictureSurface& surface, PaintState& paint)
     {
-        ::Render(dance, surface, options, paint);
+        ::Render(dance, surface, options, paint, *pool);
     }
     // After a new dance is built: its first generation (no fading before it) and its first
     // picture.
@@ -48,10 +68,12 @@ struct RunParts {
         dance.NextGeneration(Pass());
         Render(dance, surface, paint);
     }
+    // Fading by the options' Fade factor, converted now.
+    void Fade(cWormDance& dance) { dance.Fade(FadeFactorOf(options.fadeFactor), *pool); }
     // One tick: fade, grow a generation, repaint.
     void Tick(cWormDance& dance, PictureSurface& surface, PaintState& paint)
     {
-        dance.Fade(options);
+        Fade(dance);
         dance.NextGeneration(Pass());
         Render(dance, surface, paint);
     }

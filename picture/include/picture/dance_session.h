@@ -1,13 +1,14 @@
 #pragma once
-// One dance session: what lies between the model and a front end (the window, the
-// renderer). It owns the current dance, the walk's and painting's scratch and painting's
-// record of what it left on the picture, and offers the run's steps: Lines from the texts
-// of the fields, the timer setting Lines leaves, and the tick. The front end keeps the
-// random source (the program's one sequence, which outlives every session step), the
-// picture surface and the live options; the options are handed to each step, which reads
-// them as it goes, so a step can as well be given a snapshot fixed at its start.
+// One dance session: what lies between the model and a front end (the window, its full
+// screen view, the renderer and the screensaver). It owns the current dance, the walk's
+// and painting's scratch, painting's record of what it left on the picture and the pool of
+// threads its passes share, and offers the run's steps: Lines from the texts of the
+// fields, the timer setting Lines leaves, and the tick. The front end keeps the random
+// source (the program's one sequence, which outlives every session step) and the picture
+// surface, and hands each step the options as they are when it starts.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +18,8 @@
 #include "simulation/dance_setup.h"
 #include "simulation/defaults.h"
 #include "simulation/growth_pass.h"
-#include "simulation/live_options.h"
+#include "platform/row_pool.h"
+#include "simulation/dance_options.h"
 #include "simulation/worm_dance.h"
 
 // The fields Lines reads, as typed: N worms, Pixel size, Length, "* lastVal", then
@@ -26,6 +28,14 @@ struct LinesFields {
     DanceFields dance;
     std::string interval = kDefaults.interval;
     bool single = false;   // "1 run"
+};
+
+// The memory a front end's run takes beside the dance and its picture (a renderer's frames
+// and animation), and the budget the three must fit in: DanceMemoryBudget() as the front
+// end read it (a run that builds one dance reads it once), or none to read it afresh.
+struct RunRoom {
+    uint64_t besideDance = 0;
+    std::optional<uint64_t> budget;
 };
 
 // What the timer is to be: its period in milliseconds (0: no ticks) and whether it runs.
@@ -43,8 +53,11 @@ enum class Repaint { Yes, No };
 class DanceSession {
 public:
     // No dance yet; the timer setting is the window's at start-up (the default Interval,
-    // off). `random` and `surface` outlive the session.
-    DanceSession(RandomSource& random, PictureSurface& surface);
+    // off). `random` and `surface` outlive the session. Large passes are shared by
+    // `threads` threads (the calling one among them; 1 keeps every pass on it), each part
+    // worth `workPerPart` cells of work or more.
+    DanceSession(RandomSource& random, PictureSurface& surface, int threads = 1,
+                 int64_t workPerPart = RowPool::kDefaultWorkPerPart);
 
     // The Lines action. Reads N worms, Pixel size, Length and "* lastVal" in that order and
     // builds the new dance (the first field that does not convert, or a refused parameter,
@@ -53,15 +66,18 @@ public:
     // picture, and only then Interval (a negative one is 2^32 plus its value) and "1 run"
     // for the timer setting. An error ends Lines where it arises: after the new dance is
     // built it stays, and an unreadable Interval leaves the timer setting as it was.
-    // `runBytes` is what the front end's run takes beside the dance and its picture (a
-    // renderer's frames and animation), refused with the dance when it does not fit in
-    // `budget` (DanceMemoryBudget() as the front end read it, or none to read it afresh).
-    void Lines(const LinesFields& fields, const LiveOptions& options, uint64_t runBytes = 0,
-               std::optional<uint64_t> budget = std::nullopt);
+    // The dance is refused, with the run, when it does not fit `room`.
+    void Lines(const LinesFields& fields, const DanceOptions& options, const RunRoom& room = {});
 
-    // A tick: fades by the fade factor, grows a generation, repaints (unless told not
-    // to). An error ends it where it arises. Without a dance it does nothing.
-    void Tick(const LiveOptions& options, Repaint repaint = Repaint::Yes);
+    // A tick: converts the Fade factor, fades by it, grows a generation, repaints (unless
+    // told not to). An error ends it where it arises: a Fade factor that does not convert
+    // changes nothing. Without a dance it does nothing, and reads no option.
+    void Tick(const DanceOptions& options, Repaint repaint = Repaint::Yes);
+    // A run that shows only its last picture: `ticks` ticks, of which only the last
+    // repaints; `afterTick` is told how many have run after each. An error ends the run
+    // where it arises.
+    void TicksPaintingLast(const DanceOptions& options, uint64_t ticks,
+                           const std::function<void(uint64_t done)>& afterTick = {});
 
     // The timer setting the last Lines that got that far left; the front end applies it.
     const TimerSetting& Timer() const { return timer_; }
@@ -76,4 +92,5 @@ private:
     StrokeFrames frames_;
     PaintState paint_;
     TimerSetting timer_;
+    RowPool pool_;
 };

@@ -4,11 +4,13 @@
 
 #include "picture/paint_state.h"
 #include "picture/picture_surface.h"
-#include "simulation/live_options.h"
+#include "platform/row_pool.h"
+#include "simulation/dance_options.h"
 #include "simulation/worm_dance.h"
 
-// Repaints every cell of the dance onto the surface's bitmap, reading "White" once.
+// Repaints every cell of the dance onto the surface's bitmap, on the ramp "White" chooses.
 // Rows run along x and columns along y; the strip no cell covers keeps what earlier paints
 // left, and nothing outside the bitmap is written. `state` is this surface's: what the
-// last paint left, and the scratch.
-void Render(const cWormDance& dance, PictureSurface& surface, const LiveOptions& options, PaintState& state);
+// last paint left, and the scratch. Large paints share `pool`'s threads.
+void Render(const cWormDance& dance, PictureSurface& surface, const DanceOptions& options, PaintState& state,
+            RowPool& pool);

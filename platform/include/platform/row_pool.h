@@ -1,6 +1,8 @@
 #pragma once
 // A small pool of threads that share one pass over the rows of the cell grids: fading and
-// painting split the same rows into parts and give each part to a thread. The calling
+// painting split the same rows into parts and give each part to a thread. Each dance
+// session owns one, of the number of threads its front end gives it, and hands it to the
+// passes; the pool is used from one thread at a time. The calling
 // thread takes parts too and the pool holds no state of the model, so the random source
 // and stroke growth stay on the calling thread (the window's step thread, the renderer's
 // main thread), and a pass whose parts write disjoint cells gives the same result on any
@@ -79,11 +81,3 @@ private:
     bool stopping_ = false;
     std::exception_ptr error_;
 };
-
-// The pool the passes over the cells share: WorkerThreadCount() threads, started on first
-// use and ended when the program ends. Use it from one thread at a time.
-RowPool& SharedRowPool();
-
-// Replaces the shared pool by one of `threads` threads splitting from `workPerPart` on, for
-// tests and benchmarks (a small workPerPart splits even small passes).
-void ResizeSharedRowPool(int threads, int64_t workPerPart = RowPool::kDefaultWorkPerPart);

@@ -8,7 +8,7 @@
 
 #include "simulation/dance_setup.h"
 #include "simulation/defaults.h"
-#include "simulation/live_options.h"
+#include "simulation/dance_options.h"
 
 struct SaverSettings {
     // The X window drawn in: --window-id's, else XSCREENSAVER_WINDOW's (xscreensaver's own,
@@ -16,7 +16,7 @@ struct SaverSettings {
     std::optional<uint32_t> window;
     std::string display;   // the X display (-display); empty for $DISPLAY's
     DanceFields fields;                          // N worms, Pixel size, Length, * lastVal, as typed
-    FixedOptions options;                        // the check boxes and the Fade factor text
+    DanceOptions options;                        // the check boxes and the Fade factor text
     std::string interval = kDefaults.interval;   // the Interval field, as typed
     // The seed, seeded as the program seeds 1 at start-up; none for the program's own start.
     std::optional<uint32_t> seed;

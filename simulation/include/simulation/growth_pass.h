@@ -1,15 +1,18 @@
 #pragma once
 // What growing stroke trees needs besides the worms: the random source every draw comes
-// from, the live options each tree reads at its start, and the walk's stack of open
-// branchings. The caller owns all three (a dance session, a test); the model keeps none.
+// from, the run's options, the walk's stack of open branchings and the threads that lay
+// trees met again side by side. The caller owns them all (a dance session, a test); the
+// model keeps none.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 
-#include "simulation/live_options.h"
+#include "simulation/dance_options.h"
 #include "simulation/random_source.h"
+
+class RowPool;   // platform/row_pool.h
 
 // A branching of the walk whose children are not all taken yet. Every child of one
 // branching gets either 0, which dies at once, or the same value: the branching's value
@@ -32,7 +35,7 @@ public:
     std::size_t Capacity() const { return capacity_; }
     // Room for `capacity` frames, the first `kept` of them as they were. Raises
     // std::bad_alloc, leaving the frames as they were.
-    void Grow(std::size_t capacity, std::size_t kept)
+    void Enlarge(std::size_t capacity, std::size_t kept)
     {
         std::unique_ptr<StrokeFrame[]> grown(new StrokeFrame[capacity]);
         std::copy(frames_.get(), frames_.get() + kept, grown.get());
@@ -47,6 +50,7 @@ private:
 
 struct GrowthPass {
     RandomSource& random;
-    const LiveOptions& options;
+    const DanceOptions& options;
     StrokeFrames& frames;
+    RowPool& pool;
 };

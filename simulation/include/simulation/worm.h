@@ -6,6 +6,8 @@
 #include "simulation/cell_grid.h"
 #include "simulation/growth_pass.h"
 
+class TreeTable;   // simulation/tree_table.h
+
 class cWorm {
 public:
     CellGrid cells;                   // height() rows of width() intensities, and their region
@@ -33,8 +35,10 @@ public:
 
     // Lays this generation's stroke tree from the start cell in a random diagonal
     // direction. Returns the number of values laid; the tree is cut where a value would be
-    // laid beyond `limit` (GrowthBudget gives each tree of a generation its limit).
-    int64_t Grow(const GrowthPass& pass, int64_t limit);
+    // laid beyond `limit` (GrowthBudget gives each tree of a generation its limit). A tree
+    // `table` holds is laid from its record, with the cells, region and draws of its walk;
+    // any other is walked and taken into the table as its room allows.
+    int64_t Grow(const GrowthPass& pass, TreeTable& table, int64_t limit);
     // Visits cell (r, c) with `value` and continues the stroke (its whole subtree, depth
     // first). dr and dc are each -1, 0 or +1. Returns the number of values laid; the walk
     // ends, making no further draw, where a value would be laid beyond `limit`.

@@ -9,6 +9,8 @@
 #include "simulation/tree_table.h"
 #include "simulation/worm.h"
 
+class RowPool;   // platform/row_pool.h
+
 class cWormDance {
 public:
     PictureSize& image;                 // not owned; read for its size
@@ -26,9 +28,9 @@ public:
     // Every worm, in index order, turns its heading and grows one stroke tree, the trees
     // together laying at most GenerationBudget(Length) values, or `budget` (see
     // GrowthBudget).
-    // "Wormhate" is read once, at the start.
     void NextGeneration(const GrowthPass& pass);
     void NextGeneration(const GrowthPass& pass, int64_t budget);
-    // Divides every cell by the live fade factor, read and converted now.
-    void Fade(const LiveOptions& options);
+    // Divides every cell by the fade factor `f` (FadeFactorOf the Fade factor's text);
+    // a factor of 0, either zero, fades nothing. Large passes share `pool`'s threads.
+    void Fade(float f, RowPool& pool);
 };

@@ -13,11 +13,11 @@
 #include "picture/pixel_surface.h"
 #include "simulation/dance_setup.h"
 #include "simulation/defaults.h"
-#include "simulation/live_options.h"
+#include "simulation/dance_options.h"
 
 struct RenderJob {
     DanceFields fields;     // N worms, Pixel size, Length, * lastVal, as typed
-    FixedOptions options;   // the check boxes and the Fade factor text
+    DanceOptions options;   // the check boxes and the Fade factor text
     std::string interval = kDefaults.interval;   // the Interval field, as typed
     uint64_t ticks = 0;     // timer ticks after the Lines press
     int width = kDefaults.pictureEdge;    // the picture's size, up to kLargestWidth x kLargestHeight

@@ -1,15 +1,15 @@
 #pragma once
 // The main window: the picture on the left, the column of parameter fields, the option
 // check boxes and the Lines button on the right, and the timer that drives the dance.
-// It supplies the live options the simulation reads, as they are when each step starts.
+// It hands each step the options (the check boxes and the Fade factor) as they are when
+// the step starts.
 //
 // Lines and the ticks run as steps of a thread of their own, so the window keeps
 // repainting, moving, resizing and closing however long a step takes. The user-interface
 // thread owns the controls, the timer, the error box and the queue of waiting steps; the
 // step thread owns the session (the dance, the random source, the bitmap) from the start
 // of a step until its end is collected here. The order of events is the one a single
-// thread gives: a step reads the live options as they were when it started (a snapshot
-// taken here, as no event could change them while a handler ran); a press of Lines or a
+// thread gives: a step works with the options as they were when it started (taken here, as no event could change them while a handler ran); a press of Lines or a
 // tick that comes while a step runs waits until it has ended (at most one of each); the
 // step's picture is shown, then its error box opens, then the next waiting step starts.
 // Closing the window hides it at once; the program then ends without waiting for a step
@@ -24,7 +24,7 @@
 
 #include "picture/dance_session.h"
 #include "platform/step_thread.h"
-#include "simulation/live_options.h"
+#include "simulation/dance_options.h"
 #include "simulation/random_source.h"
 #include "simulation/worm_dance.h"
 #include "ui/tick_error_filter.h"
@@ -40,7 +40,7 @@ class PictureActions;
 class TImage;
 class TTimer;
 
-class TForm1 : public QWidget, public LiveOptions {
+class TForm1 : public QWidget {
     Q_OBJECT
 
 public:
@@ -74,7 +74,7 @@ public:
     // leaves it waiting; the step's end is handled here on the user-interface thread,
     // which shows its picture and hands its error to the error display.
     //
-    // Lines: reads the fields and the live options now; the step builds a new dance from
+    // Lines: reads the fields and the options now; the step builds a new dance from
     // them, lays and paints its first generation; at its end the timer gets its interval
     // and is turned on unless "1 run" is checked.
     void Button1Click();
@@ -93,14 +93,8 @@ public:
     // Called on the step thread as each step begins; tests hold a step there.
     std::function<void()> beforeEachStep;
 
-    // The live options, read from the controls at the moment they are asked for.
-    bool Boundaries() const override;
-    bool Circular() const override;
-    bool White() const override;
-    bool Wormhate() const override;
-    std::string FadeFactorText() const override;
-    // All of them as they are now, for a step.
-    FixedOptions OptionsNow() const;
+    // The check boxes and the Fade factor's text as they are now, for a step.
+    DanceOptions OptionsNow() const;
 
     // The program's one random sequence (seed 1, one draw dropped), which every dance
     // of the window draws from; nothing resets it. The step thread's while a step runs.

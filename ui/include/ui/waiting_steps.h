@@ -9,12 +9,12 @@
 #include <variant>
 
 #include "picture/dance_session.h"
-#include "simulation/live_options.h"
+#include "simulation/dance_options.h"
 
-// A press of Lines: the fields and the live options as they were when it was pressed.
+// A press of Lines: the fields and the options as they were when it was pressed.
 struct LinesPress {
     LinesFields fields;
-    FixedOptions options;
+    DanceOptions options;
 };
 
 struct TickDue {};
