@@ -17,6 +17,7 @@ private slots:
     void answers();
     void answerThatCannotBeWritten_data();
     void answerThatCannotBeWritten();
+    void fullScreenOpensTheWindowUnderXscreensaver();
 };
 
 void CommandLineTest::answers_data()
@@ -140,6 +141,25 @@ void CommandLineTest::answerThatCannotBeWritten()
     QCOMPARE(program.exitCode(), 1);
     QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()),
              QStringLiteral("wormdance: Cannot write to standard output: No space left on device.\n"));
+}
+
+// Started from a session that xscreensaver's window variable reaches, --full-screen still
+// asks for the window, not the hack.
+void CommandLineTest::fullScreenOpensTheWindowUnderXscreensaver()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XSCREENSAVER_WINDOW"), QStringLiteral("0x5"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(WORMDANCE_PATH), {QStringLiteral("--full-screen")});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()),
+             QStringLiteral("wormdance: cannot open the window: there is no display (DISPLAY is not set).\n"));
 }
 
 QTEST_MAIN(CommandLineTest)
