@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "memory_surface.h"
+#include "counting_surface.h"
 #include "picture/dance_session.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     RandomSource random;
-    MemorySurface surface;
+    CountingSurface surface;
     DanceSession session(random, surface);
     try {
         session.Lines({fields}, options);
