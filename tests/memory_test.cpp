@@ -244,8 +244,8 @@ TEST_F(AddressSpaceLimit, RefusesWhatDoesNotFitAndPaintsWhatDoes)
     std::string refusal;
     uint32_t stateAfterRefusal = 0;
     bool painted = false;
-    // The row pool's threads, which start once the dance is built, are counted with the
-    // picture: their stacks come on top of the 80 MiB.
+    // The pool's threads are counted with the picture: their stacks come on top of the
+    // 80 MiB.
     const uint64_t threads = static_cast<uint64_t>(WorkerThreadCount() - 1) * ThreadBytes();
     {
         const ScopedAddressSpaceLimit limit(80 * kMiB + threads);
