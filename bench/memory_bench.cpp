@@ -10,8 +10,8 @@
 
 #include "address_space_limit.h"
 #include "counting_surface.h"
-#include "simulation/dance_setup.h"
 #include "simulation/dance_options.h"
+#include "simulation/dance_setup.h"
 #include "simulation/random_source.h"
 
 namespace {

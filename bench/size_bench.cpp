@@ -9,8 +9,8 @@
 #include <string>
 
 #include "counting_surface.h"
-#include "picture/transposed_surface.h"
 #include "picture/dance_session.h"
+#include "picture/transposed_surface.h"
 #include "platform/row_pool.h"
 #include "simulation/dance_options.h"
 #include "simulation/random_source.h"

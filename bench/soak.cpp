@@ -15,10 +15,10 @@
 
 #include "counting_surface.h"
 #include "picture/dance_session.h"
-#include "platform/worker_threads.h"
 #include "platform/errors.h"
-#include "simulation/dance_setup.h"
+#include "platform/worker_threads.h"
 #include "simulation/dance_options.h"
+#include "simulation/dance_setup.h"
 #include "simulation/random_source.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "picture/dance_session.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
-#include "simulation/dance_setup.h"
 #include "simulation/dance_options.h"
+#include "simulation/dance_setup.h"
 #include "simulation/random_source.h"
 
 namespace {
