@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "counting_surface.h"
 #include "picture/dance_session.h"
+#include "picture/pixel_surface.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
 #include "simulation/dance_options.h"
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     RandomSource random;
-    CountingSurface surface;
+    PixelSurface surface;
     DanceSession session(random, surface);
     try {
         session.Lines({fields}, options);
