@@ -9,9 +9,9 @@
 #include <exception>
 #include <memory>
 
-#include "picture/transposed_surface.h"
 #include "picture/dance_session.h"
 #include "picture/pixel_surface.h"
+#include "picture/transposed_surface.h"
 #include "platform/convert.h"
 #include "platform/error_message.h"
 #include "platform/errors.h"

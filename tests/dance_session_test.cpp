@@ -51,7 +51,7 @@ using Session = FreshStart;
 
 TEST_F(Session, StartsWithNoDanceAndTheTimerOff)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     DanceSession session(random, surface);
     EXPECT_FALSE(session.HasDance());
     EXPECT_EQ(session.Dance(), nullptr);
@@ -89,7 +89,7 @@ TEST_F(Session, LinesStepsAndTheirErrorsInOrder)
         {Lines("1", "5", "5", "0.75", "$10", true), "", true, 1, {16, false}},
     };
     for (const auto& c : cases) {
-        MemorySurface surface;
+        CountingSurface surface;
         DanceSession session(random, surface);
         ASSERT_EQ(Raised(session, Lines("2", "7", "5", "0.75", "30", true), options), "");
         const cWormDance* old = session.Dance();
@@ -107,25 +107,26 @@ TEST_F(Session, LinesStepsAndTheirErrorsInOrder)
 
 // Lines draws from the front end's random source and leaves it where the dance's set-up
 // and first generation left it: a second Lines continues the sequence, so it paints
-// another picture, the one a run of the same steps paints.
+// another picture, the one the plain passes paint.
 TEST_F(Session, LinesTwiceContinuesTheRandomSequence)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     DanceSession session(random, surface);
     const LinesFields fields = Lines("3", "5", "5", "0.75", "50");
     session.Lines(fields, options);
-    const std::vector<uint32_t> first = surface.pixels;
+    const std::vector<uint32_t> first = surface.Picture().pixels;
     session.Lines(fields, options);
-    EXPECT_NE(surface.pixels, first);
+    EXPECT_NE(surface.Picture().pixels, first);
 
-    RunParts steps;
-    MemorySurface plain;
+    PassInputs plainRun;
+    CountingSurface plain;
     for (int press = 0; press < 2; ++press) {
-        auto dance = steps.BuildDance(fields.dance, plain);
-        steps.FirstGeneration(*dance, plain);
+        auto dance = plainRun.BuildDance(fields.dance, plain);
+        dance->NextGeneration(plainRun.Pass());
+        reference::Render(*dance, plain, options);
     }
-    EXPECT_EQ(random, steps.random);
-    EXPECT_EQ(surface.pixels, plain.pixels);
+    EXPECT_EQ(random, plainRun.random);
+    EXPECT_EQ(surface.Picture().pixels, plain.Picture().pixels);
 }
 
 // A front end that read the memory budget itself (the renderer, once for its run) hands
@@ -133,7 +134,7 @@ TEST_F(Session, LinesTwiceContinuesTheRandomSequence)
 // dance, its picture and the run's bytes refuses it, as the system's own would.
 TEST_F(Session, LinesRefusesByTheBudgetItIsGiven)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     DanceSession session(random, surface);
     const LinesFields fields = Lines("2", "5", "5", "0.75", "50");
     const uint64_t runBytes = 1000;
@@ -152,20 +153,21 @@ TEST_F(Session, LinesRefusesByTheBudgetItIsGiven)
     EXPECT_TRUE(session.HasDance());
 }
 
-// A tick fades by the fade factor read at the tick, grows and repaints; an error ends it
-// where it arises, and the next tick runs again.
+// A tick fades by the fade factor read at the tick, grows and repaints, in that order, as
+// the plain passes do; an error ends it where it arises, and the next tick runs again.
 TEST_F(Session, TickFadesGrowsAndPaints)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     DanceSession session(random, surface);
     session.Lines(Lines("2", "5", "5", "0.75", "50"), options);
-    RunParts steps;
-    MemorySurface plain;
-    auto dance = steps.BuildDance(DanceFields{"2", "5", "5", "0.75"}, plain);
-    steps.FirstGeneration(*dance, plain);
+    PassInputs plainRun;
+    CountingSurface plain;
+    auto dance = plainRun.BuildDance(DanceFields{"2", "5", "5", "0.75"}, plain);
+    dance->NextGeneration(plainRun.Pass());
+    reference::Render(*dance, plain, options);
     for (const char* fade : {"1.5", "2", "x", "1.25"}) {
         options.fadeFactor = fade;
-        steps.options.fadeFactor = fade;
+        plainRun.options.fadeFactor = fade;
         const int paints = surface.changes;
         std::string error;
         try {
@@ -178,24 +180,27 @@ TEST_F(Session, TickFadesGrowsAndPaints)
             EXPECT_EQ(surface.changes, paints);
             continue;
         }
-        steps.Tick(*dance, plain);
+        reference::Fade(*dance, plainRun.options);
+        dance->NextGeneration(plainRun.Pass());
+        reference::Render(*dance, plain, plainRun.options);
         EXPECT_EQ(error, "") << fade;
-        EXPECT_EQ(random, steps.random) << fade;
-        EXPECT_EQ(surface.pixels, plain.pixels) << fade;
+        EXPECT_EQ(random, plainRun.random) << fade;
+        EXPECT_EQ(surface.Picture().pixels, plain.Picture().pixels) << fade;
     }
 }
 
-// Whatever else draws on the bitmap leaves painting's record stale no more: the next
-// paint covers every cell again, not only those the last paint left in colour.
-TEST_F(Session, APaintAfterTheBitmapWasDrawnElsewhereCoversEveryCell)
+// A bitmap made anew (here: the picture taken away, so the next paint finds a white one)
+// leaves painting's record stale no more: the next paint covers every cell again, not
+// only those the last paint left in colour.
+TEST_F(Session, APaintAfterTheBitmapWasMadeAnewCoversEveryCell)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     DanceSession session(random, surface);
     session.Lines(Lines("1", "5", "5", "0.75", "50"), options);
-    surface.DrawWhite();
+    surface.TakePicture();
     session.Tick(options);
 
-    MemorySurface plain;
+    CountingSurface plain;
     reference::Render(*session.Dance(), plain, options);
     for (int y = 0; y < 550; ++y)
         for (int x = 0; x < 550; ++x)
@@ -225,26 +230,26 @@ TEST_F(Session, TicksWithoutAPaintEndInTheSamePicture)
         options.boundaries = c.boundaries;
         options.circular = c.circular;
         RandomSource everyTickRandom = random;
-        MemorySurface everyTick;
+        CountingSurface everyTick;
         DanceSession painted(everyTickRandom, everyTick);
         painted.Lines(c.fields, options);
         RandomSource lastTickRandom = random;
-        MemorySurface lastTick;
+        CountingSurface lastTick;
         DanceSession unpainted(lastTickRandom, lastTick);
         unpainted.Lines(c.fields, options);
-        const std::vector<uint32_t> first = lastTick.pixels;
+        const std::vector<uint32_t> first = lastTick.Picture().pixels;
 
         for (int t = 1; t <= c.ticks; ++t) {
             painted.Tick(options);
             unpainted.Tick(options, t == c.ticks ? Repaint::Yes : Repaint::No);
             if (t < c.ticks) {
-                ASSERT_EQ(lastTick.pixels, first) << c.fade << ": tick " << t << " painted";
+                ASSERT_EQ(lastTick.Picture().pixels, first) << c.fade << ": tick " << t << " painted";
                 ASSERT_EQ(lastTick.changes, 1) << c.fade;
             }
         }
         EXPECT_EQ(lastTickRandom, everyTickRandom) << c.fade;
         EXPECT_EQ(lastTick.changes, 2) << c.fade;
-        EXPECT_EQ(lastTick.pixels, everyTick.pixels) << c.fade << " after " << c.ticks << " ticks";
+        EXPECT_EQ(lastTick.Picture().pixels, everyTick.Picture().pixels) << c.fade << " after " << c.ticks << " ticks";
     }
 }
 
@@ -266,7 +271,7 @@ TEST_F(Session, PicturesAreTheSameOnAnyNumberOfThreads)
     for (const auto& c : cases) {
         options.fadeFactor = c.fade;
         std::vector<RandomSource> randoms(std::size(threads), random);
-        std::vector<MemorySurface> surfaces(std::size(threads));
+        std::vector<CountingSurface> surfaces(std::size(threads));
         std::vector<std::unique_ptr<DanceSession>> sessions;
         for (std::size_t i = 0; i < std::size(threads); ++i) {
             sessions.push_back(std::make_unique<DanceSession>(randoms[i], surfaces[i], threads[i], 1));
@@ -283,7 +288,7 @@ TEST_F(Session, PicturesAreTheSameOnAnyNumberOfThreads)
                     EXPECT_EQ(errors[i], errors[0]) << at;
                 }
                 EXPECT_EQ(randoms[i], randoms[0]) << at;
-                ASSERT_EQ(surfaces[i].pixels, surfaces[0].pixels) << at;
+                ASSERT_EQ(surfaces[i].Picture().pixels, surfaces[0].Picture().pixels) << at;
             }
         }
     }
@@ -297,14 +302,14 @@ TEST_F(Session, ARunShowingItsLastPicturePaintsOnlyItsLastTick)
     const LinesFields fields = Lines("4", "3", "5", "0.8", "50");
     for (const uint64_t ticks : {uint64_t{0}, uint64_t{1}, uint64_t{7}}) {
         RandomSource everyTickRandom = random;
-        MemorySurface everyTick;
+        CountingSurface everyTick;
         DanceSession painted(everyTickRandom, everyTick);
         painted.Lines(fields, options);
         for (uint64_t t = 0; t < ticks; ++t)
             painted.Tick(options);
 
         RandomSource lastTickRandom = random;
-        MemorySurface lastTick;
+        CountingSurface lastTick;
         DanceSession run(lastTickRandom, lastTick);
         run.Lines(fields, options);
         std::vector<uint64_t> told;
@@ -318,10 +323,10 @@ TEST_F(Session, ARunShowingItsLastPicturePaintsOnlyItsLastTick)
         EXPECT_EQ(told, expected);
         EXPECT_EQ(lastTick.changes, ticks > 0 ? 2 : 1) << ticks << " ticks";
         EXPECT_EQ(lastTickRandom, everyTickRandom) << ticks << " ticks";
-        EXPECT_EQ(lastTick.pixels, everyTick.pixels) << ticks << " ticks";
+        EXPECT_EQ(lastTick.Picture().pixels, everyTick.Picture().pixels) << ticks << " ticks";
     }
 
-    MemorySurface surface;
+    CountingSurface surface;
     DanceSession run(random, surface);
     run.Lines(fields, options);
     options.fadeFactor = "x";

@@ -29,7 +29,8 @@
 #include "address_space_limit.h"
 #include "fakes.h"
 #include "ordinary_user.h"
-#include "run_parts.h"
+#include "pass_inputs.h"
+#include "picture/dance_session.h"
 #include "platform/errors.h"
 #include "platform/version.h"
 #include "simulation/dance_setup.h"
@@ -195,7 +196,7 @@ void ExpectRgbPng553(const QString& path)
     ExpectPng553(path, false);
 }
 
-void ExpectSamePicture(const QString& path, const MemorySurface& surface)
+void ExpectSamePicture(const QString& path, const CountingSurface& surface)
 {
     const QImage image(path);
     ASSERT_EQ(image.size(), QSize(553, 553)) << path.toStdString();
@@ -204,22 +205,21 @@ void ExpectSamePicture(const QString& path, const MemorySurface& surface)
             ASSERT_EQ(image.pixel(x, y), surface.Pixel(x, y)) << path.toStdString() << " at " << x << "," << y;
 }
 
-// The dance as the library paints it, in the same steps the window takes.
+// The dance as the library's session paints it, as the window's does.
 class LibraryDance {
 public:
-    LibraryDance(const DanceFields& fields, const DanceOptions& options)
+    LibraryDance(const DanceFields& fields, const DanceOptions& options) : options_(options)
     {
-        run_.options = options;
-        dance_ = run_.BuildDance(fields, surface);
-        run_.FirstGeneration(*dance_, surface);
+        session_.Lines({fields}, options_);
     }
-    void Tick() { run_.Tick(*dance_, surface); }
+    void Tick() { session_.Tick(options_); }
 
-    MemorySurface surface;
+    CountingSurface surface;
 
 private:
-    RunParts run_;
-    std::unique_ptr<cWormDance> dance_;
+    DanceOptions options_;
+    RandomSource random_;
+    DanceSession session_{random_, surface};
 };
 
 DanceOptions Options(const char* fade, bool white = false, bool boundaries = false, bool circular = false,
@@ -715,7 +715,7 @@ TEST(RenderMemory, AnimationsAndFramesAreCountedWithTheDance)
     EXPECT_EQ(RunBytes(endless, 553, 553), UINT64_MAX);
 
     RandomSource random;
-    MemorySurface surface;
+    CountingSurface surface;
     try {
         BuildDance(endless.fields, surface, random, RunBytes(endless, surface.Width(), surface.Height()));
         ADD_FAILURE() << "an endless animation was not refused";

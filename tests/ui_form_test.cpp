@@ -26,12 +26,12 @@
 #include <new>
 
 #include "continuous_integration.h"
+#include "picture/dance_session.h"
 #include "picture_qt/image_surface.h"
-#include "run_parts.h"
 #include "platform/app_title.h"
 #include "platform/errors.h"
-#include "simulation/dance_setup.h"
 #include "simulation/dance_options.h"
+#include "simulation/dance_setup.h"
 #include "simulation/random_source.h"
 #include "ui/Unit1.h"
 #include "ui_support.h"
@@ -44,30 +44,23 @@ Q_DECLARE_METATYPE(std::function<void()>)
 
 namespace {
 
-// The library's own run of a dance, beside the window's: options and a random source of
-// its own, swapped in only while it works, so the two runs can be interleaved.
+// The library's own session of a dance, beside the window's: options and a random source
+// of its own, so the two runs can be interleaved.
 class LibraryRun {
 public:
-    LibraryRun(uint32_t randomState, const DanceFields& fields)
+    LibraryRun(uint32_t randomState, const DanceFields& fields) : random_(RandomSource::AtState(randomState))
     {
-        run_.random = RandomSource::AtState(randomState);
-        dance_ = run_.BuildDance(fields, surface_);
-        run_.FirstGeneration(*dance_, surface_, paint_);
+        session_.Lines({fields}, options);
     }
-    void Tick()
-    {
-        run_.options = options;
-        run_.Tick(*dance_, surface_, paint_);
-    }
+    void Tick() { session_.Tick(options); }
     QImage Picture() const { return surface_.Image(); }
 
     DanceOptions options;
 
 private:
-    RunParts run_;
-    PaintState paint_;
+    RandomSource random_;
     ImageSurface surface_;
-    std::unique_ptr<cWormDance> dance_;
+    DanceSession session_{random_, surface_};
 };
 
 // The picture wormdance-render writes for the default dance after `ticks` ticks.

@@ -17,9 +17,9 @@
 #include <span>
 #include <string_view>
 
-#include "picture/transposed_surface.h"
 #include "picture/dance_session.h"
 #include "picture/pixel_surface.h"
+#include "picture/transposed_surface.h"
 #include "picture_files/png_encoding.h"
 #include "picture_files/webp_animation.h"
 #include "platform/error_message.h"

@@ -15,11 +15,11 @@
 
 #include "picture/paint_state.h"
 #include "picture/picture_surface.h"
+#include "platform/row_pool.h"
+#include "simulation/dance_options.h"
 #include "simulation/dance_setup.h"
 #include "simulation/defaults.h"
 #include "simulation/growth_pass.h"
-#include "platform/row_pool.h"
-#include "simulation/dance_options.h"
 #include "simulation/worm_dance.h"
 
 // The fields Lines reads, as typed: N worms, Pixel size, Length, "* lastVal", then

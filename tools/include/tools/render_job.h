@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "picture/pixel_surface.h"
+#include "simulation/dance_options.h"
 #include "simulation/dance_setup.h"
 #include "simulation/defaults.h"
-#include "simulation/dance_options.h"
 
 struct RenderJob {
     DanceFields fields;     // N worms, Pixel size, Length, * lastVal, as typed
