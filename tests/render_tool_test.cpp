@@ -977,8 +977,9 @@ TEST_F(RenderJobRun, AFailedRunKeepsTheFramesWrittenBeforeIt)
         EXPECT_EQ(QDir(QString::fromStdString(job.framesDir)).filePath(names[k]), FramePath(QString::fromStdString(job.framesDir), static_cast<uint64_t>(k)));
 }
 
-// Stopped by SIGINT, SIGTERM or SIGHUP while it writes frames, the renderer removes its
-// temporaries and ends by the signal; the whole frames, the old OUTPUT and the old
+// Stopped by a signal that ends a process (SIGINT, SIGTERM, SIGHUP, Ctrl+\'s SIGQUIT, the
+// CPU limit's SIGXCPU, a timer's, a user's ...) while it writes frames, the renderer removes
+// its temporaries and ends by the signal; the whole frames, the old OUTPUT and the old
 // animation stay. Each signal comes a few times, at whatever point the run has reached.
 TEST(RenderTool, StopSignalsLeaveOnlyWholeFiles)
 {
@@ -993,10 +994,16 @@ TEST(RenderTool, StopSignalsLeaveOnlyWholeFiles)
     }
     int round = 0;
     for (int repeat = 0; repeat < 3; ++repeat) {
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1,
+                                 SIGUSR2, SIGPOLL, SIGPWR}) {
             const QString frames = dir.filePath(QStringLiteral("frames-%1").arg(round++));
             QProcess process;
             process.setStandardOutputFile(QProcess::nullDevice());
+            // The signals whose default action dumps a core leave no core file behind.
+            process.setChildProcessModifier([] {
+                const rlimit noCore{0, 0};
+                setrlimit(RLIMIT_CORE, &noCore);
+            });
             process.start(QStringLiteral(WORMDANCE_RENDER_PATH),
                           {"--pixel-size", "1", "--worms", "8", "--ticks", "5000", "--frames", frames,
                            "--animation", animation, output});
@@ -1028,6 +1035,93 @@ TEST(RenderTool, StopSignalsLeaveOnlyWholeFiles)
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("old.png"), QStringLiteral("old.webp")}));
+}
+
+// The entries of `folder` whose names end in ".tmp", in every folder below it too.
+QStringList TemporariesIn(const QString& folder)
+{
+    QStringList found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(QFile::encodeName(folder).toStdString())) {
+        if (entry.path().extension() == ".tmp")
+            found << QString::fromStdString(entry.path().string());
+    }
+    return found;
+}
+
+// Past the file size limit (ulimit -f) a write fails as on a full disk, said as "File too
+// large", and no temporary stays: the limit's SIGXFSZ does not end the run.
+TEST(RenderTool, FileSizeLimitIsAWriteError)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString output = dir.filePath(QStringLiteral("o.png"));
+    const QString animation = dir.filePath(QStringLiteral("a.webp"));
+    const QString frames = dir.filePath(QStringLiteral("frames"));
+    ToolSetup limited;
+    limited.inChild = [] {
+        const rlimit fourKiB{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &fourKiB);
+    };
+    const struct {
+        QStringList arguments;
+        QString failing;   // empty: one of the frames
+    } cases[] = {
+        {{"--ticks", "3", output}, output},
+        {{"--ticks", "3", "--animation", animation}, animation},
+        {{"--ticks", "30", "--frames", frames}, {}},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.arguments, limited);
+        const std::string shown = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 1) << shown;
+        const std::string failing = c.failing.isEmpty() ? frames.toStdString() + "/frame-" : c.failing.toStdString();
+        EXPECT_TRUE(run.err.startsWith(QByteArray::fromStdString("wormdance-render: Cannot write '" + failing)))
+            << shown << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith("': File too large.\n")) << shown << ": " << run.err.toStdString();
+        EXPECT_EQ(TemporariesIn(dir.path()), QStringList()) << shown;
+        EXPECT_FALSE(QFile::exists(output)) << shown;
+        EXPECT_FALSE(QFile::exists(animation)) << shown;
+    }
+}
+
+// Standard output or error closed (`>&-`) is a write error there, as cat has it, and no
+// text of the program's reaches anything it opened for itself (a file, its signal pipe).
+TEST(RenderTool, ClosedStandardDescriptorsAreWriteErrors)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString frames = dir.filePath(QStringLiteral("frames"));
+    const auto closing = [](std::vector<int> descriptors) {
+        ToolSetup setup;
+        setup.inChild = [descriptors] {
+            for (const int descriptor : descriptors)
+                close(descriptor);
+        };
+        return setup;
+    };
+    const struct {
+        QStringList arguments;
+        std::vector<int> closed;
+        QByteArray err;
+    } cases[] = {
+        {{"--worms", "abc", dir.filePath(QStringLiteral("x.png"))}, {STDOUT_FILENO, STDERR_FILENO}, {}},
+        {{"--bogus"}, {STDOUT_FILENO, STDERR_FILENO}, {}},
+        {{"-"}, {STDIN_FILENO, STDOUT_FILENO}, "wormdance-render: Cannot write to standard output: Bad file descriptor.\n"},
+        {{"--ticks", "2", "--frames", frames, "--animation", "-"}, {STDOUT_FILENO},
+         "wormdance-render: Cannot write to standard output: Bad file descriptor.\n"},
+        {{"--version"}, {STDOUT_FILENO}, "wormdance-render: Cannot write to standard output: Bad file descriptor.\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.arguments, closing(c.closed));
+        const std::string shown = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, c.arguments.contains("--bogus") ? 2 : 1) << shown;
+        EXPECT_EQ(run.err, c.err) << shown;
+    }
+    // The frames written before are whole, and nothing else is there.
+    const QStringList left = QDir(frames).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(left, (QStringList{"frame-00000.png", "frame-00001.png", "frame-00002.png"}));
+    for (const QString& frame : left)
+        ExpectPng553(QDir(frames).filePath(frame), true);
 }
 
 // Names are the file system's bytes, whatever the locale makes of them: a name that is not
