@@ -723,6 +723,74 @@ TEST(RenderMemory, AnimationsAndFramesAreCountedWithTheDance)
     EXPECT_EQ(random, RandomSource()) << "a refused dance draws nothing";
 }
 
+// Whether the job's run, its encoding threads as FrameWorkers picks them, fits `budget`
+// beside the dance of its fields.
+bool RunFits(const RenderJob& job, int32_t nWorms, int32_t side, uint64_t budget)
+{
+    const uint64_t dance = DanceBytes(nWorms, side, job.width, job.height) + PictureBytes(job.width, job.height);
+    const uint64_t run = RunBytes(job, job.width, job.height, FrameWorkers(job, job.width, job.height, budget));
+    return run <= budget && dance <= budget - run;
+}
+
+// Fewer encoding threads come before a refusal: a run that fits on fewer threads is taken
+// on, and one taken on under a budget is taken on under every larger one.
+TEST(RenderMemory, FewerEncodingThreadsComeBeforeARefusal)
+{
+    RenderJob big;
+    big.width = kLargestWidth;
+    big.height = kLargestHeight;
+    big.fields.nWorms = "24";
+    big.fields.side = "1";
+    big.framesDir = "frames";
+    // A quarter of a 24 GB machine's memory.
+    EXPECT_TRUE(RunFits(big, 24, 1, uint64_t{6} << 30));
+
+    RenderJob framesAndAnimation;
+    framesAndAnimation.ticks = 100;
+    framesAndAnimation.framesDir = "frames";
+    framesAndAnimation.animation = "dance.webp";
+    RenderJob large = big;
+    large.fields.nWorms = "2";
+    large.fields.side = "4";
+    const struct {
+        const char* name;
+        RenderJob job;
+        int32_t nWorms;
+        int32_t side;
+        uint64_t from;
+        uint64_t to;
+        uint64_t step;
+    } cases[] = {
+        {"frames and an animation", framesAndAnimation, 1, 5, 10 * kMiB, 200 * kMiB, kMiB / 4},
+        {"frames of the largest picture", large, 2, 4, 100 * kMiB, 8192 * kMiB, 8 * kMiB},
+    };
+    for (const auto& c : cases) {
+        bool taken = false;
+        int workers = 1;
+        for (uint64_t budget = c.from; budget <= c.to; budget += c.step) {
+            const bool fits = RunFits(c.job, c.nWorms, c.side, budget);
+            EXPECT_TRUE(fits || !taken) << c.name << ": refused under " << budget << " bytes, taken on under less";
+            taken = taken || fits;
+            const int now = FrameWorkers(c.job, c.job.width, c.job.height, budget);
+            EXPECT_GE(now, workers) << c.name << " under " << budget << " bytes";
+            workers = now;
+        }
+        EXPECT_TRUE(taken) << c.name;
+    }
+
+    // A run refused for memory names what does not fit: here the animation's frames, not
+    // the one small worm beside them.
+    if (!kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const ToolRun run = RunTool({"--ticks", "100000", "--animation", dir.filePath(QStringLiteral("long.webp"))},
+                                UnderAddressSpaceLimit("2", 300 * kMiB));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.toStdString(),
+              "wormdance-render: Not enough memory for an animation of 100001 frames of 553 \u00d7 553 pixels.\n");
+}
+
 // Just above the smallest address-space limit under which a run is taken on, it runs to
 // its end, or stops cleanly once the memory left for it runs out; it never fails with "Out
 // of memory." part-way. One encoding thread holds a frame as several do; an animation's

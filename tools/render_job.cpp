@@ -329,8 +329,16 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     // the dance beside them is refused by it.
     const uint64_t budget = DanceMemoryBudget();
     const int workers = onePicture ? 1 : FrameWorkers(job, picture.Width(), picture.Height(), budget);
-    session.Lines({job.fields, job.interval, false}, job.options,
-                  RunBytes(job, picture.Width(), picture.Height(), workers), budget);
+    try {
+        session.Lines({job.fields, job.interval, false}, job.options,
+                      RunBytes(job, picture.Width(), picture.Height(), workers), budget);
+    } catch (const ParameterError&) {
+        // Refused for memory: named for the run's frames where they are what does not fit.
+        if (const std::string problem = RunMemoryProblem(job, picture.Width(), picture.Height(), budget);
+            !problem.empty())
+            throw ParameterError(problem);
+        throw;
+    }
     const auto interval = static_cast<int32_t>(session.Timer().interval);
 
     if (onePicture) {
