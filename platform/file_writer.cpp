@@ -1,7 +1,9 @@
 #include "platform/file_writer.h"
 
+#include <acl/libacl.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/acl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -192,18 +194,40 @@ int MakeTemporary(const Target& target, std::string& name)
     return -1;
 }
 
-// The old file's owner and group, then its permission bits: chown clears set-user-ID
-// bits, so chmod comes after it. A new file that cannot have the old owner and group is
-// refused rather than put in the old one's place with the process's own.
-int KeepOwnerAndMode(int descriptor, const struct stat& old)
+// The old file's access control list, where it has more entries than its permission bits
+// say (setfacl -m u:someone:rw): the bits alone would drop those users and give the
+// owning group what the list's mask allows. A file system without such lists has none to
+// keep. Returns 0 or an errno.
+int KeepAccessList(int descriptor, const std::string& old)
+{
+    const acl_t list = acl_get_file(old.c_str(), ACL_TYPE_ACCESS);
+    if (list == nullptr)
+        return errno == ENOTSUP || errno == ENOSYS ? 0 : errno;
+    const int extended = acl_equiv_mode(list, nullptr);
+    int error = 0;
+    if (extended < 0)
+        error = errno;
+    else if (extended > 0 && acl_set_fd(descriptor, list) != 0)
+        error = errno;
+    acl_free(list);
+    return error;
+}
+
+// The old file's owner and group, then its permission bits and access control list:
+// chown clears set-user-ID bits, so chmod comes after it. A new file that cannot have the
+// old owner and group is refused rather than put in the old one's place with the
+// process's own.
+int KeepOwnerAndMode(int descriptor, const Target& old)
 {
     struct stat made {};
     if (fstat(descriptor, &made) != 0)
         return errno;
-    const bool sameOwner = made.st_uid == old.st_uid && made.st_gid == old.st_gid;
-    if (!sameOwner && fchown(descriptor, old.st_uid, old.st_gid) != 0)
+    const bool sameOwner = made.st_uid == old.status.st_uid && made.st_gid == old.status.st_gid;
+    if (!sameOwner && fchown(descriptor, old.status.st_uid, old.status.st_gid) != 0)
         return errno;
-    return fchmod(descriptor, old.st_mode & 07777) == 0 ? 0 : errno;
+    if (fchmod(descriptor, old.status.st_mode & 07777) != 0)
+        return errno;
+    return KeepAccessList(descriptor, old.path);
 }
 
 // A rename is lasting only once its folder is on the disk too. Some file systems cannot
@@ -235,7 +259,7 @@ int Stage(const Target& target, std::span<const char> bytes, StagedFile& staged)
     staged.descriptor = MakeTemporary(target, staged.temporary);
     if (staged.descriptor < 0)
         return errno;
-    int error = target.exists ? KeepOwnerAndMode(staged.descriptor, target.status) : 0;
+    int error = target.exists ? KeepOwnerAndMode(staged.descriptor, target) : 0;
     if (error == 0)
         error = WriteAll(staged.descriptor, bytes);
     if (error != 0)

@@ -7,7 +7,7 @@
 //   folder; every write is checked, the data is flushed to the disk, and only then is the
 //   temporary renamed over the target. A failed write (full disk, I/O error) leaves an old
 //   file byte for byte as it was, and no temporary behind. A replaced file keeps its
-//   owner, group and permission bits.
+//   owner, group, permission bits and access control list.
 // - An existing file the process may not write is refused ("Permission denied"), as cp
 //   refuses it, even where its folder would let it be replaced; so is one whose owner or
 //   group the process could not give the new file.
