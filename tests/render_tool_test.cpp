@@ -1355,6 +1355,18 @@ TEST(RenderTool, OutputAmongTheFramesIsRefused)
     const QString linkToComing = dir.filePath(QStringLiteral("coming.png"));   // to a frame not written yet
     ASSERT_TRUE(QFile::link(FramePath(frames, 1), linkToComing));
     const QString unmade = dir.filePath(QStringLiteral("unmade"));
+    // Frames that lead to an OUTPUT or animation elsewhere, there or not yet made.
+    const QString linkedFrames = dir.filePath(QStringLiteral("linked-frames"));
+    ASSERT_TRUE(QDir().mkpath(linkedFrames));
+    const QString outside = dir.filePath(QStringLiteral("out.png"));
+    const QString outsideAnimation = dir.filePath(QStringLiteral("out.webp"));
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the old picture");
+    }
+    ASSERT_EQ(symlink("../out.png", QFile::encodeName(FramePath(linkedFrames, 2)).constData()), 0);
+    ASSERT_EQ(symlink("../out.webp", QFile::encodeName(FramePath(linkedFrames, 3)).constData()), 0);
     const QString output = QStringLiteral("OUTPUT.png");
     const QString animation = QStringLiteral("--animation");
     const struct {
@@ -1373,6 +1385,8 @@ TEST(RenderTool, OutputAmongTheFramesIsRefused)
         {{"--frames", frames, "-"}, {}, output, earlier},
         {{"--frames", folderLink, "-"}, {}, output, frameLink},
         {{"--frames", frames, "--animation", "-"}, {}, animation, earlier},
+        {{"--frames", linkedFrames, outside}, outside, output},
+        {{"--frames", linkedFrames, "--animation", outsideAnimation}, outsideAnimation, animation},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(QStringList{"--ticks", "3"} + c.arguments, c.onto.isEmpty() ? ToolSetup{} : AppendedTo(c.onto));
@@ -1387,6 +1401,11 @@ TEST(RenderTool, OutputAmongTheFramesIsRefused)
             << shown;
         EXPECT_EQ(ReadFile(earlier), QByteArray("an earlier frame")) << shown;
         EXPECT_FALSE(QFile::exists(unmade)) << shown;
+        EXPECT_EQ(ReadFile(outside), QByteArray("the old picture")) << shown;
+        EXPECT_FALSE(QFile::exists(outsideAnimation)) << shown;
+        EXPECT_EQ(QDir(linkedFrames).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("frame-00002.png"), QStringLiteral("frame-00003.png")}))
+            << shown;
     }
 
     for (const QString& written : {FramePath(unmade, 2), QDir(unmade).filePath(QStringLiteral("frame-1.png"))}) {

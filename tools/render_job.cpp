@@ -182,14 +182,21 @@ std::filesystem::path Resolved(const std::string& name)
 }
 
 // Whether the file `name` is one of the frames the run writes, which it would replace
-// (or be replaced by): a frame's name within the run's count, in the frames' folder.
+// (or be replaced by): a frame's name within the run's count, in the frames' folder, or
+// where such a name already there leads (a link to OUTPUT among the frames).
 bool IsOneOfTheFrames(const RenderJob& job, const std::string& name)
 {
     if (job.framesDir.empty() || !NamesAFile(name))
         return false;
     const std::filesystem::path file = Resolved(name);
     const std::optional<uint64_t> index = FrameIndex(file.filename().string());
-    return index && *index <= job.ticks && file.parent_path() == Resolved(job.framesDir);
+    if (index && *index <= job.ticks && file.parent_path() == Resolved(job.framesDir))
+        return true;
+    bool ledTo = false;
+    VisitFrameNames(job.framesDir, [&](uint64_t frame) {
+        ledTo = ledTo || (frame <= job.ticks && Resolved(FramePath(job.framesDir, frame)) == file);
+    });
+    return ledTo;
 }
 
 // Whether OUTPUT and the animation lead to one file, which the one written last would
