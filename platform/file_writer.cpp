@@ -175,18 +175,20 @@ std::uint64_t RandomNumber()
     return static_cast<std::uint64_t>(getpid()) << 32 ^ static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-// Makes a new, empty file beside the target, and records it. For a new target it has the
-// permissions a new file gets from the process's umask. One that is to take an old file's
-// place is its owner's alone until it gets the old file's owner and bits: an old file
-// others may not read must not have a copy they can open in the meantime. Returns its
-// descriptor, or -1 with errno set.
-int MakeTemporary(const Target& target, std::string& name)
+// Makes a new, empty file beside the target, in `folder` (a descriptor of the target's
+// folder), and records it. For a new target it has the permissions a new file gets from
+// the process's umask. One that is to take an old file's place is its owner's alone until
+// it gets the old file's owner and bits: an old file others may not read must not have a
+// copy they can open in the meantime. Returns its descriptor, or -1 with errno set.
+int MakeTemporary(int folder, const Target& target, std::string& name)
 {
-    const std::string stem = Folder(target.path) + "/." + LastName(target.path).substr(0, kMostNameKept) + "-";
+    std::string stem(1, '.');
+    stem += LastName(target.path).substr(0, kMostNameKept);
+    stem += '-';
     const mode_t mode = target.exists ? 0600 : 0666;
     for (int tries = 0; tries < kMostNameTries; ++tries) {
         name = stem + std::to_string(RandomNumber()) + ".tmp";
-        const int descriptor = CreateTemporary(name, O_WRONLY | O_CLOEXEC | O_NOCTTY, mode);
+        const int descriptor = CreateTemporary(folder, name, O_WRONLY | O_CLOEXEC | O_NOCTTY, mode);
         if (descriptor >= 0 || errno != EEXIST)
             return descriptor;
     }
@@ -231,14 +233,23 @@ int KeepOwnerAndMode(int descriptor, const Target& old)
 }
 
 // A rename is lasting only once its folder is on the disk too. Some file systems cannot
-// flush a folder; the file itself is safe by then, so this is not an error.
-void FlushFolder(const std::string& folder)
+// flush a folder; the file itself is safe by then, so this is not an error. `folder` is a
+// descriptor of it that need not be readable.
+void FlushFolder(int folder)
 {
-    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int descriptor = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return;
     fsync(descriptor);
     close(descriptor);
+}
+
+// Lets go of the target's folder, once its temporary is in place or gone.
+void CloseFolder(StagedFile& staged)
+{
+    if (staged.folder >= 0)
+        close(staged.folder);
+    staged.folder = -1;
 }
 
 // Discards a staged file that will not be put in place: its temporary is removed.
@@ -247,7 +258,9 @@ void Discard(StagedFile& staged)
     if (staged.descriptor >= 0)
         close(staged.descriptor);
     staged.descriptor = -1;
-    RemoveTemporary(staged.temporary);
+    if (staged.folder >= 0)
+        RemoveTemporary(staged.folder, staged.temporary);
+    CloseFolder(staged);
 }
 
 // The data in a temporary beside the target, with the old file's owner, group and
@@ -256,9 +269,17 @@ void Discard(StagedFile& staged)
 int Stage(const Target& target, std::span<const char> bytes, StagedFile& staged)
 {
     staged.target = target.path;
-    staged.descriptor = MakeTemporary(target, staged.temporary);
-    if (staged.descriptor < 0)
+    // The temporary is made and renamed within its folder, so that a long name (as long
+    // as a path may be) does not make a longer one.
+    staged.folder = open(Folder(target.path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (staged.folder < 0)
         return errno;
+    staged.descriptor = MakeTemporary(staged.folder, target, staged.temporary);
+    if (staged.descriptor < 0) {
+        const int error = errno;
+        CloseFolder(staged);
+        return error;
+    }
     int error = target.exists ? KeepOwnerAndMode(staged.descriptor, target) : 0;
     if (error == 0)
         error = WriteAll(staged.descriptor, bytes);
@@ -268,7 +289,8 @@ int Stage(const Target& target, std::span<const char> bytes, StagedFile& staged)
 }
 
 // Renames a temporary flushed to the disk (`flushed`: 0, or the errno of its flush) over
-// its target. On failure the temporary is gone. Returns 0 or an errno.
+// its target. On failure the temporary is gone. The folder stays open, to be flushed.
+// Returns 0 or an errno.
 int InstallFlushed(StagedFile& staged, int flushed)
 {
     int error = flushed;
@@ -277,9 +299,9 @@ int InstallFlushed(StagedFile& staged, int flushed)
     if (error == 0)
         error = closed;
     if (error == 0)
-        error = RenameTemporary(staged.temporary, staged.target);
+        error = RenameTemporary(staged.folder, staged.temporary, LastName(staged.target));
     if (error != 0)
-        RemoveTemporary(staged.temporary);
+        RemoveTemporary(staged.folder, staged.temporary);
     return error;
 }
 
@@ -325,7 +347,8 @@ int Replace(const Target& target, std::span<const char> bytes)
     if (error == 0)
         error = Install(staged);
     if (error == 0)
-        FlushFolder(Folder(target.path));
+        FlushFolder(staged.folder);
+    CloseFolder(staged);
     return error;
 }
 
@@ -423,7 +446,7 @@ std::string FileBatch::Add(const std::string& path, std::span<const char> bytes)
         if (error == 0) {
             // Whole now: a stopping signal puts it in place rather than losing it.
             try {
-                KeepTemporaryAtEnd(staged.temporary, staged.target, order_);
+                KeepTemporaryAtEnd(staged.folder, staged.temporary, LastName(staged.target), order_);
             } catch (const std::bad_alloc&) {
                 Discard(staged);
                 throw;
@@ -449,14 +472,18 @@ FileBatch::Failure FileBatch::Commit()
         const int error = InstallFlushed(staged_[k], flushed[k]);
         if (error != 0)
             failure = {staged_[k].name, Reason(error)};
-        else if (const std::string folder = Folder(staged_[k].target);
-                 std::find(folders.begin(), folders.end(), folder) == folders.end())
-            folders.push_back(folder);
     }
-    for (; k < staged_.size(); ++k)
-        Discard(staged_[k]);
+    for (std::size_t discarded = k; discarded < staged_.size(); ++discarded)
+        Discard(staged_[discarded]);
+    // Each folder once, by the descriptor of its first file put in place.
+    for (std::size_t installed = 0; installed < k; ++installed) {
+        if (const std::string folder = Folder(staged_[installed].target);
+            std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(folder);
+            FlushFolder(staged_[installed].folder);
+        }
+        CloseFolder(staged_[installed]);
+    }
     staged_.clear();
-    for (const std::string& folder : folders)
-        FlushFolder(folder);
     return failure;
 }

@@ -329,7 +329,7 @@ TEST_F(FileWriterTest, AProcessEndKeepsTheBatchsWholeFiles)
             }
             // A file still being written beside them, as WriteWholeFile makes its temporary.
             const std::string partial = QFile::encodeName(Path(QStringLiteral(".other.png-1.tmp"))).toStdString();
-            if (CreateTemporary(partial, O_WRONLY | O_CLOEXEC, 0600) < 0)
+            if (CreateTemporary(AT_FDCWD, partial, O_WRONLY | O_CLOEXEC, 0600) < 0)
                 _exit(3);
             SettleTemporariesForEnd();
             _exit(0);
@@ -357,15 +357,15 @@ TEST_F(FileWriterTest, AProcessEndPutsNoFileInPlaceAfterAMissingOne)
                 return QFile::encodeName(Path(QStringLiteral(".") + name + QStringLiteral(".tmp"))).toStdString();
             };
             const auto keep = [&](const QString& name, KeptOrder order) {
-                const int descriptor = CreateTemporary(temporary(name), O_WRONLY | O_CLOEXEC, 0600);
+                const int descriptor = CreateTemporary(AT_FDCWD, temporary(name), O_WRONLY | O_CLOEXEC, 0600);
                 if (descriptor < 0 || write(descriptor, "whole", 5) != 5)
                     _exit(2);
                 close(descriptor);
-                KeepTemporaryAtEnd(temporary(name), QFile::encodeName(Path(name)).toStdString(), order);
+                KeepTemporaryAtEnd(AT_FDCWD, temporary(name), QFile::encodeName(Path(name)).toStdString(), order);
             };
             for (int k = 0; k < 4; ++k)
                 keep(names[k], names[k].startsWith('a') ? a : b);
-            RemoveTemporary(temporary(names[2]));
+            RemoveTemporary(AT_FDCWD, temporary(names[2]));
             keep(names[4], a);
             SettleTemporariesForEnd();
             _exit(0);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -19,6 +20,8 @@
 #include <QThread>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -54,6 +57,7 @@ struct ToolSetup {
     QString standardOutput; // a file for standard output; empty: read back as `out`
     bool noThreads = false; // limits under which the system can start no thread
     std::function<void()> inChild;   // run in the child before the program starts
+    QString workingDirectory;        // empty: the test's
 };
 
 ToolSetup Threads(const char* count, bool noneStart = false)
@@ -105,6 +109,8 @@ ToolRun RunTool(const QStringList& arguments, const ToolSetup& setup = {})
     }
     if (!setup.standardOutput.isEmpty())
         process.setStandardOutputFile(setup.standardOutput);
+    if (!setup.workingDirectory.isEmpty())
+        process.setWorkingDirectory(setup.workingDirectory);
     process.setChildProcessModifier([&setup] {
         if (setup.noThreads) {
             // A new thread's stack is as large as the stack limit, and no 2 GB stack fits
@@ -1190,6 +1196,85 @@ TEST(RenderTool, ClosedStandardDescriptorsAreWriteErrors)
     EXPECT_EQ(left, (QStringList{"frame-00000.png", "frame-00001.png", "frame-00002.png"}));
     for (const QString& frame : left)
         ExpectPng553(QDir(frames).filePath(frame), true);
+}
+
+// Removes `name` in the folder `parent`, and all below it, by names relative to each
+// folder: a tree deeper than a path may be long.
+void RemoveTree(int parent, const std::string& name)
+{
+    const int folder = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0) {
+        if (DIR* entries = fdopendir(folder)) {
+            std::vector<std::string> names;
+            while (const dirent* entry = readdir(entries)) {
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names.emplace_back(entry->d_name);
+            }
+            for (const std::string& inner : names)
+                RemoveTree(dirfd(entries), inner);
+            closedir(entries);
+        } else {
+            close(folder);
+        }
+    }
+    if (unlinkat(parent, name.c_str(), 0) != 0)
+        unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+// A relative name as long as the system takes (sixteen folders of 250 characters and a
+// file, 4,080 characters) is written for OUTPUT, the animation and the frames: nothing
+// the program builds from it (the temporary's name, an absolute path) may be longer.
+TEST(RenderTool, NamesAsLongAsAPathMayBeAreWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::string folders;
+    for (int k = 0; k < 16; ++k)
+        folders += std::string(248, 'd') + (k < 10 ? "0" : "") + std::to_string(k) + "/";
+    const int top = open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(top, 0);
+    {
+        int at = dup(top);
+        for (std::size_t start = 0; start < folders.size(); start += 251) {
+            const std::string folder = folders.substr(start, 250);
+            ASSERT_EQ(mkdirat(at, folder.c_str(), 0755), 0) << std::strerror(errno);
+            const int inner = openat(at, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            close(at);
+            at = inner;
+            ASSERT_GE(at, 0);
+        }
+        close(at);
+    }
+    const std::string output = folders + std::string(60, 'o') + ".png";
+    const std::string animation = folders + std::string(59, 'a') + ".webp";
+    const std::string frames = folders + "frames";
+    ASSERT_EQ(output.size(), 4080u);
+    ToolSetup inTheFolder;
+    inTheFolder.workingDirectory = dir.path();
+    const ToolRun run = RunTool({"--ticks", "2", "--frames", QFile::decodeName(frames.c_str()), "--animation",
+                                 QFile::decodeName(animation.c_str()), QFile::decodeName(output.c_str())},
+                                inTheFolder);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // A second run replaces the files there.
+    EXPECT_EQ(RunTool({"--ticks", "1", QFile::decodeName(output.c_str())}, inTheFolder).exitCode, 0);
+    const auto exists = [top](const std::string& name) { return faccessat(top, name.c_str(), F_OK, 0) == 0; };
+    EXPECT_TRUE(exists(output));
+    EXPECT_TRUE(exists(animation));
+    EXPECT_TRUE(exists(frames + "/frame-00002.png"));
+    // Nothing else beside them.
+    const int deepest = openat(top, folders.substr(0, folders.size() - 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(deepest, 0);
+    DIR* entries = fdopendir(deepest);
+    ASSERT_NE(entries, nullptr);
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(entries))
+        names.emplace_back(entry->d_name);
+    closedir(entries);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", std::string(59, 'a') + ".webp", "frames",
+                                               std::string(60, 'o') + ".png"}));
+    RemoveTree(top, folders.substr(0, 250));
+    close(top);
 }
 
 // Names are the file system's bytes, whatever the locale makes of them: a name that is not

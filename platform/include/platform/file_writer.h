@@ -41,7 +41,8 @@ std::string MakeFolders(const std::string& path);
 struct StagedFile {
     std::string name;        // as given
     std::string target;      // the file it replaces, after any symbolic links
-    std::string temporary;   // beside the target, recorded
+    std::string temporary;   // beside the target, recorded: its name in `folder`
+    int folder = -1;         // the target's folder (O_PATH), while the temporary is there
     int descriptor = -1;
 };
 
