@@ -394,6 +394,18 @@ std::string WriteWholeFile(const std::string& path, std::span<const char> bytes)
     return Problem(error);
 }
 
+std::string WritingProblem(const std::string& path)
+{
+    Target target;
+    int error = Find(path, target);
+    // A new file or one to replace is made in its folder; what is written in place is
+    // not opened here (a FIFO's open would wait for its reader).
+    if (error == 0 && target.way == Target::Way::Replace &&
+        faccessat(AT_FDCWD, Folder(target.path).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        error = errno;
+    return Problem(error);
+}
+
 std::string WriteToDescriptor(int descriptor, std::span<const char> bytes)
 {
     int error = WriteAll(descriptor, bytes);

@@ -590,7 +590,8 @@ TEST(RenderTool, UnusableArgumentsExitTwoWithAUsageLine)
         const ToolRun run = RunTool(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(run.err.startsWith("wormdance-render: ")) << run.err.toStdString();
-        EXPECT_TRUE(run.err.endsWith(".\nUsage: wormdance-render [options] OUTPUT.png\n")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith(".\nUsage: wormdance-render [options] OUTPUT.png\n"
+                                     "Try 'wormdance-render --help' for more information.\n")) << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(output));
         EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("never.webp"))));
     }
@@ -631,10 +632,32 @@ TEST(RenderTool, HelpListsTheInterface)
         EXPECT_TRUE(run.out.contains(option)) << option;
     EXPECT_EQ(RunTool({"-h"}).out, run.out);
 
+    // Every line fits an 80-column terminal without wrapping, and the help ends with where
+    // to report bugs and the home page.
+    for (const QByteArray& line : run.out.split('\n'))
+        EXPECT_LE(line.size(), 79) << line.toStdString();
+    EXPECT_TRUE(run.out.endsWith("\nReport bugs to: <https://wormdance.example.org/>\n"
+                                 "wormdance home page: <https://wormdance.example.org/>\n"))
+        << run.out.toStdString();
+    // Asked for beside other arguments, right or wrong, the help is the answer.
+    for (const QStringList& others : {QStringList{"--worms", "3", "out.png", "--help"},
+                                      QStringList{"--bogus", "--frames", "", "-h"}}) {
+        const ToolRun asked = RunTool(others);
+        EXPECT_EQ(asked.exitCode, 0) << others.join(' ').toStdString();
+        EXPECT_EQ(asked.out, run.out) << others.join(' ').toStdString();
+        EXPECT_EQ(asked.err, QByteArray()) << others.join(' ').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("out.png")));
+
     for (const char* version : {"--version", "-v"}) {
         const ToolRun shown = RunTool({version});
         EXPECT_EQ(shown.exitCode, 0) << version;
-        EXPECT_EQ(shown.out.toStdString(), "wormdance-render " WORMDANCE_VERSION "\n") << version;
+        EXPECT_EQ(shown.out.toStdString(), "wormdance-render " WORMDANCE_VERSION "\n"
+                                           "Copyright (C) 2026 the wormdance developers.\n"
+                                           "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                                           "This is free software: you are free to change and redistribute it.\n"
+                                           "There is NO WARRANTY, to the extent permitted by law.\n")
+            << version;
     }
 
     // Sent to a full device, the answer fails as any other write does, and says so.
@@ -908,16 +931,27 @@ TEST(RenderArguments, OptionsAreReadAsUsersWriteThem)
         {{"--v"}, Outcome::Version, "", "", ""},
         {{"--help", "--worms", "x"}, Outcome::Help, "", "", ""},
         {{"-h", "--"}, Outcome::Help, "", "", ""},
-        {{"--bogus", "out.png"}, Outcome::Unusable, "Unknown option 'bogus'.", "", ""},
-        {{"--bogus", "-xy", "--help"}, Outcome::Unusable, "Unknown options: bogus, x, y.", "", ""},
-        {{"-help"}, Outcome::Unusable, "Unknown options: e, l, p.", "", ""},
-        {{"--=x", "out.png"}, Outcome::Unusable, "Unknown option ''.", "", ""},
-        {{"---worms", "1"}, Outcome::Unusable, "Unknown option '-worms'.", "", ""},
-        {{"--Worms", "1", "out.png"}, Outcome::Unusable, "Unknown option 'Worms'.", "", ""},
+        // The help, asked for, comes whatever else is there.
+        {{"--bogus", "-xy", "--help"}, Outcome::Help, "", "", ""},
+        {{"--worms", "1", "--frames", "", "-h"}, Outcome::Help, "", "", ""},
+        {{"-help"}, Outcome::Help, "", "", ""},
+        // Unknown names as they were written, dashes and all; after an unknown letter the
+        // rest of the argument is not read as letters.
+        {{"--bogus", "out.png"}, Outcome::Unusable, "Unknown option '--bogus'.", "", ""},
+        {{"--bogus", "-xy"}, Outcome::Unusable, "Unknown options: '--bogus', '-x'.", "", ""},
+        {{"-o.png"}, Outcome::Unusable, "Unknown option '-o'.", "", ""},
+        {{"-vo.png"}, Outcome::Unusable, "Unknown option '-o'.", "", ""},
+        {{"--=x", "out.png"}, Outcome::Unusable, "Unknown option '--'.", "", ""},
+        {{"---worms", "1"}, Outcome::Unusable, "Unknown option '---worms'.", "", ""},
+        {{"--Worms", "1", "out.png"}, Outcome::Unusable, "Unknown option '--Worms'.", "", ""},
+        // An empty name says so, with or without OUTPUT.
+        {{"--frames", ""}, Outcome::Unusable, "--frames needs a folder.", "", ""},
+        {{"--animation", ""}, Outcome::Unusable, "--animation needs a file name.", "", ""},
+        {{"--frames="}, Outcome::Unusable, "--frames needs a folder.", "", ""},
         {{"--worms"}, Outcome::Unusable, "Missing value after '--worms'.", "", ""},
         {{"--white=yes", "out.png"}, Outcome::Unusable, "Unexpected value after '--white'.", "", ""},
         {{"-h=1"}, Outcome::Unusable, "Unexpected value after '-h'.", "", ""},
-        {{"-xv=1"}, Outcome::Unusable, "Unexpected value after '-xv'.", "", ""},
+        {{"-xv=1"}, Outcome::Unusable, "Unknown option '-x'.", "", ""},
         {{"--white=1", "--bogus", "--ticks"}, Outcome::Unusable, "Missing value after '--ticks'.", "", ""},
         {{"--ticks", "--help"}, Outcome::Unusable, "No OUTPUT.png given.", "", ""},
     };
@@ -1277,6 +1311,53 @@ TEST(RenderTool, NamesAsLongAsAPathMayBeAreWritten)
     close(top);
 }
 
+// An OUTPUT or animation that cannot be written is told before the run, which may be
+// long, has painted or written anything; a WORMDANCE_THREADS that is ignored is warned of.
+TEST(RenderTool, WhatCannotBeWrittenIsToldBeforeTheRun)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString frames = dir.filePath(QStringLiteral("frames"));
+    const QString file = dir.filePath(QStringLiteral("a-file"));
+    {
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    const QString folder = dir.filePath(QStringLiteral("a-folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString missing = dir.filePath(QStringLiteral("missing/out.png"));
+    const QString missingAnimation = dir.filePath(QStringLiteral("missing/out.webp"));
+    const QString underAFile = file + QStringLiteral("/out.png");
+    const struct {
+        QStringList arguments;
+        QString name;
+        const char* reason;
+    } cases[] = {
+        {{missing}, missing, "No such file or directory"},
+        {{"--animation", missingAnimation, "-"}, missingAnimation, "No such file or directory"},
+        {{underAFile}, underAFile, "Not a directory"},
+        {{folder}, folder, "Filename refers to a directory"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(QStringList{"--ticks", "3000", "--frames", frames} + c.arguments);
+        const std::string shown = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 1) << shown;
+        EXPECT_EQ(run.err.toStdString(), "wormdance-render: Cannot write '" + c.name.toStdString() + "': " + c.reason + ".\n")
+            << shown;
+        EXPECT_TRUE(run.out.isEmpty()) << shown;
+        EXPECT_FALSE(QFile::exists(frames)) << shown;
+    }
+
+    const QString output = dir.filePath(QStringLiteral("out.png"));
+    for (const char* setting : {"0", "65", "abc", "2x"}) {
+        const ToolRun run = RunTool({output}, Threads(setting));
+        EXPECT_EQ(run.exitCode, 0) << setting;
+        EXPECT_EQ(run.err.toStdString(), std::string("wormdance-render: warning: WORMDANCE_THREADS must be a whole number "
+                                                     "from 1 to 64, not '") + setting + "'; it is ignored.\n");
+    }
+    EXPECT_EQ(RunTool({output}, Threads("3")).err, QByteArray());
+}
+
 // Names are the file system's bytes, whatever the locale makes of them: a name that is not
 // UTF-8 is written under that very name, for OUTPUT and for the frames' folder.
 TEST(RenderTool, NamesThatAreNotUtf8AreWrittenAsGiven)
@@ -1386,7 +1467,8 @@ TEST(RenderTool, TerminalGetsNoPictureData)
         const ToolRun run = RunTool(QStringList{"--size", "16x16"} + c.arguments, onTerminal(c.standardOutput));
         EXPECT_EQ(run.exitCode, 2) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(run.err, QByteArray("wormdance-render: Refusing to write binary data to a terminal; redirect standard "
-                                      "output or name a file.\nUsage: wormdance-render [options] OUTPUT.png\n"))
+                                      "output or name a file.\nUsage: wormdance-render [options] OUTPUT.png\n"
+                                      "Try 'wormdance-render --help' for more information.\n"))
             << c.arguments.join(' ').toStdString();
         EXPECT_FALSE(QFile::exists(file));
     }
@@ -1479,7 +1561,8 @@ TEST(RenderTool, OutputAmongTheFramesIsRefused)
         const std::string refused = c.name.isEmpty() ? "Standard output" : "'" + c.name.toStdString() + "'";
         EXPECT_EQ(run.exitCode, 2) << shown;
         EXPECT_EQ(run.err.toStdString(), "wormdance-render: " + refused + " is one of the frames: " + c.as.toStdString() +
-                                             " must be another file.\nUsage: wormdance-render [options] OUTPUT.png\n")
+                                             " must be another file.\nUsage: wormdance-render [options] OUTPUT.png\n"
+                                             "Try 'wormdance-render --help' for more information.\n")
             << shown;
         EXPECT_EQ(QDir(frames).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("frame-00002.png")})
@@ -1547,7 +1630,8 @@ TEST(RenderTool, OutputThatIsTheAnimationIsRefused)
         EXPECT_EQ(run.exitCode, 2) << shown;
         EXPECT_EQ(run.err.toStdString(), "wormdance-render: " + refused +
                                              " is the animation's file too: OUTPUT.png and --animation must be two "
-                                             "files.\nUsage: wormdance-render [options] OUTPUT.png\n")
+                                             "files.\nUsage: wormdance-render [options] OUTPUT.png\n"
+                                             "Try 'wormdance-render --help' for more information.\n")
             << shown;
         if (c.onto.isEmpty()) {
             EXPECT_FALSE(QFile::exists(c.output)) << shown;

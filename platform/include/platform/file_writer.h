@@ -28,6 +28,11 @@
 // text. Safe to call from several threads at once.
 std::string WriteWholeFile(const std::string& path, std::span<const char> bytes);
 
+// Why WriteWholeFile could not write `path`, as far as can be told before: what it
+// refuses, and a folder missing or one the process may not write in. Empty where it can
+// tell nothing against it (a full disk shows only as the file is written).
+std::string WritingProblem(const std::string& path);
+
 // Writes all of `bytes` to an open descriptor, such as standard output. Returns why it
 // could not, or an empty text.
 std::string WriteToDescriptor(int descriptor, std::span<const char> bytes);
