@@ -813,6 +813,17 @@ TEST(RenderMemory, FewerEncodingThreadsComeBeforeARefusal)
         GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
+    // Around the edge, a run taken on under an address-space limit is taken on under every
+    // larger one (the threads fitted, not refused).
+    const QStringList edge{"--ticks", "1", "--frames", dir.filePath(QStringLiteral("frames")), "--interval", "x"};
+    const uint64_t found = SmallestLimitTakingOn(edge, "8") / kMiB;
+    bool taken = false;
+    for (uint64_t mib = std::max<uint64_t>(found, 40) - 24; mib <= found + 16; ++mib) {
+        const ToolRun tried = RunTool(edge, UnderAddressSpaceLimit("8", mib * kMiB));
+        const bool refused = tried.err.contains("Not enough memory");
+        EXPECT_FALSE(refused && taken) << mib << " MiB refused, less taken on: " << tried.err.toStdString();
+        taken = taken || !refused;
+    }
     const ToolRun run = RunTool({"--ticks", "100000", "--animation", dir.filePath(QStringLiteral("long.webp"))},
                                 UnderAddressSpaceLimit("2", 300 * kMiB));
     EXPECT_EQ(run.exitCode, 1);
