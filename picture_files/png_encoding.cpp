@@ -335,6 +335,9 @@ bool Encode(const Rows& rows, Encoding& encoding)
         const std::array<png_color, Palette::kMost> colours = rows.palette->Colours();
         png_set_PLTE(png, info, colours.data(), rows.palette->Size());
     }
+    // The ramps' values are sRGB: said so (with the gamma and primaries sRGB implies, for
+    // viewers that know only those), a colour-managed viewer shows the window's greens.
+    png_set_sRGB_gAMA_and_cHRM(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_write_info(png, info);
     // The image data in one chunk, then the end: libpng's own end asks for rows it wrote.
     png_write_chunk(png, kImageData, rows.imageData->data(), rows.imageData->size());

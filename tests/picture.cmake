@@ -52,7 +52,7 @@ add_executable(wd_picture_files_tests
   file_writer_test.cpp
   picture_files_test.cpp
 )
-target_link_libraries(wd_picture_files_tests PRIVATE wormdance::picture_qt PkgConfig::libwebpdemux
+target_link_libraries(wd_picture_files_tests PRIVATE wormdance::picture_qt PkgConfig::libwebpdemux PkgConfig::libacl
                       wormdance::warnings
                       GTest::gtest_main)
 gtest_discover_tests(wd_picture_files_tests

@@ -10,6 +10,7 @@
 #include <QPoint>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "picture_files/png_encoding.h"
@@ -74,12 +75,61 @@ void ExpectRgbPng(const QByteArray& png, const char* what)
     EXPECT_EQ(png.at(25), 2) << what;
 }
 
+// The chunks of a PNG file, by type, each with its data, in their order.
+std::vector<std::pair<QByteArray, QByteArray>> Chunks(const QByteArray& png)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> chunks;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const quint32 length = quint32(uchar(png[at])) << 24 | quint32(uchar(png[at + 1])) << 16 |
+                               quint32(uchar(png[at + 2])) << 8 | quint32(uchar(png[at + 3]));
+        chunks.emplace_back(png.mid(at + 4, 4), png.mid(at + 8, length));
+        at += 12 + qsizetype(length);
+    }
+    return chunks;
+}
+
 qsizetype ThreadsOfThisProcess()
 {
     return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
 } // namespace
+
+// Every PNG says its colours are sRGB (perceptual intent), with the gamma and primaries
+// sRGB implies for viewers that know only those, before its colours and pixels: the
+// ramps are sRGB values, and a colour-managed viewer shows them as the window does.
+TEST(PictureFiles, PngsSayTheirColoursAreSrgb)
+{
+    const QImage picture = Picture(553, 553, 0x123456);
+    const struct {
+        const char* name;
+        QByteArray png;
+    } cases[] = {
+        {"RGB picture", Bytes(EncodeRgbPng(picture))},
+        {"frame", Bytes(EncodeFramePng(Pixels(picture)))},
+    };
+    for (const auto& c : cases) {
+        QByteArrayList types;
+        QByteArray intent;
+        QByteArray gamma;
+        for (const auto& [type, data] : Chunks(c.png)) {
+            types << type;
+            if (type == "sRGB")
+                intent = data;
+            if (type == "gAMA")
+                gamma = data;
+        }
+        EXPECT_EQ(intent, QByteArray(1, '\0')) << c.name;             // perceptual
+        EXPECT_EQ(gamma, QByteArray("\0\0\xb1\x8f", 4)) << c.name;   // 45455: 1 / 2.2
+        EXPECT_TRUE(types.contains("cHRM")) << c.name;
+        const qsizetype srgb = types.indexOf("sRGB");
+        EXPECT_GT(srgb, 0) << c.name;
+        EXPECT_LT(srgb, types.indexOf("IDAT")) << c.name;
+        if (types.contains("PLTE")) {
+            EXPECT_LT(srgb, types.indexOf("PLTE")) << c.name;
+        }
+    }
+}
 
 TEST(PictureFiles, PngsHoldThePicturesPixels)
 {

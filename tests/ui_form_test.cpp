@@ -4,6 +4,7 @@
 // wormdance-render writes.
 
 #include <QCheckBox>
+#include <QColorSpace>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,7 +74,12 @@ QImage RendererPicture(int ticks)
                    {QStringLiteral("--ticks"), QString::number(ticks), png});
     if (!renderer.waitForFinished(60000) || renderer.exitCode() != 0)
         return {};
-    return QImage(png).convertToFormat(QImage::Format_RGB32);
+    // The file says its colours are sRGB, which the window's bitmap takes them to be.
+    QImage picture = QImage(png).convertToFormat(QImage::Format_RGB32);
+    if (picture.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        return {};
+    picture.setColorSpace(QColorSpace());
+    return picture;
 }
 
 uint32_t Rgb(int red, int green, int blue)

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QColorSpace>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,9 +34,13 @@
 
 namespace {
 
+// The pixels alone: a PNG read back says its colours are sRGB, which the window's bitmap
+// takes them to be without saying so.
 QImage Rgb32(const QImage& image)
 {
-    return image.convertToFormat(QImage::Format_RGB32);
+    QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    pixels.setColorSpace(QColorSpace());
+    return pixels;
 }
 
 QByteArray Contents(const QString& path)
@@ -262,6 +267,7 @@ void SaveTest::saveWritesThePictureAsRgbPng()
     QCOMPARE(header.height, 553u);
     QCOMPARE(header.depth, 8);
     QCOMPARE(header.colourType, 2);
+    QCOMPARE(QImage::fromData(png, "PNG").colorSpace(), QColorSpace(QColorSpace::SRgb));
     QCOMPARE(Rgb32(QImage::fromData(png, "PNG")), Rgb32(picture));
     // Nothing besides it: the temporary file is gone.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("picture.png")});

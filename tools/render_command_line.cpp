@@ -5,8 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/about_texts.h"
 #include "platform/convert.h"
-#include "platform/version.h"
 #include "simulation/defaults.h"
 
 namespace {
@@ -74,13 +74,13 @@ const char* const kOutputDescription =
 
 const char* const kHelpEnd =
     "\n"
-    "Text options are read as the window reads its fields (--worms '$10' is 16 worms).\n"
-    "A name with another suffix than .png for OUTPUT, or .webp for --animation, is\n"
-    "refused; a name without a suffix (a FIFO, /dev/null) is written as it is.\n"
-    "A file is replaced only once it is written whole, and keeps its owner, group\n"
-    "and permissions; one you may not write is refused. A FIFO or a device is\n"
-    "written in place. Binary data is never written to a terminal, named or as\n"
-    "standard output. OUTPUT and --animation may not be one of the frames, nor\n"
+    "Text options are read as the window reads its fields (--worms '$10' is 16\n"
+    "worms). A name with another suffix than .png for OUTPUT, or .webp for\n"
+    "--animation, is refused; a name without a suffix (a FIFO, /dev/null) is written\n"
+    "as it is. A file is replaced only once it is written whole, and keeps its\n"
+    "owner, group and permissions; one you may not write is refused. A FIFO or a\n"
+    "device is written in place. Binary data is never written to a terminal, named\n"
+    "or as standard output. OUTPUT and --animation may not be one of the frames, nor\n"
     "one file, named or as standard output.\n"
     "\n"
     "Environment:\n"
@@ -91,8 +91,7 @@ const char* const kHelpEnd =
 constexpr std::size_t kHelpWidth = 79;
 
 // "  NAMES  description": the names padded to `column`, the description wrapped at
-// blanks into the columns left, lines after the first one column longer (the help's
-// layout as users have known it).
+// blanks into the columns left, every line ending before kHelpWidth.
 std::string HelpEntry(const std::string& names, std::size_t column, const std::string& description)
 {
     std::string text;
@@ -108,7 +107,7 @@ std::string HelpEntry(const std::string& names, std::size_t column, const std::s
         if (end == std::string::npos)
             end = description.size();
         const std::string word = description.substr(start, end - start);
-        const std::size_t room = kHelpWidth - column + (text.empty() ? 0 : 1);
+        const std::size_t room = kHelpWidth - column;
         if (!line.empty() && line.size() + 1 + word.size() > room)
             flush();
         line += (line.empty() ? "" : " ") + word;
@@ -193,18 +192,19 @@ CommandLine ReadCommandLine(const std::vector<Option>& options, const std::vecto
             const std::string name = argument.substr(2, argument.find('=') - 2);
             const int k = Find(options, name);
             if (k < 0)
-                line.unknown.push_back(name);
+                line.unknown.push_back("--" + name);
             else
                 TakeOption(options, k, arguments, at, line);
         } else {
             // Letters joined after one "-"; every one-letter option is a switch, and "="
-            // after a letter gives it a value it cannot take.
+            // after a letter gives it a value it cannot take. After a letter that is no
+            // option the rest is not read as letters (-o.png is one unknown option).
             int k = -1;
             for (std::size_t pos = 1; pos < argument.size(); ++pos) {
                 k = Find(options, argument.substr(pos, 1));
                 if (k < 0) {
-                    line.unknown.push_back(argument.substr(pos, 1));
-                    continue;
+                    line.unknown.push_back("-" + argument.substr(pos, 1));
+                    break;
                 }
                 if (pos + 1 < argument.size() && argument[pos + 1] == '=')
                     break;
@@ -225,7 +225,7 @@ std::string Problem(const CommandLine& line)
         return "Unknown option '" + line.unknown.front() + "'.";
     std::string names;
     for (const std::string& name : line.unknown)
-        names += (names.empty() ? "" : ", ") + name;
+        names += (names.empty() ? "'" : ", '") + name + "'";
     return names.empty() ? std::string() : "Unknown options: " + names + ".";
 }
 
@@ -310,19 +310,20 @@ std::string RenderHelpText()
     const std::size_t column = widest + 4;
     const std::string edge = std::to_string(kDefaults.pictureEdge);
     std::string text = RenderUsage() + "\n" +
-                       "Paints a worm dance as the window does after Lines and N timer ticks, from a fresh\n"
-                       "start, and writes the picture (" + edge + " x " + edge +
-                       " unless --size says otherwise) as OUTPUT.png.\n"
+                       "Paints a worm dance as the window does after Lines and N timer ticks, from a\n"
+                       "fresh start, and writes the picture (" + edge + " x " + edge +
+                       " unless --size says otherwise) as\n"
+                       "OUTPUT.png.\n"
                        "\nOptions:\n";
     for (const Option& option : options)
         text += HelpEntry(Names(option), column, option.description);
     text += "\nArguments:\n" + HelpEntry(kOutputName, column, kOutputDescription);
-    return text + kHelpEnd;
+    return text + kHelpEnd + "\n" + BugReportText();
 }
 
 std::string RenderVersion()
 {
-    return std::string(kProgram) + " " + WORMDANCE_VERSION;
+    return VersionText(kProgram);
 }
 
 ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
@@ -330,13 +331,14 @@ ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
     ParsedArguments parsed;
     const std::vector<Option> options = Options();
     const CommandLine line = ReadCommandLine(options, arguments);
-    parsed.problem = Problem(line);
-    if (!parsed.problem.empty())
-        return parsed;
+    // Asked for, the help comes whatever else is there, right or wrong.
     if (line.given[kHelp]) {
         parsed.outcome = ParsedArguments::Outcome::Help;
         return parsed;
     }
+    parsed.problem = Problem(line);
+    if (!parsed.problem.empty())
+        return parsed;
     if (line.given[kVersion]) {
         parsed.outcome = ParsedArguments::Outcome::Version;
         return parsed;
@@ -350,16 +352,16 @@ ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
         parsed.problem = "One OUTPUT.png only, not " + std::to_string(positional.size()) + " files.";
         return parsed;
     }
-    if (positional.empty() && job.framesDir.empty() && job.animation.empty()) {
-        parsed.problem = "No OUTPUT.png given.";
-        return parsed;
-    }
     if (line.given[kFrames] && job.framesDir.empty()) {
         parsed.problem = "--frames needs a folder.";
         return parsed;
     }
     if (line.given[kAnimation] && job.animation.empty()) {
         parsed.problem = "--animation needs a file name.";
+        return parsed;
+    }
+    if (positional.empty() && job.framesDir.empty() && job.animation.empty()) {
+        parsed.problem = "No OUTPUT.png given.";
         return parsed;
     }
     if (!positional.empty())

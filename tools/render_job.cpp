@@ -22,6 +22,7 @@
 #include "picture/transposed_surface.h"
 #include "picture_files/png_encoding.h"
 #include "picture_files/webp_animation.h"
+#include "platform/about_texts.h"
 #include "platform/error_message.h"
 #include "platform/errors.h"
 #include "platform/file_writer.h"
@@ -73,10 +74,12 @@ int Answered(const std::string& program, std::FILE* out, std::FILE* err)
     return 1;
 }
 
-// Refuses the arguments: what is wrong, then the usage line. Returns the exit status.
+// Refuses the arguments: what is wrong, the usage line, and where to learn more. Returns
+// the exit status.
 int Unusable(const std::string& program, const std::string& problem, std::FILE* err)
 {
-    std::fprintf(err, "%s: %s\n%s\n", program.c_str(), problem.c_str(), RenderUsage().c_str());
+    std::fprintf(err, "%s: %s\n%s\n%s", program.c_str(), problem.c_str(), RenderUsage().c_str(),
+                 TryHelpText(program).c_str());
     return 2;
 }
 
@@ -182,14 +185,21 @@ std::filesystem::path Resolved(const std::string& name)
 }
 
 // Whether the file `name` is one of the frames the run writes, which it would replace
-// (or be replaced by): a frame's name within the run's count, in the frames' folder.
+// (or be replaced by): a frame's name within the run's count, in the frames' folder, or
+// where such a name already there leads (a link to OUTPUT among the frames).
 bool IsOneOfTheFrames(const RenderJob& job, const std::string& name)
 {
     if (job.framesDir.empty() || !NamesAFile(name))
         return false;
     const std::filesystem::path file = Resolved(name);
     const std::optional<uint64_t> index = FrameIndex(file.filename().string());
-    return index && *index <= job.ticks && file.parent_path() == Resolved(job.framesDir);
+    if (index && *index <= job.ticks && file.parent_path() == Resolved(job.framesDir))
+        return true;
+    bool ledTo = false;
+    VisitFrameNames(job.framesDir, [&](uint64_t frame) {
+        ledTo = ledTo || (frame <= job.ticks && Resolved(FramePath(job.framesDir, frame)) == file);
+    });
+    return ledTo;
 }
 
 // Whether OUTPUT and the animation lead to one file, which the one written last would
@@ -268,6 +278,20 @@ std::string TargetsClash(const RenderJob& job)
     return StandardOutputClash(job);
 }
 
+// Whether the folder `name` lies in is missing and one the run makes, as it makes the
+// frames' folder and those above it that are missing.
+bool InFoldersTheRunMakes(const RenderJob& job, const std::string& name)
+{
+    if (job.framesDir.empty())
+        return false;
+    const std::filesystem::path folder = Resolved(name).parent_path();
+    struct stat status {};
+    if (stat(folder.c_str(), &status) == 0)
+        return false;
+    const std::filesystem::path frames = Resolved(job.framesDir);
+    return std::mismatch(folder.begin(), folder.end(), frames.begin(), frames.end()).first == folder.end();
+}
+
 // Frames of an earlier, longer run beyond this run's last would pass for part of it: they
 // are pointed out, and left as they are.
 void WarnOfLaterFrames(const std::string& program, const RenderJob& job, std::FILE* err)
@@ -329,8 +353,16 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     // the dance beside them is refused by it.
     const uint64_t budget = DanceMemoryBudget();
     const int workers = onePicture ? 1 : FrameWorkers(job, picture.Width(), picture.Height(), budget);
-    session.Lines({job.fields, job.interval, false}, job.options,
-                  {RunBytes(job, picture.Width(), picture.Height(), workers), budget});
+    try {
+        session.Lines({job.fields, job.interval, false}, job.options,
+                      {RunBytes(job, picture.Width(), picture.Height(), workers), budget});
+    } catch (const ParameterError&) {
+        // Refused for memory: named for the run's frames where they are what does not fit.
+        if (const std::string problem = RunMemoryProblem(job, picture.Width(), picture.Height(), budget);
+            !problem.empty())
+            throw ParameterError(problem);
+        throw;
+    }
     const auto interval = static_cast<int32_t>(session.Timer().interval);
 
     if (onePicture) {
@@ -396,7 +428,7 @@ int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err
         std::fputs(RenderHelpText().c_str(), out);
         return Answered(program, out, err);
     case ParsedArguments::Outcome::Version:
-        std::fprintf(out, "%s\n", RenderVersion().c_str());
+        std::fputs(RenderVersion().c_str(), out);
         return Answered(program, out, err);
     case ParsedArguments::Outcome::Unusable:
         return Unusable(program, parsed.problem, err);
@@ -410,6 +442,18 @@ int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err
                         err);
     if (const std::string clash = TargetsClash(job); !clash.empty())
         return Unusable(program, clash, err);
+    // A run may take long: OUTPUT or an animation that cannot be written is told first.
+    for (const std::string& name : {job.output, job.animation}) {
+        if (!NamesAFile(name) || InFoldersTheRunMakes(job, name))
+            continue;
+        if (const std::string problem = WritingProblem(name); !problem.empty()) {
+            std::fprintf(err, "%s: Cannot write '%s': %s\n", program.c_str(), name.c_str(),
+                         DisplayMessage(problem).c_str());
+            return 1;
+        }
+    }
+    if (const std::string problem = WorkerThreadSettingProblem(); !problem.empty())
+        std::fprintf(err, "%s: warning: %s\n", program.c_str(), DisplayMessage(problem).c_str());
     WarnOfLaterFrames(program, job, err);
     const bool countsFrames = !job.framesDir.empty() || !job.animation.empty();
     ProgressBar bar(err, isatty(fileno(err)) != 0, countsFrames ? "frames" : "ticks");

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "picture_files/webp_animation.h"
+#include "platform/convert.h"
 #include "platform/file_writer.h"
 #include "platform/memory_limits.h"
 #include "platform/thread_memory.h"
@@ -26,6 +29,17 @@ uint64_t AnimationFileBytes(const RenderJob& job, int width, int height)
     return job.animation.empty() ? 0 : WebpAnimation::Bytes(width, height, Sum(job.ticks, 1));
 }
 
+// What the dance of the job's N worms and Pixel size takes with its picture, where both
+// read and lie in range; none where Lines refuses them before it counts memory.
+std::optional<uint64_t> FieldsDanceBytes(const RenderJob& job, int width, int height)
+{
+    const std::optional<int32_t> nWorms = TryStrToInt(job.fields.nWorms);
+    const std::optional<int32_t> side = TryStrToInt(job.fields.side);
+    if (!nWorms || !side || *nWorms < 0 || *side < 1 || *side > std::min(width, height))
+        return std::nullopt;
+    return Sum(DanceBytes(*nWorms, *side, width, height), PictureBytes(width, height));
+}
+
 } // namespace
 
 uint64_t RunBytes(const RenderJob& job, int width, int height)
@@ -35,10 +49,29 @@ uint64_t RunBytes(const RenderJob& job, int width, int height)
 
 int FrameWorkers(const RenderJob& job, int width, int height, uint64_t budget)
 {
+    const uint64_t dance = FieldsDanceBytes(job, width, height).value_or(0);
     int workers = WorkerThreadCount();
-    while (workers > 1 && RunBytes(job, width, height, workers) > budget / 2)
-        --workers;
+    for (; workers > 1; --workers) {
+        const uint64_t run = RunBytes(job, width, height, workers);
+        if (run <= budget / 2 && Sum(run, dance) <= budget)
+            break;
+    }
     return workers;
+}
+
+std::string RunMemoryProblem(const RenderJob& job, int width, int height, uint64_t budget)
+{
+    if (!FieldsDanceBytes(job, width, height))
+        return {};
+    const uint64_t noDance = Sum(DanceBytes(0, 1, width, height), PictureBytes(width, height));
+    const uint64_t run = RunBytes(job, width, height, 1);
+    if (Sum(run, noDance) <= budget)
+        return {};
+    const std::string pixels = std::to_string(width) + " \u00d7 " + std::to_string(height) + " pixels";
+    const uint64_t file = AnimationFileBytes(job, width, height);
+    if (file > 0 && Sum(run - file, noDance) <= budget)
+        return "Not enough memory for an animation of " + std::to_string(Sum(job.ticks, 1)) + " frames of " + pixels;
+    return "Not enough memory for frames of " + pixels;
 }
 
 uint64_t RunBytes(const RenderJob& job, int width, int height, int workers)

@@ -7,7 +7,7 @@
 //   folder; every write is checked, the data is flushed to the disk, and only then is the
 //   temporary renamed over the target. A failed write (full disk, I/O error) leaves an old
 //   file byte for byte as it was, and no temporary behind. A replaced file keeps its
-//   owner, group and permission bits.
+//   owner, group, permission bits and access control list.
 // - An existing file the process may not write is refused ("Permission denied"), as cp
 //   refuses it, even where its folder would let it be replaced; so is one whose owner or
 //   group the process could not give the new file.
@@ -28,6 +28,11 @@
 // text. Safe to call from several threads at once.
 std::string WriteWholeFile(const std::string& path, std::span<const char> bytes);
 
+// Why WriteWholeFile could not write `path`, as far as can be told before: what it
+// refuses, and a folder missing or one the process may not write in. Empty where it can
+// tell nothing against it (a full disk shows only as the file is written).
+std::string WritingProblem(const std::string& path);
+
 // Writes all of `bytes` to an open descriptor, such as standard output. Returns why it
 // could not, or an empty text.
 std::string WriteToDescriptor(int descriptor, std::span<const char> bytes);
@@ -41,7 +46,8 @@ std::string MakeFolders(const std::string& path);
 struct StagedFile {
     std::string name;        // as given
     std::string target;      // the file it replaces, after any symbolic links
-    std::string temporary;   // beside the target, recorded
+    std::string temporary;   // beside the target, recorded: its name in `folder`
+    int folder = -1;         // the target's folder (O_PATH), while the temporary is there
     int descriptor = -1;
 };
 

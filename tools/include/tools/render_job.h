@@ -67,6 +67,7 @@ struct ParsedArguments;
 // and the version go to `out`, messages (each starting "wormdance-render: ") and the
 // progress bar to `err`, an OUTPUT or animation of "-" to standard output. Nothing is written to a terminal, and OUTPUT and
 // the animation may be neither one of the run's frames nor one file: all are refused
-// before the run, as unusable arguments. Returns the exit status: 0 done, 1 an error (no
-// OUTPUT written), 2 unusable arguments.
+// before the run, as unusable arguments. An OUTPUT or animation that cannot be written
+// (WritingProblem) is told before the run too, as an error. Returns the exit status: 0
+// done, 1 an error (no OUTPUT written), 2 unusable arguments.
 int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err);
