@@ -78,8 +78,8 @@ bool RestartingDance::LinesAtNewSize(const DanceOptions& options)
 
 void RestartingDance::Lines(const DanceOptions& options)
 {
-    sized_->session.Lines(fields_, options);
     ticks_ = 0;
+    sized_->session.Lines(fields_, options);
 }
 
 // Whether the Pixel size, where it reads as a number, is beyond the picture's smaller side;
