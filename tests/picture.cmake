@@ -3,6 +3,7 @@ add_executable(wd_picture_tests
   pass_exactness_test.cpp
   color_ramp_test.cpp
   dance_session_test.cpp
+  restarting_dance_test.cpp
 )
 target_link_libraries(wd_picture_tests PRIVATE wormdance::picture wormdance::test_support
                       wormdance::warnings
