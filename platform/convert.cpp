@@ -1,10 +1,6 @@
 #include "platform/convert.h"
 
-#include <clocale>
-#include <cmath>
-#include <cstdlib>
-#include <locale.h>
-
+#include "decimal_to_extended.h"
 #include "platform/errors.h"
 
 namespace {
@@ -17,14 +13,6 @@ int HexDigit(char ch)
     if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
     if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
     return -1;
-}
-
-// The "C" locale, made once: strtold_l reads "." as the separator under it whatever the
-// process locale says.
-locale_t CLocale()
-{
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return c;
 }
 
 } // namespace
@@ -83,20 +71,18 @@ std::optional<int32_t> TryStrToInt(const std::string& text)
                                          : static_cast<uint32_t>(magnitude));
 }
 
-std::optional<long double> TryStrToFloat(const std::string& text)
+std::optional<Extended> TryStrToFloat(const std::string& text)
 {
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n && text[i] == ' ')
         ++i;
 
-    // The number is rebuilt in the form strtold reads under the "C" locale, so that the
-    // grammar here, not the C library's, decides what is accepted.
-    std::string canonical;
-    canonical.reserve(n + 8);
+    bool negative = false;
     if (i < n && (text[i] == '+' || text[i] == '-'))
-        canonical += text[i++];
+        negative = text[i++] == '-';
 
+    // The digits before and after the separator, as one integer scaled by a power of ten.
     bool anyDigit = false;
     bool separator = false;
     std::string digits;
@@ -104,12 +90,13 @@ std::optional<long double> TryStrToFloat(const std::string& text)
         digits += text[i++];
         anyDigit = true;
     }
-    std::string fraction;
+    std::size_t fractionDigits = 0;
     if (i < n && text[i] == '.') {
         separator = true;
         ++i;
         while (i < n && IsDigit(text[i])) {
-            fraction += text[i++];
+            digits += text[i++];
+            ++fractionDigits;
             anyDigit = true;
         }
     }
@@ -132,15 +119,10 @@ std::optional<long double> TryStrToFloat(const std::string& text)
     if (i != n)
         return std::nullopt;
 
-    canonical += digits.empty() ? "0" : digits;
-    if (!fraction.empty())
-        canonical += "." + fraction;
-    canonical += negativeExponent ? "e-" : "e";
-    canonical += std::to_string(exponent);
-
-    const long double value = strtold_l(canonical.c_str(), nullptr, CLocale());
-    if (std::isinf(value))
-        return std::nullopt;
+    const int64_t exponent10 = (negativeExponent ? -exponent : exponent) - static_cast<int64_t>(fractionDigits);
+    auto value = DecimalToExtended(digits, exponent10);
+    if (value)
+        value->negative = negative;
     return value;
 }
 
@@ -151,7 +133,7 @@ int32_t StrToInt(const std::string& text)
     throw ConversionError::NotInteger(text);
 }
 
-long double StrToFloat(const std::string& text)
+Extended StrToFloat(const std::string& text)
 {
     if (const auto value = TryStrToFloat(text))
         return *value;

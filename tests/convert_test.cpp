@@ -2,10 +2,19 @@
 
 #include <clocale>
 #include <cmath>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
+#include "platform/arith.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
+
+void PrintTo(const Extended& e, std::ostream* out)
+{
+    *out << (e.negative ? "-" : "+") << std::hex << "0x" << e.significand << std::dec << " * 2^" << e.exponent;
+}
 
 namespace {
 
@@ -29,17 +38,79 @@ const char* const kRefusedInts[] = {
     "$1g", "0x1 ", "1e3", "\t5", "5\n", "00x10", "abc", "\xc2\xa0" "5",
 };
 
+// The extended values as significand * 2^exponent (platform/extended.h).
+constexpr Extended Ext(uint64_t significand, int32_t exponent) { return Extended{false, significand, exponent}; }
+constexpr Extended Negative(Extended e)
+{
+    e.negative = true;
+    return e;
+}
+
 struct FloatCase {
     const char* text;
-    long double value;
+    Extended value;
 };
 
 const FloatCase kAcceptedFloats[] = {
-    {"0.75", 0.75L}, {"1.5", 1.5L}, {"1", 1.0L}, {"  1.5", 1.5L}, {"1.5   ", 1.5L},
-    {"-2.5", -2.5L}, {"+.5", 0.5L}, {"5.", 5.0L}, {".", 0.0L}, {"-.", 0.0L}, {"+.", 0.0L},
-    {"1e", 1.0L}, {"1E+", 1.0L}, {"2e-", 2.0L}, {"1e3", 1000.0L}, {"1.5E-1", 0.15L},
-    {".e5", 0.0L}, {"1e0500", 1e500L}, {"1e00000000003", 1000.0L}, {"1e-4999", 0.0L},
-    {"1e4900", 1e4900L}, {"0.1", 0.1L}, {"1e39", 1e39L},
+    {"0.75", Ext(0xC000000000000000u, -64)}, {"1.5", Ext(0xC000000000000000u, -63)},
+    {"1", Ext(0x8000000000000000u, -63)}, {"  1.5", Ext(0xC000000000000000u, -63)},
+    {"1.5   ", Ext(0xC000000000000000u, -63)}, {"-2.5", Negative(Ext(0xA000000000000000u, -62))},
+    {"+.5", Ext(0x8000000000000000u, -64)}, {"5.", Ext(0xA000000000000000u, -61)}, {".", Ext(0, 0)},
+    {"-.", Negative(Ext(0, 0))}, {"+.", Ext(0, 0)}, {"1e", Ext(0x8000000000000000u, -63)},
+    {"1E+", Ext(0x8000000000000000u, -63)}, {"2e-", Ext(0x8000000000000000u, -62)},
+    {"1e3", Ext(0xFA00000000000000u, -54)}, {"1.5E-1", Ext(0x999999999999999Au, -66)}, {".e5", Ext(0, 0)},
+    {"1e0500", Ext(0xF9B2FF649B8695D7u, 1597)}, {"1e00000000003", Ext(0xFA00000000000000u, -54)},
+    {"1e-4999", Ext(0, 0)}, {"1e4900", Ext(0xAE9204275937A4C1u, 16214)},
+    {"0.1", Ext(0xCCCCCCCCCCCCCCCDu, -67)}, {"1e39", Ext(0xBC143FA4E250EB31u, 66)},
+};
+
+// Texts where rounding twice, to extended and then to single, must give what it gives:
+// texts near halfway between two extended values, near halfway between two singles (where
+// the extended step lands on the halfway point and the single step's tie decides),
+// subnormal singles, and the largest and smallest values of both formats.
+struct RoundingCase {
+    const char* text;
+    Extended extended;
+    std::optional<float> single; // nullopt: beyond the single range
+};
+
+const RoundingCase kRoundingCases[] = {
+    // 1 + 2^-64, halfway between 1 and the next extended value: ties to even.
+    {"1.0000000000000000000542101086242752217003726400434970855712890625", Ext(0x8000000000000000u, -63), 1.0f},
+    {"1.0000000000000000000542101086242752217003726400434970855712890624999999", Ext(0x8000000000000000u, -63), 1.0f},
+    {"1.00000000000000000005421010862427522170037264004349708557128906250000001", Ext(0x8000000000000001u, -63), 1.0f},
+    // 1 + 3 * 2^-64 ties up, to the even neighbour.
+    {"1.0000000000000000001626303258728256651011179201304912567138671875", Ext(0x8000000000000002u, -63), 1.0f},
+    // 1 + 2^-24 is halfway between two singles; a text a little above it that lies within
+    // half an extended step rounds to it first, then to the even single, 1.
+    {"1.000000059604644775390625", Ext(0x8000008000000000u, -63), 1.0f},
+    {"1.000000059604644775404177527156068805425093160010874271392822265625", Ext(0x8000008000000000u, -63), 1.0f},
+    {"1.000000059604644775499045217248550443400745280086994171142578125", Ext(0x8000008000000001u, -63), 0x1.000002p+0f},
+    // 2^-150, halfway between 0 and the smallest subnormal single; the same double rounding.
+    {"0.000000000000000000000000000000000000000000000700649232162408535461864791644958065640130970938257885878534141944895541342930300743319094181060791015625",
+     Ext(0x8000000000000000u, -213), 0.0f},
+    {"0.000000000000000000000000000000000000000000000700649232162408535471360359390717864387604213207819843032755107778515486309210080734148102411705602174658118931771413600093027632988162967109246892505325376987457275390625",
+     Ext(0x8000000000000000u, -213), 0.0f},
+    {"0.00000000000000000000000000000000000000000000070064923216240853561379387557711484559970284725124920034606959528281466080340678059658322587137776956015490290834261760148844212781060747374795028008520603179931640625",
+     Ext(0x8000000000000002u, -213), 0x1p-149f},
+    {"0.000000000000000000000000000000000000000000002101947696487225606385594374934874196920392912814773657635602425834686624028790902229957282543182373046875",
+     Ext(0xC000000000000000u, -212), 0x1p-148f},
+    {"1e-45", Ext(0xB6B00D69BB55C8D1u, -213), 0x1p-149f},
+    {"1e-40", Ext(0x8B61313BBABCE2C6u, -196), 0x1.16c2p-133f},
+    {"1.1754942e-38", Ext(0xFFFFFDD8EEB5053Cu, -190), 0x1.fffffcp-127f},
+    // The largest single, and (2^24 - 1/2) * 2^104 above it, which rounds up out of the
+    // range; so does a text just below it within half an extended step.
+    {"340282346638528859811704183484516925440", Ext(0xFFFFFF0000000000u, 64), 0x1.fffffep+127f},
+    {"340282356779733661637539395458142568448", Ext(0xFFFFFF8000000000u, 64), std::nullopt},
+    {"340282356779733661637539395458142568447", Ext(0xFFFFFF8000000000u, 64), std::nullopt},
+    {"340282356779733661600645907310723465216", Ext(0xFFFFFF7FFFFFFFFEu, 64), 0x1.fffffep+127f},
+    // The largest extended value, just below the threshold of overflow.
+    {"1.18973149535723176505351158982e4932", Ext(0xFFFFFFFFFFFFFFFFu, 16320), std::nullopt},
+    // The smallest subnormal extended value, and texts on both sides of half of it.
+    {"3.645199531882474602528405e-4951", Ext(1, -16445), 0.0f},
+    {"1.82259976594123730126420296680e-4951", Ext(0, 0), 0.0f},
+    {"1.82259976594123730126420296681e-4951", Ext(1, -16445), 0.0f},
+    {"-1.82259976594123730126420296680e-4951", Negative(Ext(0, 0)), -0.0f},
 };
 
 const char* const kRefusedFloats[] = {
@@ -47,6 +118,36 @@ const char* const kRefusedFloats[] = {
     "1e05000", "1e4933", "1.5x", "inf", "nan", "0x10", "$10", "1e+-3", "\t1", "1 e3",
     "1e 3", "++1",
 };
+
+// The exact decimal text of (high * 2^64 + low) * 2^-n.
+std::string ExactText(uint32_t high, uint64_t low, int n)
+{
+    std::vector<uint32_t> limbs{0}; // base 10^9, least significant first
+    auto multiplyAdd = [&limbs](uint32_t by, uint32_t add) {
+        uint64_t carry = add;
+        for (uint32_t& limb : limbs) {
+            const uint64_t product = uint64_t{limb} * by + carry;
+            limb = static_cast<uint32_t>(product % 1000000000);
+            carry = product / 1000000000;
+        }
+        for (; carry != 0; carry /= 1000000000)
+            limbs.push_back(static_cast<uint32_t>(carry % 1000000000));
+    };
+    multiplyAdd(1, high);
+    multiplyAdd(1u << 16, static_cast<uint32_t>(low >> 48));
+    multiplyAdd(1u << 16, static_cast<uint32_t>(low >> 32 & 0xFFFF));
+    multiplyAdd(1u << 16, static_cast<uint32_t>(low >> 16 & 0xFFFF));
+    multiplyAdd(1u << 16, static_cast<uint32_t>(low & 0xFFFF));
+    // times 2^-n: times 5^n, the point n places from the right.
+    for (int k = 0; k < n; k += 13)
+        multiplyAdd(n - k >= 13 ? 1220703125u : static_cast<uint32_t>(std::lround(std::pow(5.0, n - k))), 0);
+    std::string digits = std::to_string(limbs.back());
+    for (auto limb = limbs.rbegin() + 1; limb != limbs.rend(); ++limb) {
+        const std::string part = std::to_string(*limb);
+        digits += std::string(9 - part.size(), '0') + part;
+    }
+    return "0." + std::string(static_cast<std::size_t>(n) - digits.size(), '0') + digits;
+}
 
 } // namespace
 
@@ -76,8 +177,58 @@ TEST(StrToFloat, AcceptedTexts)
 
 TEST(StrToFloat, NegativeSignIsKeptOnZero)
 {
-    EXPECT_TRUE(std::signbit(StrToFloat("-.")));
-    EXPECT_FALSE(std::signbit(StrToFloat(".")));
+    EXPECT_TRUE(StrToFloat("-.").negative);
+    EXPECT_FALSE(StrToFloat(".").negative);
+    EXPECT_TRUE(std::signbit(StoreSingle(StrToFloat("-1e-4999"))));
+    EXPECT_FALSE(std::signbit(StoreSingle(StrToFloat("0"))));
+}
+
+TEST(StrToFloat, RoundsOnceToExtendedThenToSingle)
+{
+    for (const auto& c : kRoundingCases) {
+        const Extended value = StrToFloat(c.text);
+        EXPECT_EQ(value, c.extended) << '"' << c.text << '"';
+        const auto single = RoundToSingle(value);
+        ASSERT_EQ(single.has_value(), c.single.has_value()) << '"' << c.text << '"';
+        if (single) {
+            EXPECT_EQ(*single, *c.single) << '"' << c.text << '"';
+            EXPECT_EQ(std::signbit(*single), std::signbit(*c.single)) << '"' << c.text << '"';
+        }
+    }
+}
+
+TEST(StrToFloat, ValuesBeyondTheExtendedRangeAreRefused)
+{
+    for (const char* text : {"1.18973149535723176505351158983e4932", "-1.2e4932", "1e4933", "0.0001e4937"})
+        EXPECT_FALSE(TryStrToFloat(text).has_value()) << '"' << text << '"';
+    // 10^4932 - 0.1, written out: within the range.
+    EXPECT_EQ(StrToFloat(std::string(4933, '9') + "e-1"), StrToFloat("1e4932"));
+}
+
+TEST(StrToFloat, EveryDigitOfALongTextCounts)
+{
+    // (2^32 - 3)^2 * 2^-16446 lies halfway between two subnormal extended values and has
+    // 11515 significant digits, as many as such a number can have; written out in full it
+    // ties to the even neighbour, and any later digit but 0 tips it up.
+    const std::string halfway = ExactText(0, 0xFFFFFFFA00000009u, 16446);
+    const uint64_t even = 0x7FFFFFFD00000004u;
+    EXPECT_EQ(StrToFloat(halfway), Ext(even, -16445));
+    EXPECT_EQ(StrToFloat(halfway + std::string(20000, '0')), Ext(even, -16445));
+    EXPECT_EQ(StrToFloat(halfway + std::string(20000, '0') + "1"), Ext(even + 1, -16445));
+    EXPECT_EQ(StrToFloat(halfway.substr(0, halfway.size() - 1) + "4" + std::string(9000, '9')),
+              Ext(even, -16445));
+    // The same number with its point moved by the exponent.
+    const std::string digits = halfway.substr(halfway.find_first_not_of("0."));
+    EXPECT_EQ(StrToFloat(digits.substr(0, 68) + "." + digits.substr(68) + "e-4999"), Ext(even, -16445));
+    // 2^-16446, half the smallest subnormal: ties to 0, and anything above it does not.
+    const std::string half = ExactText(0, 1, 16446);
+    EXPECT_EQ(StrToFloat(half), Ext(0, 0));
+    EXPECT_EQ(StrToFloat(half + std::string(30000, '0') + "7"), Ext(1, -16445));
+    // Three quarters of a step above a subnormal value rounds up. (The C library's strtold
+    // reads this text one step low; in single both are 0.)
+    const std::string threeQuarters = ExactText(1, 0xFE0E000000000203u, 16447);
+    EXPECT_EQ(StrToFloat(threeQuarters), Ext(0x7F83800000000081u, -16445));
+    EXPECT_EQ(StoreSingle(StrToFloat(threeQuarters)), 0.0f);
 }
 
 TEST(StrToFloat, RefusedTextsNameTheWholeText)
@@ -108,7 +259,7 @@ TEST(StrToFloat, IgnoresTheProcessLocale)
         std::setlocale(LC_NUMERIC, saved.c_str());
         GTEST_SKIP() << "no locale with a decimal comma (scripts/install-deps --test makes de_DE.UTF-8)";
     }
-    const long double point = StrToFloat("0.75");
+    const Extended point = StrToFloat("0.75");
     const bool refused = [] {
         try {
             StrToFloat("0,75");
@@ -118,7 +269,7 @@ TEST(StrToFloat, IgnoresTheProcessLocale)
         }
     }();
     std::setlocale(LC_NUMERIC, saved.c_str());
-    EXPECT_EQ(point, 0.75L);
+    EXPECT_EQ(point, Ext(0xC000000000000000u, -64));
     EXPECT_TRUE(refused);
 }
 
@@ -127,6 +278,6 @@ TEST(StrToFloat, LongMantissasAreReadInExtendedPrecision)
     // 1 + 2^-63 is the extended value just above 1; written out in full it must not round
     // to 1 as a double would.
     const std::string text = "1.000000000000000000108420217248550443400745280086994171142578125";
-    EXPECT_EQ(StrToFloat(text), 1.0L + std::ldexp(1.0L, -63));
-    EXPECT_EQ(StrToFloat(std::string(3000, '0') + "1.5"), 1.5L);
+    EXPECT_EQ(StrToFloat(text), Ext(0x8000000000000001u, -63));
+    EXPECT_EQ(StrToFloat(std::string(3000, '0') + "1.5"), Ext(0xC000000000000000u, -63));
 }

@@ -66,7 +66,7 @@ set_tests_properties(ui_full_screen_scaled PROPERTIES SKIP_RETURN_CODE 77 RESOUR
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(WORMDANCE_TEST_XCB REQUIRED IMPORTED_TARGET xcb)
 add_executable(wd_x_test_window x_test_window.cpp)
-target_link_libraries(wd_x_test_window PRIVATE PkgConfig::WORMDANCE_TEST_XCB wormdance::warnings)
+target_link_libraries(wd_x_test_window PRIVATE PkgConfig::WORMDANCE_TEST_XCB wormdance::exact_float wormdance::warnings)
 add_test(NAME ui_saver
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_saver.sh $<TARGET_FILE:wormdance> $<TARGET_FILE:wormdance-render>
           $<TARGET_FILE:wd_x_test_window> ${CMAKE_CURRENT_BINARY_DIR}/ui_saver)

@@ -1,6 +1,8 @@
 // The conversions on arbitrary bytes: each result is a value or exactly the conversion
-// error naming the text, and what is accepted reads as the C library reads it.
+// error naming the text, and what is accepted reads as the C library reads it (the value
+// where the C library's long double is the x87's extended format).
 
+#include <cfloat>
 #include <cstdint>
 #include <cstdlib>
 #include <locale.h>
@@ -8,6 +10,11 @@
 
 #include "platform/convert.h"
 #include "platform/errors.h"
+
+#if LDBL_MANT_DIG == 64 && LDBL_MIN_EXP == -16381
+#include "x87_reference.h"
+#define WD_X87_LONG_DOUBLE 1
+#endif
 
 namespace {
 
@@ -57,7 +64,7 @@ void CheckInt(const std::string& text)
 
 void CheckFloat(const std::string& text)
 {
-    long double value;
+    Extended value;
     try {
         value = StrToFloat(text);
     } catch (const ConversionError& e) {
@@ -74,12 +81,16 @@ void CheckFloat(const std::string& text)
     char* end = nullptr;
     const long double expected = strtold_l(t.c_str(), &end, CLocale());
     if (end == t.c_str()) {
-        if (value != 0.0L)
+        if (value.significand != 0)
             Fail("a text strtold cannot read gave a value other than 0");
         return;
     }
-    if (value != expected)
+#ifdef WD_X87_LONG_DOUBLE
+    if (value != x87::ToExtended(expected))
         Fail("float value differs from strtold's");
+#else
+    (void)expected;
+#endif
 }
 
 } // namespace

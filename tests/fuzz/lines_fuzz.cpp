@@ -69,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Trees that need not die out run to the growth bound (a million values each); one
     // worm and a tick or two of them still reach it.
     const auto rcRange = TryStrToFloat(fields.rcRange);
-    if (rcRange && (*rcRange >= 0.95L || *rcRange <= -0.95L) && ((worms && *worms > 1) || ticks > 1))
+    const auto rcSingle = rcRange ? RoundToSingle(*rcRange) : std::nullopt;
+    if (rcSingle && (*rcSingle >= 0.95f || *rcSingle <= -0.95f) && ((worms && *worms > 1) || ticks > 1))
         return 0;
 
     RandomSource random;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/errors.h"
+#include "platform/extended.h"
 #include "platform/float_model.h"
 
 // Rounds to single precision (to nearest); a finite value beyond the single range
@@ -16,6 +17,15 @@ inline float StoreSingle(long double v)
     if (std::isinf(f) && !std::isinf(v))
         throw FloatOverflow();
     return f;
+}
+
+// The same for an extended value: rounded to single precision (to nearest), raising
+// FloatOverflow beyond the single range.
+inline float StoreSingle(const Extended& v)
+{
+    if (const auto f = RoundToSingle(v))
+        return *f;
+    throw FloatOverflow();
 }
 
 // Signed division truncating toward zero; raises DivisionByZero for a zero divisor.

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/float_model.h"
+#include "platform/extended.h"
 
 // Leading blanks, then either a decimal number with an optional sign in the 32-bit range,
 // or a hexadecimal number after "$", "x", "X", "0x" or "0X" (no sign, at most eight
@@ -15,10 +15,11 @@
 int32_t StrToInt(const std::string& text);
 
 // Leading blanks, optional sign, digits with an optional "." and further digits (at least
-// one digit or the "."), an optional exponent, trailing blanks. Computed in extended
-// precision; a value beyond its range is refused.
-long double StrToFloat(const std::string& text);
+// one digit or the "."), an optional exponent, trailing blanks. Rounded once to the
+// nearest extended value (ties to even), exactly, on every processor; a value beyond the
+// extended range is refused.
+Extended StrToFloat(const std::string& text);
 
 // The same readings without raising: nullopt where the text is refused.
 std::optional<int32_t> TryStrToInt(const std::string& text);
-std::optional<long double> TryStrToFloat(const std::string& text);
+std::optional<Extended> TryStrToFloat(const std::string& text);
