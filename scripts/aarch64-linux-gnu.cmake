@@ -10,5 +10,7 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 # pkg-config reads the arm64 libraries' files only.
 set(ENV{PKG_CONFIG_LIBDIR} /usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig)
-# The arm64 programs run under Debian's user-mode emulator, with no binfmt registration.
-set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /usr/aarch64-linux-gnu)
+# The arm64 programs run under Debian's user-mode emulator, with no binfmt registration, on
+# the arm64 runtimes of Debian's multiarch (scripts/cross-check says why not the cross
+# compiler's own).
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64 -L /)
