@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "picture_files/png_encoding.h"
-#include "picture_qt/png_file.h"
 #include "picture_files/webp_animation.h"
+#include "picture_qt/png_file.h"
 #include "platform/errors.h"
 #include "webp_frames.h"
 
