@@ -87,11 +87,11 @@ QLineEdit* Field(const char* text, QWidget* window, int left, int top)
 // The part of the picture a dance's cells cover, from its top-left corner: its grid's rows
 // run along x and its columns along y, each cell a square of `side` pixels. None without
 // a dance.
-QSize CellsCover(const cWormDance* dance)
+FullScreen::Cells CellsCover(const cWormDance* dance)
 {
     if (!dance || dance->side <= 0)
         return {};
-    return {dance->rows * dance->side, dance->cols * dance->side};
+    return {{dance->rows * dance->side, dance->cols * dance->side}, dance->side};
 }
 
 } // namespace
