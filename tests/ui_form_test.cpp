@@ -3,6 +3,7 @@
 // compared pixel for pixel with the library's own run of the same dance and with the PNG
 // wormdance-render writes.
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -102,6 +103,8 @@ private slots:
     void layout();
     void captionsFitTheirControls_data();
     void captionsFitTheirControls();
+    void captionsNameTheirFieldsWhichTellTheirRanges_data();
+    void captionsNameTheirFieldsWhichTellTheirRanges();
     void returnAndSpacePressTheFocusedButton_data();
     void returnAndSpacePressTheFocusedButton();
     void linesWithDefaultsPaintsTheLibrarysAndTheRenderersPicture();
@@ -353,6 +356,41 @@ void FormTest::captionsFitTheirControls()
     QVERIFY2(needed <= control->width(),
              qPrintable(QString("%1 px needed, %2 px wide, designed %3").arg(needed).arg(control->width())
                             .arg(designedWidth)));
+}
+
+void FormTest::captionsNameTheirFieldsWhichTellTheirRanges_data()
+{
+    QTest::addColumn<QString>("caption");   // a label, or the picture
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("name");      // what assistive technology hears
+    QTest::addColumn<QString>("range");     // the field's tooltip
+    QTest::newRow("Length") << "Label1" << "eMaxLength" << "Length" << "Any whole number but 0 (default 5)";
+    QTest::newRow("Pixel size") << "Label2" << "eSide" << "Pixel size" << "1 to 553 (default 5)";
+    QTest::newRow("* lastVal") << "rcRangeLabel" << "eRcRange" << "* lastVal"
+                               << "A number (default 0.75; from 1 on, trees never die out and are cut)";
+    QTest::newRow("Interval") << "Label3" << "eInterval" << "Interval"
+                              << "Milliseconds, a whole number (default 50; 0 paints once)";
+    QTest::newRow("N worms") << "Label4" << "eNWorms" << "N worms" << "0 or more (default 1), as memory allows";
+    QTest::newRow("Fade factor") << "Label5" << "eFadeFactor" << "Fade factor" << "A number (default 1.5; 0 fades nothing)";
+    QTest::newRow("the picture") << "" << "Image1" << "Picture" << "";
+}
+
+// Keyboard and assistive technology: each caption is its field's buddy and names it, the
+// picture has a name of its own, and each field's tooltip tells what it takes (the
+// README's ranges). The captions stay as designed (layout).
+void FormTest::captionsNameTheirFieldsWhichTellTheirRanges()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, field);
+    QFETCH(QString, name);
+    QFETCH(QString, range);
+    QWidget* const control = Control(field);
+    if (!caption.isEmpty())
+        QCOMPARE(qobject_cast<QLabel*>(Control(caption))->buddy(), control);
+    QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(control->toolTip(), range);
 }
 
 void FormTest::returnAndSpacePressTheFocusedButton_data()

@@ -84,6 +84,12 @@ QLineEdit* Field(const char* text, QWidget* window, int left, int top)
     return Place(field, left, top, 57, 21);
 }
 
+// A field's tooltip: what it takes, its default filled in for %1.
+QString Takes(const QString& pattern, const char* given)
+{
+    return pattern.arg(QString::fromUtf8(given));
+}
+
 // The part of the picture a dance's cells cover, from its top-left corner: its grid's rows
 // run along x and its columns along y, each cell a square of `side` pixels. None without
 // a dance.
@@ -133,6 +139,26 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     CBSingle = Place(new QCheckBox(QStringLiteral("1 run"), this), 832, 392, 57, 17);
     // Return presses the button when it has the focus, as Space does.
     Button1->setAutoDefault(true);
+    // Each caption names its field, to assistive technology as well; the picture is named
+    // for it too, having no text of its own.
+    Label1->setBuddy(eMaxLength);
+    Label2->setBuddy(eSide);
+    rcRangeLabel->setBuddy(eRcRange);
+    Label3->setBuddy(eInterval);
+    Label4->setBuddy(eNWorms);
+    Label5->setBuddy(eFadeFactor);
+    // What each field takes, as the README's table of fields tells it.
+    eMaxLength->setToolTip(Takes(QStringLiteral("Any whole number but 0 (default %1)"), kDefaults.maxLength));
+    eSide->setToolTip(QStringLiteral("1 to %1 (default %2)").arg(kDefaults.pictureEdge).arg(QString::fromUtf8(kDefaults.side)));
+    eRcRange->setToolTip(
+        Takes(QStringLiteral("A number (default %1; from 1 on, trees never die out and are cut)"), kDefaults.rcRange));
+    eInterval->setToolTip(Takes(QStringLiteral("Milliseconds, a whole number (default %1; 0 paints once)"), kDefaults.interval));
+    eNWorms->setToolTip(Takes(QStringLiteral("0 or more (default %1), as memory allows"), kDefaults.nWorms));
+    eFadeFactor->setToolTip(Takes(QStringLiteral("A number (default %1; 0 fades nothing)"), kDefaults.fadeFactor));
+    Image1->setAccessibleName(QStringLiteral("Picture"));
+    Image1->setAccessibleDescription(
+        QStringLiteral("The dance. Its menu (right click, the Menu key or Shift+F10) saves or copies it; F11 or a "
+                       "double click shows it on the whole screen."));
 
     chaosTimer = new TTimer(this);
     chaosTimer->SetEnabled(false);

@@ -24,6 +24,7 @@ FullScreen::FullScreen(TImage* image, QWidget* window, PictureActions* actions, 
 {
     // A window of its own, not a control of the main window; it goes with the main window.
     view->setWindowFlag(Qt::Window);
+    view->setAccessibleName(QStringLiteral("Picture"));
     view->addAction(actions->save);
     view->addAction(actions->copy);
     actions->AddMenuTo(view);
