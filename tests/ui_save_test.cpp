@@ -26,6 +26,7 @@
 
 #include "simulation/random_source.h"
 #include "ui/Unit1.h"
+#include "ui/client_area.h"
 #include "ordinary_user.h"
 #include "ui_support.h"
 #include "ui/error_display.h"
@@ -628,11 +629,16 @@ void SaveTest::dialogAddsTheSuffixOnlyToANewName()
 void SaveTest::addsNoControlsToTheWindow()
 {
     PaintOnce();
-    QList<QWidget*> shown;
-    for (QWidget* child : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->isVisible())
-            shown.append(child);
-    }
+    const auto shownOn = [](QWidget* parent) {
+        QList<QWidget*> shown;
+        for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible())
+                shown.append(child);
+        }
+        return shown;
+    };
+    QCOMPARE(shownOn(form.get()), QList<QWidget*>{form->clientArea});
+    const QList<QWidget*> shown = shownOn(form->clientArea->widget());
     const QList<QWidget*> designed = {
         form->Label1, form->Label2, form->Image1, form->rcRangeLabel, form->Label3,
         form->Label4, form->Label5, form->Button1, form->eMaxLength, form->eSide,
