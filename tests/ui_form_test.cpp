@@ -253,9 +253,10 @@ void FormTest::opensAsDesignedAndFitsASmallScreen()
     QCOMPARE(form->clientArea->geometry(), form->rect());
     QTRY_VERIFY(form->clientArea->horizontalScrollBar()->isVisible());
     QWidget* const viewport = form->clientArea->viewport();
-    for (QWidget* control : std::initializer_list<QWidget*>{form->Button1, form->eMaxLength, form->eSide, form->eRcRange, form->eInterval,
-                             form->eNWorms, form->CBWhite, form->CBBoundaries, form->CBWormhate,
-                             form->eFadeFactor, form->CBCircular, form->CBSingle}) {
+    const std::initializer_list<QWidget*> controls = {
+        form->Button1, form->eMaxLength, form->eSide, form->eRcRange, form->eInterval, form->eNWorms,
+        form->CBWhite, form->CBBoundaries, form->CBWormhate, form->eFadeFactor, form->CBCircular, form->CBSingle};
+    for (QWidget* control : controls) {
         control->setFocus();
         QTRY_VERIFY2(viewport->rect().contains(QRect(control->mapTo(viewport, QPoint(0, 0)), control->size())),
                      qPrintable(control->metaObject()->className()));
@@ -400,7 +401,8 @@ void FormTest::captionsNameTheirFieldsWhichTellTheirRanges_data()
     QTest::newRow("Interval") << "Label3" << "eInterval" << "Interval"
                               << "Milliseconds, a whole number (default 50; 0 paints once)";
     QTest::newRow("N worms") << "Label4" << "eNWorms" << "N worms" << "0 or more (default 1), as memory allows";
-    QTest::newRow("Fade factor") << "Label5" << "eFadeFactor" << "Fade factor" << "A number (default 1.5; 0 fades nothing)";
+    QTest::newRow("Fade factor") << "Label5" << "eFadeFactor" << "Fade factor"
+                                 << "A number (default 1.5; 0 fades nothing)";
     QTest::newRow("the picture") << "" << "Image1" << "Picture" << "";
 }
 

@@ -157,10 +157,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     Label5->setBuddy(eFadeFactor);
     // What each field takes, as the README's table of fields tells it.
     eMaxLength->setToolTip(Takes(QStringLiteral("Any whole number but 0 (default %1)"), kDefaults.maxLength));
-    eSide->setToolTip(QStringLiteral("1 to %1 (default %2)").arg(kDefaults.pictureEdge).arg(QString::fromUtf8(kDefaults.side)));
+    eSide->setToolTip(
+        QStringLiteral("1 to %1 (default %2)").arg(kDefaults.pictureEdge).arg(QString::fromUtf8(kDefaults.side)));
     eRcRange->setToolTip(
         Takes(QStringLiteral("A number (default %1; from 1 on, trees never die out and are cut)"), kDefaults.rcRange));
-    eInterval->setToolTip(Takes(QStringLiteral("Milliseconds, a whole number (default %1; 0 paints once)"), kDefaults.interval));
+    eInterval->setToolTip(
+        Takes(QStringLiteral("Milliseconds, a whole number (default %1; 0 paints once)"), kDefaults.interval));
     eNWorms->setToolTip(Takes(QStringLiteral("0 or more (default %1), as memory allows"), kDefaults.nWorms));
     eFadeFactor->setToolTip(Takes(QStringLiteral("A number (default %1; 0 fades nothing)"), kDefaults.fadeFactor));
     Image1->setAccessibleName(QStringLiteral("Picture"));
