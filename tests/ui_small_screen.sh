@@ -31,12 +31,16 @@ export QT_QPA_PLATFORM=xcb
 unset QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
 export QT_SCALE_FACTOR=$scale
 
+# The EXIT trap ends them.
+# shellcheck disable=SC2034
 pid=
+# shellcheck disable=SC2034
 wm=
 trap stop_program_and_window_manager EXIT
 start_window_manager "$work/openbox.log"
 
 "$program" >"$work/program.log" 2>&1 &
+# shellcheck disable=SC2034
 pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1) \
     || fail "$screen: no window named Form1 appeared"
