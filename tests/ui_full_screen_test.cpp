@@ -62,6 +62,17 @@ QImage ExpectedOn(const QImage& picture, QSize part, QSize area)
     return ExpectedOn(picture.copy(QRect(QPoint(0, 0), part)), area);
 }
 
+// `part` pixels of `picture` in square cells of `side` pixels, one pixel a cell.
+QImage CellsOf(const QImage& picture, QSize part, int side)
+{
+    QImage cells(part / side, QImage::Format_RGB32);
+    for (int y = 0; y < cells.height(); ++y) {
+        for (int x = 0; x < cells.width(); ++x)
+            cells.setPixel(x, y, picture.pixel(x * side, y * side));
+    }
+    return cells;
+}
+
 // The colours found in `rect` of `image`.
 QSet<QRgb> ColoursIn(const QImage& image, const QRect& rect)
 {
@@ -85,6 +96,8 @@ private slots:
     void placement_data();
     void placement();
     void viewShowsEveryPixelAsAWholeSquareOnBlack();
+    void viewShowsEveryCellAsTheLargestWholeSquare_data();
+    void viewShowsEveryCellAsTheLargestWholeSquare();
     void f11AndEscapeGoThereAndBackWithTheWindowAsItWas_data();
     void f11AndEscapeGoThereAndBackWithTheWindowAsItWas();
     void aMinimisedFullScreenComesBackAtOnce_data();
@@ -113,13 +126,16 @@ private:
         QTest::keyClick(form->Button1, Qt::Key_F11);
         QVERIFY(QTest::qWaitForWindowExposed(View()));
     }
-    // The view shows the cells of the window's picture, `covered` pixels square, scaled
-    // and centred on black, and nothing of the strip beyond them.
+    // The view shows the cells of the window's picture, `covered` pixels square, each as
+    // the largest whole square that fits, centred on black, and nothing of the strip
+    // beyond them.
     void CheckCellsShown(int covered)
     {
         const QImage picture = form->Image1->Picture();
         const QImage shown = Rgb32(View()->grab().toImage());
-        const QRect placed = FullScreenView::Placement(QSize(covered, covered), shown.size());
+        const int side = form->wormDance()->side;
+        const QImage cells = CellsOf(picture, QSize(covered, covered), side);
+        const QRect placed = FullScreenView::Placement(cells.size(), shown.size());
         // Beside and below the cells, at the picture's right and bottom edges: black (where
         // the screen leaves room).
         const QSet<QRgb> black{qRgb(0, 0, 0)};
@@ -127,7 +143,7 @@ private:
             QCOMPARE(ColoursIn(shown, {placed.topRight() + QPoint(1, 0), QSize(1, placed.height())}), black);
         if (placed.bottom() + 1 < shown.height())
             QCOMPARE(ColoursIn(shown, {placed.bottomLeft() + QPoint(0, 1), QSize(placed.width(), 1)}), black);
-        QCOMPARE(shown, ExpectedOn(picture, QSize(covered, covered), shown.size()));
+        QCOMPARE(shown, ExpectedOn(cells, shown.size()));
         QCOMPARE(View()->Part(), QRect(0, 0, covered, covered));
     }
 
@@ -168,6 +184,44 @@ void FullScreenTest::placement()
     QFETCH(QSize, area);
     QFETCH(QRect, placed);
     QCOMPARE(FullScreenView::Placement(picture, area), placed);
+}
+
+void FullScreenTest::viewShowsEveryCellAsTheLargestWholeSquare_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("covered");
+    QTest::addColumn<QRect>("placed");
+    // 110 cells of 5 pixels: 9 screen pixels each on 1920 x 1080, 19 on 3840 x 2160, where
+    // whole factors of the 550 pixels they cover gave 5 and 15.
+    QTest::newRow("Pixel size 5 on 1920 x 1080") << QSize(1920, 1080) << 5 << 550 << QRect(465, 45, 990, 990);
+    QTest::newRow("Pixel size 5 on 3840 x 2160") << QSize(3840, 2160) << 5 << 550 << QRect(875, 35, 2090, 2090);
+    QTest::newRow("Pixel size 7 on 1920 x 1080") << QSize(1920, 1080) << 7 << 553 << QRect(446, 26, 1027, 1027);
+    QTest::newRow("Pixel size 1 on 1920 x 1080") << QSize(1920, 1080) << 1 << 553 << QRect(683, 263, 553, 553);
+}
+
+void FullScreenTest::viewShowsEveryCellAsTheLargestWholeSquare()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, side);
+    QFETCH(int, covered);
+    QFETCH(QRect, placed);
+    // A picture of 553 pixels in cells of `side`, each cell its own colour, and the strip
+    // beyond the cells white, which must not show.
+    QImage picture(553, 553, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = 0; y < covered; ++y) {
+        for (int x = 0; x < covered; ++x)
+            picture.setPixel(x, y, qRgb(x / side % 256, y / side % 256, (x / side + y / side) % 7 * 30));
+    }
+    FullScreenView view;
+    view.resize(screen);
+    view.SetPicture(picture, QSize(covered, covered), side);
+    const QImage shown = Rgb32(view.grab().toImage());
+    QCOMPARE(shown.size(), screen);
+    const QImage cells = CellsOf(picture, QSize(covered, covered), side);
+    QCOMPARE(FullScreenView::Placement(cells.size(), screen), placed);
+    QCOMPARE(shown, Expected(cells, screen, placed.topLeft(), placed.width() / cells.width()));
 }
 
 void FullScreenTest::viewShowsEveryPixelAsAWholeSquareOnBlack()

@@ -13,7 +13,7 @@
 #include "ui/picture_actions.h"
 #include "ui/timage.h"
 
-FullScreen::FullScreen(TImage* image, QWidget* window, PictureActions* actions, std::function<QSize()> cells)
+FullScreen::FullScreen(TImage* image, QWidget* window, PictureActions* actions, std::function<Cells()> cells)
     : QObject(window),
       view(new FullScreenView(window)),
       toggle(new QAction(QStringLiteral("Full screen"), this)),
@@ -24,6 +24,7 @@ FullScreen::FullScreen(TImage* image, QWidget* window, PictureActions* actions, 
 {
     // A window of its own, not a control of the main window; it goes with the main window.
     view->setWindowFlag(Qt::Window);
+    view->setAccessibleName(QStringLiteral("Picture"));
     view->addAction(actions->save);
     view->addAction(actions->copy);
     actions->AddMenuTo(view);
@@ -69,7 +70,7 @@ QWidget* FullScreen::Front() const
 
 void FullScreen::ShowPicture()
 {
-    view->SetPicture(image_->Picture(), shownCells_);
+    view->SetPicture(image_->Picture(), shownCells_.cover, shownCells_.side);
 }
 
 bool FullScreen::InSight() const

@@ -21,10 +21,23 @@ FullScreenView::FullScreenView(QWidget* parent) : QWidget(parent)
     setWindowTitle(QStringLiteral("Form1"));
 }
 
-void FullScreenView::SetPicture(const QImage& picture, QSize part)
+void FullScreenView::SetPicture(const QImage& picture, QSize part, int cell)
 {
     picture_ = picture;
     part_ = QRect(QPoint(0, 0), part).intersected(picture.rect());
+    if (cell <= 1) {
+        cells_ = picture_;
+        cellsPart_ = part_;
+    } else {
+        // Each cell a single pixel: scaled by a whole factor, every cell is then a square
+        // of the largest whole number of pixels that fits.
+        cells_ = QImage(part_.size() / cell, QImage::Format_RGB32);
+        for (int y = 0; y < cells_.height(); ++y) {
+            for (int x = 0; x < cells_.width(); ++x)
+                cells_.setPixel(x, y, picture_.pixel(x * cell, y * cell));
+        }
+        cellsPart_ = cells_.rect();
+    }
     // At once, as the window's picture is, so every generation is seen.
     if (isVisible())
         repaint();
@@ -46,10 +59,10 @@ void FullScreenView::paintEvent(QPaintEvent*)
     const qreal ratio = devicePixelRatioF();
     painter.scale(1 / ratio, 1 / ratio);
     const QRect area(QPoint(0, 0), (QSizeF(size()) * ratio).toSize());
-    const QRect drawn = Placement(part_.size(), area.size());
+    const QRect drawn = Placement(cellsPart_.size(), area.size());
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     if (!drawn.isEmpty())
-        painter.drawImage(drawn, picture_, part_);
+        painter.drawImage(drawn, cells_, cellsPart_);
     for (const QRect& beyond : QRegion(area).subtracted(drawn))
         painter.fillRect(beyond, Qt::black);
 }
