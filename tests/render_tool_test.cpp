@@ -655,8 +655,8 @@ TEST(RenderTool, HelpListsTheInterface)
         const ToolRun shown = RunTool({version});
         EXPECT_EQ(shown.exitCode, 0) << version;
         EXPECT_EQ(shown.out.toStdString(), "wormdance-render " WORMDANCE_VERSION "\n"
-                                           "Copyright (C) 2026 the wormdance developers.\n"
-                                           "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                                           "Copyright 2026 the wormdance developers.\n"
+                                           "License MIT: <https://opensource.org/license/mit>.\n"
                                            "This is free software: you are free to change and redistribute it.\n"
                                            "There is NO WARRANTY, to the extent permitted by law.\n")
             << version;

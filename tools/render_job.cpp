@@ -6,9 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -63,15 +61,6 @@ int FrameMilliseconds(int32_t milliseconds)
     if (!problem.empty())
         throw ParameterError(problem);
     return milliseconds;
-}
-
-// The usage or the version, written whole (status 0) or its failed write told (status 1).
-int Answered(const std::string& program, std::FILE* out, std::FILE* err)
-{
-    if (std::fflush(out) == 0 && !std::ferror(out))
-        return 0;
-    std::fprintf(err, "%s: Cannot write to standard output: %s.\n", program.c_str(), std::strerror(errno));
-    return 1;
 }
 
 // Refuses the arguments: what is wrong, the usage line, and where to learn more. Returns
@@ -426,10 +415,10 @@ int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err
     switch (parsed.outcome) {
     case ParsedArguments::Outcome::Help:
         std::fputs(RenderHelpText().c_str(), out);
-        return Answered(program, out, err);
+        return AnswerWritten(program, out, err);
     case ParsedArguments::Outcome::Version:
         std::fputs(RenderVersion().c_str(), out);
-        return Answered(program, out, err);
+        return AnswerWritten(program, out, err);
     case ParsedArguments::Outcome::Unusable:
         return Unusable(program, parsed.problem, err);
     case ParsedArguments::Outcome::Run:
