@@ -7,13 +7,14 @@
 
 #include "platform/about_texts.h"
 #include "platform/convert.h"
+#include "platform/output_paths.h"
 #include "simulation/dance_option_table.h"
 #include "simulation/defaults.h"
 
 namespace {
 
 constexpr const char* kProgram = "wormdance-render";
-constexpr std::string_view kStandardOutput = "-";
+constexpr std::string_view kStandardOutput = kStandardOutputName;
 
 // One option: its long name, its one-letter name (if any), the name of its value (empty
 // for a switch), the value it takes when not given, its line of the help, and the dance's
