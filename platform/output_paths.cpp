@@ -200,7 +200,8 @@ bool WritesToTerminal(const OutputPaths& paths)
         return true;
     bool frameIsTerminal = false;
     VisitFrameNames(paths.framesDir, [&](uint64_t index) {
-        frameIsTerminal = frameIsTerminal || (index <= paths.lastFrame && IsTerminal(FramePath(paths.framesDir, index)));
+        frameIsTerminal =
+            frameIsTerminal || (index <= paths.lastFrame && IsTerminal(FramePath(paths.framesDir, index)));
     });
     return frameIsTerminal || IsTerminal(paths.output) || IsTerminal(paths.animation);
 }

@@ -1,6 +1,5 @@
 #include "saver/saver_options.h"
 
-
 namespace {
 
 std::string Text(const QString& s) { return s.toStdString(); }
@@ -104,7 +103,9 @@ std::optional<SaverSettings> SaverOptions::Read(const QCommandLineParser& parser
     for (std::size_t k = 0; k < kDanceOptionTable.size(); ++k) {
         if (!parser.isSet(dance_[k]))
             continue;
-        const std::string value = kDanceOptionTable[k].kind == DanceOptionKind::CheckBox ? "" : Text(parser.value(dance_[k]));
+        // A check box has no value: given, it is on.
+        const bool box = kDanceOptionTable[k].kind == DanceOptionKind::CheckBox;
+        const std::string value = box ? std::string() : Text(parser.value(dance_[k]));
         if (const std::string wrong = ReadDanceOption(kDanceOptionTable[k], value, dance); !wrong.empty()) {
             problem = QString::fromStdString(wrong);
             return std::nullopt;

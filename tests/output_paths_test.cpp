@@ -187,7 +187,8 @@ TEST_F(OutputPathsTest, FoldersTheRunMakes)
 TEST_F(OutputPathsTest, AnEarlierRunsLaterFrames)
 {
     EXPECT_EQ(FindLaterFrames({"", "", At("none"), 3}).count, 0u);
-    for (const char* name : {"frame-00000.png", "frame-00003.png", "frame-00004.png", "frame-00009.png", "frame-010.png"})
+    for (const char* name :
+         {"frame-00000.png", "frame-00003.png", "frame-00004.png", "frame-00009.png", "frame-010.png"})
         Make(std::string("frames/") + name);
     std::filesystem::create_directories(At("frames/frame-00012.png"));   // a folder is no frame
     Link("frames/frame-00007.png", At("frames/frame-00000.png"));        // a link to a file is

@@ -2,8 +2,9 @@
 // The screensaver's part of the program's command line: --root, --window-id ID (decimal
 // or 0x hex) and the dance's options, read as the renderer reads them
 // (simulation/dance_option_table.h: --worms, --pixel-size, --length, --last-val, --fade,
-// --interval, --white, --boundaries, --circular, --wormhate, --seed N|random). The screensaver runs for --root or --window-id, or, when neither is
-// given, for a window named in XSCREENSAVER_WINDOW, as xscreensaver starts its hacks.
+// --interval, --white, --boundaries, --circular, --wormhate, --seed N|random). The
+// screensaver runs for --root or --window-id, or, when neither is given, for a window
+// named in XSCREENSAVER_WINDOW, as xscreensaver starts its hacks.
 
 #include <optional>
 #include <vector>
