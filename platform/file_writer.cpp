@@ -17,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -384,6 +385,14 @@ std::string Problem(int error)
 }
 
 } // namespace
+
+std::optional<std::string> FollowLinks(const std::string& path)
+{
+    Target target;
+    if (Resolve(path, target) != 0)
+        return std::nullopt;
+    return target.path;
+}
 
 std::string WriteWholeFile(const std::string& path, std::span<const char> bytes)
 {

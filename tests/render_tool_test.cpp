@@ -36,6 +36,7 @@
 #include "picture/dance_session.h"
 #include "platform/errors.h"
 #include "platform/version.h"
+#include "simulation/dance_option_table.h"
 #include "simulation/dance_setup.h"
 #include "small_tmpfs.h"
 #include "tools/render_command_line.h"
@@ -655,8 +656,8 @@ TEST(RenderTool, HelpListsTheInterface)
         const ToolRun shown = RunTool({version});
         EXPECT_EQ(shown.exitCode, 0) << version;
         EXPECT_EQ(shown.out.toStdString(), "wormdance-render " WORMDANCE_VERSION "\n"
-                                           "Copyright (C) 2026 the wormdance developers.\n"
-                                           "License MIT: <https://opensource.org/licenses/MIT>.\n"
+                                           "Copyright 2026 the wormdance developers.\n"
+                                           "License MIT: <https://opensource.org/license/mit>.\n"
                                            "This is free software: you are free to change and redistribute it.\n"
                                            "There is NO WARRANTY, to the extent permitted by law.\n")
             << version;
@@ -684,6 +685,29 @@ ParsedArguments ExpectUsable(const QStringList& arguments, bool usable)
         EXPECT_FALSE(parsed.problem.empty()) << shown;
     }
     return parsed;
+}
+
+// Every option of the dance's table is one of the renderer's, read by the table's reader.
+TEST(RenderArguments, TakesEveryOptionOfTheDance)
+{
+    for (const DanceOptionSpec& spec : kDanceOptionTable) {
+        const std::string value = spec.kind == DanceOptionKind::CheckBox ? "" : "7";
+        DanceChoice expected;
+        ASSERT_EQ(ReadDanceOption(spec, value, expected), "");
+        std::vector<std::string> arguments{"wormdance-render", std::string("--") + spec.name};
+        if (!value.empty())
+            arguments.push_back(value);
+        arguments.push_back("out.png");
+        const ParsedArguments parsed = ParseRenderArguments(arguments);
+        ASSERT_EQ(parsed.outcome, ParsedArguments::Outcome::Run) << spec.name << ": " << parsed.problem;
+        EXPECT_EQ(parsed.job.fields.nWorms, expected.fields.nWorms) << spec.name;
+        EXPECT_EQ(parsed.job.fields.side, expected.fields.side) << spec.name;
+        EXPECT_EQ(parsed.job.fields.maxLength, expected.fields.maxLength) << spec.name;
+        EXPECT_EQ(parsed.job.fields.rcRange, expected.fields.rcRange) << spec.name;
+        EXPECT_EQ(parsed.job.options, expected.options) << spec.name;
+        EXPECT_EQ(parsed.job.interval, expected.interval) << spec.name;
+        EXPECT_EQ(parsed.job.seed, expected.seed) << spec.name;
+    }
 }
 
 TEST(RenderArguments, TicksAndOutputMustBeUsable)

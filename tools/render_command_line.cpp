@@ -7,64 +7,88 @@
 
 #include "platform/about_texts.h"
 #include "platform/convert.h"
+#include "platform/output_paths.h"
+#include "simulation/dance_option_table.h"
 #include "simulation/defaults.h"
 
 namespace {
 
 constexpr const char* kProgram = "wormdance-render";
-constexpr std::string_view kStandardOutput = "-";
+constexpr std::string_view kStandardOutput = kStandardOutputName;
 
 // One option: its long name, its one-letter name (if any), the name of its value (empty
-// for a switch), the value it takes when not given, and its line of the help.
+// for a switch), the value it takes when not given, its line of the help, and the dance's
+// option it is (null for the renderer's own).
 struct Option {
     std::string name;
     std::string letter;
     std::string valueName;
     std::string defaultValue;
     std::string description;
+    const DanceOptionSpec* dance = nullptr;
 };
 
-// The options, in the order the help lists them.
-enum Id { kWorms, kPixelSize, kLength, kLastVal, kFade, kInterval, kTicks, kSize, kSeed, kWhite, kBoundaries,
-          kCircular, kWormhate, kFrames, kAnimation, kHelp, kVersion, kOptionCount };
+// The renderer's own options.
+constexpr const char* kTicks = "ticks";
+constexpr const char* kSize = "size";
+constexpr const char* kFrames = "frames";
+constexpr const char* kAnimation = "animation";
+constexpr const char* kHelp = "help";
+constexpr const char* kVersion = "version";
 
-// An option standing for one of the window's fields, with the field's default text.
-Option FieldOption(const char* name, const char* field, const char* defaultText, const char* extra = "")
+// The dance's option, with the renderer's line of the help.
+Option DanceOption(const DanceOptionSpec& spec)
 {
-    return {name, "", "TEXT", defaultText,
-            std::string("the ") + field + " field" + extra + " (default \"" + defaultText + "\")"};
+    const std::string control = spec.control;
+    std::string description;
+    switch (spec.kind) {
+    case DanceOptionKind::Field: {
+        // Here the Interval is also how long each frame of an animation shows.
+        const std::string extra =
+            std::string_view(spec.name) == "interval" ? ": milliseconds each frame of an animation shows" : "";
+        description = "the " + control + " field" + extra + " (default \"" + spec.defaultText + "\")";
+        break;
+    }
+    case DanceOptionKind::CheckBox:
+        description = "the " + control + " check box" + (*spec.effect ? std::string(": ") + spec.effect : "");
+        break;
+    case DanceOptionKind::Seed:
+        description = "seed the random source with N, as the program seeds 1 at start, or with a random seed "
+                      "(default: the program's own start, seed 1)";
+        break;
+    }
+    return {spec.name, "", spec.valueName, spec.defaultText, description, &spec};
 }
 
+// The dance's options of `kind`, in the table's order.
+void AddDanceOptions(DanceOptionKind kind, std::vector<Option>& options)
+{
+    for (const DanceOptionSpec& spec : kDanceOptionTable) {
+        if (spec.kind == kind)
+            options.push_back(DanceOption(spec));
+    }
+}
+
+// In the order the help lists them.
 std::vector<Option> Options()
 {
     const std::string edge = std::to_string(kDefaults.pictureEdge);
-    std::vector<Option> options{
-        FieldOption("worms", "N worms", kDefaults.nWorms),
-        FieldOption("pixel-size", "Pixel size", kDefaults.side),
-        FieldOption("length", "Length", kDefaults.maxLength),
-        FieldOption("last-val", "* lastVal", kDefaults.rcRange),
-        FieldOption("fade", "Fade factor", kDefaults.fadeFactor),
-        FieldOption("interval", "Interval", kDefaults.interval, ": milliseconds each frame of an animation shows"),
-        {"ticks", "", "N", "0", "timer ticks after the Lines press (default 0)"},
-        {"size", "", "WxH", edge + "x" + edge,
-         "the picture's width and height in pixels, up to " + std::to_string(kLargestWidth) + "x" +
-             std::to_string(kLargestHeight) + " (default " + edge + "x" + edge + ")"},
-        {"seed", "", "N", "",
-         "seed the random source with N, as the program seeds 1 at start (default: the program's own start, seed 1)"},
-        {"white", "", "", "", "the White check box: grey instead of green"},
-        {"boundaries", "", "", "",
-         "the Boundaries check box: strokes are clamped at the grid's edge, instead of wrapping round"},
-        {"circular", "", "", "", "the Circular check box: values wrap into 0 .. 1 instead of clamping"},
-        {"wormhate", "", "", "", "the Wormhate check box"},
-        {"frames", "", "DIR", "",
-         "also write every painted picture as DIR/frame-00000.png, DIR/frame-00001.png, ... (the folder is made if "
-         "need be)"},
-        {"animation", "", "FILE.webp", "",
-         "also write the whole run, the Lines picture and every tick, as a lossless looping animated WebP; - for "
-         "standard output"},
-        {"help", "h", "", "", "show this help"},
-        {"version", "v", "", "", "show the program's version"},
-    };
+    std::vector<Option> options;
+    AddDanceOptions(DanceOptionKind::Field, options);
+    options.push_back({kTicks, "", "N", "0", "timer ticks after the Lines press (default 0)"});
+    options.push_back({kSize, "", "WxH", edge + "x" + edge,
+                       "the picture's width and height in pixels, up to " + std::to_string(kLargestWidth) + "x" +
+                           std::to_string(kLargestHeight) + " (default " + edge + "x" + edge + ")"});
+    AddDanceOptions(DanceOptionKind::Seed, options);
+    AddDanceOptions(DanceOptionKind::CheckBox, options);
+    options.push_back({kFrames, "", "DIR", "",
+                       "also write every painted picture as DIR/frame-00000.png, DIR/frame-00001.png, ... (the "
+                       "folder is made if need be)"});
+    options.push_back({kAnimation, "", "FILE.webp", "",
+                       "also write the whole run, the Lines picture and every tick, as a lossless looping animated "
+                       "WebP; - for standard output"});
+    options.push_back({kHelp, "h", "", "", "show this help"});
+    options.push_back({kVersion, "v", "", "", "show the program's version"});
     return options;
 }
 
@@ -129,15 +153,29 @@ std::string Names(const Option& option)
 // What the arguments set: each option's last value (or whether a switch was given), the
 // other arguments in order, and what could not be read.
 struct CommandLine {
-    std::vector<bool> given = std::vector<bool>(kOptionCount, false);
-    std::vector<std::string> values = std::vector<std::string>(kOptionCount);
+    explicit CommandLine(const std::vector<Option>& all) : options(all) {}
+
+    const std::vector<Option>& options;
+    std::vector<bool> given = std::vector<bool>(options.size(), false);
+    std::vector<std::string> values = std::vector<std::string>(options.size());
     std::vector<std::string> positional;
     std::vector<std::string> unknown;   // names of options there are not
     std::string problem;                // the last argument that could not be read
 
-    std::string Value(Id id, const std::vector<Option>& options) const
+    bool Given(const std::string& name) const { return given[Index(name)]; }
+    std::string Value(const std::string& name) const
     {
-        return given[id] ? values[id] : options[id].defaultValue;
+        const std::size_t k = Index(name);
+        return given[k] ? values[k] : options[k].defaultValue;
+    }
+
+private:
+    std::size_t Index(const std::string& name) const
+    {
+        std::size_t k = 0;
+        while (options[k].name != name)
+            ++k;
+        return k;
     }
 };
 
@@ -180,7 +218,7 @@ void TakeOption(const std::vector<Option>& options, int k, const std::vector<std
 // otherwise is the one told.
 CommandLine ReadCommandLine(const std::vector<Option>& options, const std::vector<std::string>& arguments)
 {
-    CommandLine line;
+    CommandLine line(options);
     bool optionsEnded = false;
     for (std::size_t at = 1; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
@@ -332,18 +370,18 @@ ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
     const std::vector<Option> options = Options();
     const CommandLine line = ReadCommandLine(options, arguments);
     // Asked for, the help comes whatever else is there, right or wrong.
-    if (line.given[kHelp]) {
+    if (line.Given(kHelp)) {
         parsed.outcome = ParsedArguments::Outcome::Help;
         return parsed;
     }
     parsed.problem = Problem(line);
     if (!parsed.problem.empty())
         return parsed;
-    if (line.given[kVersion]) {
+    if (line.Given(kVersion)) {
         parsed.outcome = ParsedArguments::Outcome::Version;
         return parsed;
     }
-    const auto value = [&](Id id) { return line.Value(id, options); };
+    const auto value = [&](const char* name) { return line.Value(name); };
     RenderJob& job = parsed.job;
     job.framesDir = value(kFrames);
     job.animation = value(kAnimation);
@@ -352,11 +390,11 @@ ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
         parsed.problem = "One OUTPUT.png only, not " + std::to_string(positional.size()) + " files.";
         return parsed;
     }
-    if (line.given[kFrames] && job.framesDir.empty()) {
+    if (line.Given(kFrames) && job.framesDir.empty()) {
         parsed.problem = "--frames needs a folder.";
         return parsed;
     }
-    if (line.given[kAnimation] && job.animation.empty()) {
+    if (line.Given(kAnimation) && job.animation.empty()) {
         parsed.problem = "--animation needs a file name.";
         return parsed;
     }
@@ -391,24 +429,19 @@ ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
                          std::to_string(kLargestHeight) + ", not '" + value(kSize) + "'.";
         return parsed;
     }
-    if (line.given[kSeed]) {
-        uint64_t seed = 0;
-        if (!ReadCount(value(kSeed), seed) || seed > UINT32_MAX) {
-            parsed.problem = "--seed takes a whole number from 0 to 4294967295, not '" + value(kSeed) + "'.";
+    // The dance's options, given or not: each takes its default from the table.
+    DanceChoice dance;
+    for (std::size_t k = 0; k < options.size(); ++k) {
+        if (options[k].dance == nullptr || !line.given[k])
+            continue;
+        parsed.problem = ReadDanceOption(*options[k].dance, line.values[k], dance);
+        if (!parsed.problem.empty())
             return parsed;
-        }
-        job.seed = static_cast<uint32_t>(seed);
     }
-    job.fields.nWorms = value(kWorms);
-    job.fields.side = value(kPixelSize);
-    job.fields.maxLength = value(kLength);
-    job.fields.rcRange = value(kLastVal);
-    job.options.fadeFactor = value(kFade);
-    job.interval = value(kInterval);
-    job.options.white = line.given[kWhite];
-    job.options.boundaries = line.given[kBoundaries];
-    job.options.circular = line.given[kCircular];
-    job.options.wormhate = line.given[kWormhate];
+    job.fields = dance.fields;
+    job.options = dance.options;
+    job.interval = dance.interval;
+    job.seed = dance.seed;
     if (!job.animation.empty()) {
         const std::string refusal = AnimationIntervalRefusal(job.interval);
         if (!refusal.empty()) {

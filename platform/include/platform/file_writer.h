@@ -18,6 +18,7 @@
 // (or, for a batch's files written whole, put them in place).
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,6 +33,13 @@ std::string WriteWholeFile(const std::string& path, std::span<const char> bytes)
 // refuses, and a folder missing or one the process may not write in. Empty where it can
 // tell nothing against it (a full disk shows only as the file is written).
 std::string WritingProblem(const std::string& path);
+
+// Where WriteWholeFile writes `path`: its symbolic links followed one at a time (the
+// system's limit of 40), so that a link to a file not made yet leads to that file's name;
+// a link in /proc (those of /dev/stdout and /dev/fd/N) is where it stops, as it names an
+// open file, not a path. None where a link cannot be followed (a loop, a folder that
+// cannot be searched). The folders on the way are as written.
+std::optional<std::string> FollowLinks(const std::string& path);
 
 // Writes all of `bytes` to an open descriptor, such as standard output. Returns why it
 // could not, or an empty text.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "picture/pixel_surface.h"
+#include "platform/output_paths.h"   // FramePath: the frames' names
 #include "simulation/dance_options.h"
 #include "simulation/dance_setup.h"
 #include "simulation/defaults.h"
@@ -56,10 +57,6 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress =
 // Why an animation cannot show each frame for `milliseconds` (WebP stores 1 to
 // WebpAnimation::kLongestFrame), before the full-stop rule; empty when it can.
 std::string AnimationIntervalProblem(int32_t milliseconds);
-
-// The name of frame `index` in `folder`: frame-00000.png and on, after the folder and a
-// "/" (one trailing "/" of the folder's is not doubled).
-std::string FramePath(const std::string& folder, uint64_t index);
 
 struct ParsedArguments;
 
