@@ -138,11 +138,9 @@ done
 # A window laid over it and taken away again: the uncovered picture is drawn again.
 start --window-id "$id" --interval 0
 await_shot "$id" "$work/window-expected.png" before-cover
-coproc COVER { "$x_window" 640 400; }
-pids+=("$COVER_PID")
-read -r -u "${COVER[0]}" _
-echo quit >&"${COVER[1]}"
-wait "$COVER_PID" || true
+# The cover maps itself, says so and ends at once. Not a second coprocess: bash keeps
+# track of one, and the end of another may close the window's pipes under it.
+"$x_window" 640 400 <<<quit >/dev/null || fail "the covering window could not be made"
 await_shot "$id" "$work/window-expected.png" uncovered
 kill -TERM "$PID"
 await_end "$PID"
