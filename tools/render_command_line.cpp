@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "picture_files/video_file.h"
 #include "platform/about_texts.h"
 #include "platform/convert.h"
 #include "simulation/defaults.h"
@@ -26,7 +27,7 @@ struct Option {
 
 // The options, in the order the help lists them.
 enum Id { kWorms, kPixelSize, kLength, kLastVal, kFade, kInterval, kTicks, kSize, kSeed, kWhite, kBoundaries,
-          kCircular, kWormhate, kFrames, kAnimation, kHelp, kVersion, kOptionCount };
+          kCircular, kWormhate, kFrames, kAnimation, kVideo, kHelp, kVersion, kOptionCount };
 
 // An option standing for one of the window's fields, with the field's default text.
 Option FieldOption(const char* name, const char* field, const char* defaultText, const char* extra = "")
@@ -60,8 +61,10 @@ std::vector<Option> Options()
          "also write every painted picture as DIR/frame-00000.png, DIR/frame-00001.png, ... (the folder is made if "
          "need be)"},
         {"animation", "", "FILE.webp", "",
-         "also write the whole run, the Lines picture and every tick, as a lossless looping animated WebP; - for "
-         "standard output"},
+         "also write the whole run, the Lines picture and every tick, as a lossless looping animated WebP (or, for "
+         "FILE.gif, a looping GIF); - for standard output"},
+        {"video", "", "FILE", "",
+         "also write the whole run as a video: FILE.mp4 (H.264), FILE.webm (VP9) or FILE.mkv (FFV1, lossless)"},
         {"help", "h", "", "", "show this help"},
         {"version", "v", "", "", "show the program's version"},
     };
@@ -70,18 +73,18 @@ std::vector<Option> Options()
 
 const char* const kOutputName = "OUTPUT.png";
 const char* const kOutputDescription =
-    "the last picture, as PNG; - for standard output; may be left out with --frames or --animation";
+    "the last picture, as PNG; - for standard output; may be left out with --frames, --animation or --video";
 
 const char* const kHelpEnd =
     "\n"
     "Text options are read as the window reads its fields (--worms '$10' is 16\n"
-    "worms). A name with another suffix than .png for OUTPUT, or .webp for\n"
+    "worms). A name with another suffix than .png for OUTPUT, or .webp or .gif for\n"
     "--animation, is refused; a name without a suffix (a FIFO, /dev/null) is written\n"
     "as it is. A file is replaced only once it is written whole, and keeps its\n"
     "owner, group and permissions; one you may not write is refused. A FIFO or a\n"
     "device is written in place. Binary data is never written to a terminal, named\n"
-    "or as standard output. OUTPUT and --animation may not be one of the frames, nor\n"
-    "one file, named or as standard output.\n"
+    "or as standard output. OUTPUT, --animation and --video may not be one of the\n"
+    "frames, nor one file, named or as standard output.\n"
     "\n"
     "Environment:\n"
     "  WORMDANCE_THREADS  threads that encode the frames (default: the cores it may\n"
@@ -280,12 +283,12 @@ bool NamesKind(const std::string& name, const std::string& suffix)
                       [](char a, char b) { return Lower(a) == Lower(b); });
 }
 
-// Why the Interval, where it converts, cannot be an animation's: empty when it can, or
-// when it does not convert (the run reports that as the window does).
-std::string AnimationIntervalRefusal(const std::string& interval)
+// Why the Interval, where it converts, cannot be the job's animation's or video's: empty
+// when it can, or when it does not convert (the run reports that as the window does).
+std::string FrameIntervalRefusal(const RenderJob& job)
 {
-    const std::optional<int32_t> milliseconds = TryStrToInt(interval);
-    return milliseconds ? AnimationIntervalProblem(*milliseconds) : std::string();
+    const std::optional<int32_t> milliseconds = TryStrToInt(job.interval);
+    return milliseconds ? FrameIntervalProblem(job, *milliseconds) : std::string();
 }
 
 } // namespace
@@ -347,6 +350,7 @@ ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
     RenderJob& job = parsed.job;
     job.framesDir = value(kFrames);
     job.animation = value(kAnimation);
+    job.video = value(kVideo);
     const std::vector<std::string>& positional = line.positional;
     if (positional.size() > 1) {
         parsed.problem = "One OUTPUT.png only, not " + std::to_string(positional.size()) + " files.";
@@ -360,7 +364,11 @@ ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
         parsed.problem = "--animation needs a file name.";
         return parsed;
     }
-    if (positional.empty() && job.framesDir.empty() && job.animation.empty()) {
+    if (line.given[kVideo] && job.video.empty()) {
+        parsed.problem = "--video needs a file name.";
+        return parsed;
+    }
+    if (positional.empty() && job.framesDir.empty() && job.animation.empty() && job.video.empty()) {
         parsed.problem = "No OUTPUT.png given.";
         return parsed;
     }
@@ -374,8 +382,12 @@ ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
         parsed.problem = "'" + job.output + "' is not a .png name: " + kProgram + " writes PNG pictures only.";
         return parsed;
     }
-    if (!NamesKind(job.animation, "webp")) {
-        parsed.problem = "'" + job.animation + "' is not a .webp name: --animation writes WebP only.";
+    if (!NamesKind(job.animation, "webp") && !NamesKind(job.animation, "gif")) {
+        parsed.problem = "'" + job.animation + "' is not a .webp or .gif name: --animation writes WebP or GIF only.";
+        return parsed;
+    }
+    if (!job.video.empty() && !VideoKindOf(job.video)) {
+        parsed.problem = "'" + job.video + "' is not a " + VideoSuffixes() + " name: the suffix chooses the video's kind.";
         return parsed;
     }
     if (job.output == kStandardOutput && job.animation == kStandardOutput) {
@@ -409,8 +421,8 @@ ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
     job.options.boundaries = line.given[kBoundaries];
     job.options.circular = line.given[kCircular];
     job.options.wormhate = line.given[kWormhate];
-    if (!job.animation.empty()) {
-        const std::string refusal = AnimationIntervalRefusal(job.interval);
+    if (!job.animation.empty() || !job.video.empty()) {
+        const std::string refusal = FrameIntervalRefusal(job);
         if (!refusal.empty()) {
             parsed.problem = refusal + ".";
             return parsed;
