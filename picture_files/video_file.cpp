@@ -87,25 +87,34 @@ VideoFile::Size VideoFile::StoredSize(VideoKind kind, int width, int height)
     return {width + (width & 1), height + (height & 1)};
 }
 
-uint64_t VideoFile::EncoderBytes(VideoKind kind, int width, int height)
+uint64_t VideoFile::EncoderBytes(VideoKind kind, int width, int height, int threads)
 {
-    // Peaks measured (resident memory beyond a run without video) at 553 x 553 and at
-    // 1920 x 1080, in pictures' worth of 4 bytes a pixel (docs/benchmarks.md), counted
-    // with a margin, and a fixed part for the module's libraries and the codec's tables.
+    // Peaks measured (resident memory beyond a run that writes only its last picture) at
+    // 553 x 553, 1920 x 1080 and 3840 x 2160 on 2 and 8 threads grow with the picture and
+    // the codec's threads (docs/benchmarks.md): H.264 about 25 pictures' worth of 4 bytes
+    // a pixel and 2 more a thread (its look-ahead, B-frames and frame threads), VP9 about
+    // 30 and 2, FFV1 about 50 and 4 (its coders' buffers); counted a little above, with a
+    // fixed part for the module's libraries and the codecs' tables.
     constexpr uint64_t kFixed = uint64_t{64} << 20;
-    uint64_t pictures = 4;
+    uint64_t pictures = 0;
+    uint64_t perThread = 0;
     switch (kind) {
     case VideoKind::H264:
-        pictures = 14;
+        pictures = 28;
+        perThread = 2;
         break;
     case VideoKind::Vp9:
-        pictures = 18;
+        pictures = 32;
+        perThread = 2;
         break;
     case VideoKind::Ffv1:
+        pictures = 50;
+        perThread = 4;
         break;
     }
     const Size stored = StoredSize(kind, std::max(width, 0), std::max(height, 0));
-    return kFixed + pictures * static_cast<uint64_t>(stored.width) * static_cast<uint64_t>(stored.height) * 4;
+    const uint64_t picture = static_cast<uint64_t>(stored.width) * static_cast<uint64_t>(stored.height) * 4;
+    return kFixed + (pictures + perThread * static_cast<uint64_t>(std::max(threads, 1))) * picture;
 }
 
 // The file writer as the module's sink, keeping the reason a write failed.

@@ -105,7 +105,13 @@ public:
         : file(sink), kind(static_cast<VideoKind>(settings.kind)), width(settings.width), height(settings.height),
           stored{settings.storedWidth, settings.storedHeight}
     {
-        Open(settings.frameMilliseconds, settings.threads);
+        // A constructor that raises runs no destructor: what Open made so far is let go here.
+        try {
+            Open(settings.frameMilliseconds, settings.threads);
+        } catch (...) {
+            Release();
+            throw;
+        }
     }
     FfmpegEncoder(const FfmpegEncoder&) = delete;
     FfmpegEncoder& operator=(const FfmpegEncoder&) = delete;
@@ -132,21 +138,23 @@ private:
     bool headerWritten = false;
 
 public:
-    ~FfmpegEncoder() override
+    ~FfmpegEncoder() override { Release(); }
+
+private:
+    void Release()
     {
         av_packet_free(&packet);
         av_frame_free(&frame);
         sws_freeContext(converter);
         avcodec_free_context(&codec);
         if (container != nullptr)
-            avformat_free_context(container);
+            avformat_free_context(std::exchange(container, nullptr));
         if (io != nullptr) {
             av_freep(&io->buffer);
             avio_context_free(&io);
         }
     }
 
-private:
     static int WritePacket(void* opaque, uint8_t* data, int size)
     {
         auto* encoder = static_cast<FfmpegEncoder*>(opaque);

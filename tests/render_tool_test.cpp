@@ -854,6 +854,26 @@ TEST(RenderMemory, FewerEncodingThreadsComeBeforeARefusal)
               "wormdance-render: Not enough memory for an animation of 100001 frames of 553 \u00d7 553 pixels.\n");
 }
 
+// A video's encoder holds many pictures' worth (FFV1's most): one that would not fit is
+// refused before the run, named, and nothing is written; the same run without the video
+// is taken on.
+TEST(RenderMemory, VideoThatDoesNotFitIsRefusedBeforeTheRun)
+{
+    if (!kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString video = dir.filePath(QStringLiteral("wall.mkv"));
+    const QStringList run{"--size", "3840x2160", "--ticks", "1", "--interval", "x"};
+    const ToolRun refused = RunTool(run + QStringList{"--video", video}, UnderAddressSpaceLimit("2", 1200 * kMiB));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err.toStdString(), "wormdance-render: Not enough memory for a video of 3840 \u00d7 2160 pixels.\n");
+    const ToolRun without = RunTool(run + QStringList{dir.filePath(QStringLiteral("wall.png"))},
+                                    UnderAddressSpaceLimit("2", 1200 * kMiB));
+    EXPECT_TRUE(without.err.endsWith("'x' is not a valid integer value.\n")) << without.err.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
 // Just above the smallest address-space limit under which a run is taken on, it runs to
 // its end, or stops cleanly once the memory left for it runs out; it never fails with "Out
 // of memory." part-way. One encoding thread holds a frame as several do; an animation's

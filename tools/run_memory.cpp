@@ -36,7 +36,7 @@ uint64_t AnimationFileBytes(const RenderJob& job, int width, int height)
 uint64_t VideoBytes(const RenderJob& job, int width, int height)
 {
     const std::optional<VideoKind> kind = VideoKindOf(job.video);
-    return job.video.empty() || !kind ? 0 : VideoFile::EncoderBytes(*kind, width, height);
+    return job.video.empty() || !kind ? 0 : VideoFile::EncoderBytes(*kind, width, height, WorkerThreadCount());
 }
 
 // What the dance of the job's N worms and Pixel size takes with its picture, where both

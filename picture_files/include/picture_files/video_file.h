@@ -52,9 +52,10 @@ public:
     // as Add; the file is discarded then.
     void Finish();
 
-    // The most the encoder of this kind holds at once for pictures of this size (its
-    // frames in flight, look-ahead and threads' buffers), as measured with a margin.
-    static uint64_t EncoderBytes(VideoKind kind, int width, int height);
+    // The most the encoder of this kind holds at once for pictures of this size on
+    // `threads` threads of its own (its frames in flight, look-ahead and threads'
+    // buffers), as measured with a margin. A VideoFile's codec takes WorkerThreadCount().
+    static uint64_t EncoderBytes(VideoKind kind, int width, int height, int threads);
 
 private:
     class Sink;
