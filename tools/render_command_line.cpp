@@ -45,7 +45,7 @@ std::vector<Option> Options()
         FieldOption("length", "Length", kDefaults.maxLength),
         FieldOption("last-val", "* lastVal", kDefaults.rcRange),
         FieldOption("fade", "Fade factor", kDefaults.fadeFactor),
-        FieldOption("interval", "Interval", kDefaults.interval, ": milliseconds each frame of an animation shows"),
+        FieldOption("interval", "Interval", kDefaults.interval, ": milliseconds each frame of an animation or a video shows"),
         {"ticks", "", "N", "0", "timer ticks after the Lines press (default 0)"},
         {"size", "", "WxH", edge + "x" + edge,
          "the picture's width and height in pixels, up to " + std::to_string(kLargestWidth) + "x" +
@@ -80,11 +80,12 @@ const char* const kHelpEnd =
     "Text options are read as the window reads its fields (--worms '$10' is 16\n"
     "worms). A name with another suffix than .png for OUTPUT, or .webp or .gif for\n"
     "--animation, is refused; a name without a suffix (a FIFO, /dev/null) is written\n"
-    "as it is. A file is replaced only once it is written whole, and keeps its\n"
-    "owner, group and permissions; one you may not write is refused. A FIFO or a\n"
-    "device is written in place. Binary data is never written to a terminal, named\n"
-    "or as standard output. OUTPUT, --animation and --video may not be one of the\n"
-    "frames, nor one file, named or as standard output.\n"
+    "as it is, but a video's suffix chooses its kind. A file is replaced only once\n"
+    "it is written whole, and keeps its owner, group and permissions; one you may\n"
+    "not write is refused. A FIFO or a device is written in place. Binary data is\n"
+    "never written to a terminal, named or as standard output. OUTPUT, --animation\n"
+    "and --video may not be one of the frames, nor one file, named or as standard\n"
+    "output.\n"
     "\n"
     "Environment:\n"
     "  WORMDANCE_THREADS  threads that encode the frames (default: the cores it may\n"
