@@ -98,7 +98,6 @@ void Check(const std::string& what, int error)
         Failed(what, error);
 }
 
-
 class FfmpegEncoder final : public VideoEncoder {
 public:
     FfmpegEncoder(VideoSink& sink, const VideoSettings& settings)
@@ -135,7 +134,6 @@ private:
     AVPacket* packet = nullptr;
     std::vector<uint32_t> padded;   // the picture on the stored size's black, where it differs
     int64_t next = 0;   // the next frame's number
-    bool headerWritten = false;
 
 public:
     ~FfmpegEncoder() override { Release(); }
@@ -244,7 +242,6 @@ private:
         av_dict_free(&options);
         if (written < 0)
             Fail("the container's header", written);
-        headerWritten = true;
 
         frame = av_frame_alloc();
         packet = av_packet_alloc();
@@ -299,36 +296,36 @@ private:
 
 void FfmpegEncoder::Add(const uint32_t* picture)
 {
-        // The encoder may still hold the last frame's buffer.
-        Check("a frame", av_frame_make_writable(frame));
-        const uint32_t* pixels = StoredPixels(picture);
-        const int stride = stored.width * 4;
-        if (converter != nullptr) {
-            const uint8_t* const source[] = {reinterpret_cast<const uint8_t*>(pixels)};
-            sws_scale(converter, source, &stride, 0, stored.height, frame->data, frame->linesize);
-        } else {
-            av_image_copy_plane(frame->data[0], frame->linesize[0], reinterpret_cast<const uint8_t*>(pixels), stride,
-                                stride, stored.height);
-        }
-        frame->pts = next++;
-        const int sent = avcodec_send_frame(codec, frame);
-        if (sent < 0)
-            Fail("the encoder", sent);
-        Drain();
+    // The encoder may still hold the last frame's buffer.
+    Check("a frame", av_frame_make_writable(frame));
+    const uint32_t* pixels = StoredPixels(picture);
+    const int stride = stored.width * 4;
+    if (converter != nullptr) {
+        const uint8_t* const source[] = {reinterpret_cast<const uint8_t*>(pixels)};
+        sws_scale(converter, source, &stride, 0, stored.height, frame->data, frame->linesize);
+    } else {
+        av_image_copy_plane(frame->data[0], frame->linesize[0], reinterpret_cast<const uint8_t*>(pixels), stride,
+                            stride, stored.height);
+    }
+    frame->pts = next++;
+    const int sent = avcodec_send_frame(codec, frame);
+    if (sent < 0)
+        Fail("the encoder", sent);
+    Drain();
 }
 
 void FfmpegEncoder::Finish()
 {
-        const int sent = avcodec_send_frame(codec, nullptr);
-        if (sent < 0)
-            Fail("the encoder", sent);
-        Drain();
-        const int ended = av_write_trailer(container);
-        if (ended < 0)
-            Fail("the container's end", ended);
-        avio_flush(io);
-        if (fileFailed || io->error < 0)
-            Fail("the file", io->error);
+    const int sent = avcodec_send_frame(codec, nullptr);
+    if (sent < 0)
+        Fail("the encoder", sent);
+    Drain();
+    const int ended = av_write_trailer(container);
+    if (ended < 0)
+        Fail("the container's end", ended);
+    avio_flush(io);
+    if (fileFailed || io->error < 0)
+        Fail("the file", io->error);
 }
 
 } // namespace
