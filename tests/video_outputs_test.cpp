@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -220,4 +221,21 @@ TEST(VideoOutputs, GifFramesKeepTheirColoursWhereATableHoldsThem)
     }
     const PixelPicture three{3, 1, {0xFF000000u, 0xFFFFFFFFu, 0xFF00FF00u}};
     EXPECT_EQ(IndexGifFrame(three).colours.size(), 4u * 3);   // a power of two
+}
+
+// A GIF or a video in the folder the frames' folder makes (or one above it) is written
+// there: the folders are made before the file is started.
+TEST(VideoOutputs, FilesInTheFoldersTheRunMakesAreWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString frames = dir.filePath(QStringLiteral("out/frames"));
+    const QString gif = dir.filePath(QStringLiteral("out/dance.gif"));
+    const QString video = dir.filePath(QStringLiteral("out/frames/dance.mkv"));
+    QByteArray err;
+    ASSERT_EQ(RunRenderer({"--ticks", "2", "--frames", frames, "--animation", gif, "--video", video}, err), 0)
+        << err.toStdString();
+    EXPECT_EQ(DecodeGif(gif.toStdString()).frames.size(), 3u);
+    EXPECT_EQ(DecodeVideo(video.toStdString()).frames.size(), 3u);
+    EXPECT_TRUE(QFile::exists(FramePath(frames, 2)));
 }

@@ -415,7 +415,13 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     if (webpWanted)
         animation.emplace(picture.Width(), picture.Height(), frameMilliseconds,
                           AnimationRoom(job, picture.Width(), picture.Height(), workers, *session.Dance(), budget));
-    // A GIF and a video are written to their temporaries as the frames come.
+    // A GIF and a video are written to their temporaries as the frames come, from before
+    // the first: where they go into the folders the frames' folder makes, those come first.
+    if ((gifWanted && InFoldersTheRunMakes(job, job.animation)) ||
+        (!job.video.empty() && InFoldersTheRunMakes(job, job.video))) {
+        if (const std::string problem = MakeFolders(job.framesDir); !problem.empty())
+            throw AppError("Cannot make the folder '" + job.framesDir + "': " + problem);
+    }
     std::optional<GifAnimation> gif;
     if (gifWanted)
         gif.emplace(job.animation, picture.Width(), picture.Height(), frameMilliseconds);
