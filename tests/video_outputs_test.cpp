@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <set>
 #include <string>
@@ -238,4 +240,28 @@ TEST(VideoOutputs, FilesInTheFoldersTheRunMakesAreWritten)
     EXPECT_EQ(DecodeGif(gif.toStdString()).frames.size(), 3u);
     EXPECT_EQ(DecodeVideo(video.toStdString()).frames.size(), 3u);
     EXPECT_TRUE(QFile::exists(FramePath(frames, 2)));
+}
+
+// Written in place, where it cannot seek back (a FIFO), an MP4 comes in fragments and a
+// Matroska file without its index: both play from the first byte to the last.
+TEST(VideoOutputs, VideosThroughAFifoPlay)
+{
+    for (const char* name : {"pipe.mp4", "pipe.mkv"}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QString fifo = dir.filePath(QString::fromLatin1(name));
+        ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString copy = dir.filePath(QStringLiteral("copy-") + QString::fromLatin1(name));
+        QProcess reader;
+        reader.setStandardOutputFile(copy);
+        reader.start(QStringLiteral("cat"), {fifo});
+        ASSERT_TRUE(reader.waitForStarted(60000));
+        QByteArray err;
+        ASSERT_EQ(RunRenderer({"--ticks", "9", "--size", "64x48", "--video", fifo}, err), 0) << name << ": " << err.toStdString();
+        ASSERT_TRUE(reader.waitForFinished(60000));
+        const DecodedVideo video = DecodeVideo(copy.toStdString());
+        EXPECT_TRUE(video.valid) << name;
+        EXPECT_EQ(video.frames.size(), 10u) << name;
+        EXPECT_EQ(video.width, 64) << name;
+    }
 }
