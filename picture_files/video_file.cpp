@@ -93,7 +93,8 @@ uint64_t VideoFile::EncoderBytes(VideoKind kind, int width, int height, int thre
     // 553 x 553, 1920 x 1080 and 3840 x 2160 on 2 and 8 threads grow with the picture and
     // the codec's threads (docs/benchmarks.md): H.264 about 25 pictures' worth of 4 bytes
     // a pixel and 2 more a thread (its look-ahead, B-frames and frame threads), VP9 about
-    // 30 and 2, FFV1 about 50 and 4 (its coders' buffers); counted a little above, with a
+    // 30 and 2, FFV1 about 60 on its one thread (its coders' buffers); counted a little
+    // above, with a
     // fixed part for the module's libraries and the codecs' tables.
     constexpr uint64_t kFixed = uint64_t{64} << 20;
     uint64_t pictures = 0;
@@ -107,9 +108,8 @@ uint64_t VideoFile::EncoderBytes(VideoKind kind, int width, int height, int thre
         pictures = 32;
         perThread = 2;
         break;
-    case VideoKind::Ffv1:
-        pictures = 50;
-        perThread = 4;
+    case VideoKind::Ffv1:   // on one thread of its own (video_module.cpp)
+        pictures = 64;
         break;
     }
     const Size stored = StoredSize(kind, std::max(width, 0), std::max(height, 0));

@@ -211,7 +211,9 @@ private:
         // One tick a frame: each frame shows for the Interval.
         av_reduce(&codec->time_base.num, &codec->time_base.den, frameMilliseconds, 1000, INT_MAX);
         codec->framerate = av_inv_q(codec->time_base);
-        codec->thread_count = threads;
+        // FFV1's slice threads race on a buffer they share (ThreadSanitizer finds them
+        // zeroing it side by side in libavcodec 5.1): it codes on the calling thread.
+        codec->thread_count = kind == VideoKind::Ffv1 ? 1 : threads;
         if (format.pixels == AV_PIX_FMT_YUV420P) {
             // What swscale makes of sRGB by default: BT.601's matrix at limited range.
             codec->colorspace = AVCOL_SPC_SMPTE170M;
