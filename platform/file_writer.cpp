@@ -508,3 +508,65 @@ FileBatch::Failure FileBatch::Commit()
     staged_.clear();
     return failure;
 }
+
+StreamedFile::~StreamedFile()
+{
+    Discard(staged_);
+}
+
+std::string StreamedFile::Open(const std::string& path)
+{
+    Target target;
+    int error = Find(path, target);
+    if (error == 0 && target.way == Target::Way::InPlace) {
+        inPlace_ = true;
+        staged_.descriptor = open(target.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+        if (staged_.descriptor < 0)
+            error = errno;
+    } else if (error == 0) {
+        staged_.name = path;
+        error = Stage(target, {}, staged_);
+    }
+    return Problem(error);
+}
+
+std::string StreamedFile::Write(std::span<const char> bytes)
+{
+    const int error = staged_.descriptor < 0 ? EBADF : WriteAll(staged_.descriptor, bytes);
+    return error == 0 ? std::string() : Reason(error);
+}
+
+long long StreamedFile::Seek(long long offset, int whence)
+{
+    if (inPlace_ || staged_.descriptor < 0)
+        return -1;
+    return lseek(staged_.descriptor, static_cast<off_t>(offset), whence);
+}
+
+long long StreamedFile::Size() const
+{
+    struct stat status {};
+    if (inPlace_ || staged_.descriptor < 0 || fstat(staged_.descriptor, &status) != 0)
+        return -1;
+    return status.st_size;
+}
+
+std::string StreamedFile::Finish()
+{
+    int error = 0;
+    if (staged_.descriptor < 0) {
+        error = EBADF;
+    } else if (inPlace_) {
+        error = FlushIfFile(staged_.descriptor);
+        const int closed = Close(staged_.descriptor);
+        staged_.descriptor = -1;
+        if (error == 0)
+            error = closed;
+    } else {
+        error = Install(staged_);
+        if (error == 0)
+            FlushFolder(staged_.folder);
+        CloseFolder(staged_);
+    }
+    return error == 0 ? std::string() : Reason(error);
+}

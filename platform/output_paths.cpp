@@ -110,14 +110,14 @@ bool IsOneOfTheFrames(const OutputPaths& paths, const std::string& name)
     return ledTo;
 }
 
-// Whether OUTPUT and the animation lead to one file, which the one written last would
-// replace. A device or a FIFO both may share (/dev/null).
-bool OutputIsTheAnimation(const OutputPaths& paths)
+// Whether two of the run's files lead to one, which the one written last would replace.
+// A device or a FIFO both may share (/dev/null).
+bool OneFile(const std::string& name, const std::string& other)
 {
-    if (!NamesAFile(paths.output) || !NamesAFile(paths.animation))
+    if (!NamesAFile(name) || !NamesAFile(other))
         return false;
-    const std::filesystem::path file = Resolved(paths.output);
-    if (file != Resolved(paths.animation))
+    const std::filesystem::path file = Resolved(name);
+    if (file != Resolved(other))
         return false;
     struct stat status {};
     return stat(file.c_str(), &status) != 0 || S_ISREG(status.st_mode);
@@ -170,6 +170,9 @@ std::string StandardOutputClash(const OutputPaths& paths)
         return "Standard output is the animation's file too: OUTPUT.png and --animation must be two files.";
     if (!outputThere && LeadsTo(paths.output, *file))
         return "'" + paths.output + "' is the animation's file too: OUTPUT.png and --animation must be two files.";
+    if (LeadsTo(paths.video, *file))
+        return std::string("Standard output is the video's file too: ") + (outputThere ? "OUTPUT.png" : "--animation") +
+               " and --video must be two files.";
     return {};
 }
 
@@ -203,7 +206,7 @@ bool WritesToTerminal(const OutputPaths& paths)
         frameIsTerminal =
             frameIsTerminal || (index <= paths.lastFrame && IsTerminal(FramePath(paths.framesDir, index)));
     });
-    return frameIsTerminal || IsTerminal(paths.output) || IsTerminal(paths.animation);
+    return frameIsTerminal || IsTerminal(paths.output) || IsTerminal(paths.animation) || IsTerminal(paths.video);
 }
 
 std::string OutputPathsClash(const OutputPaths& paths)
@@ -212,8 +215,14 @@ std::string OutputPathsClash(const OutputPaths& paths)
         return "'" + paths.output + "' is one of the frames: OUTPUT.png must be another file.";
     if (IsOneOfTheFrames(paths, paths.animation))
         return "'" + paths.animation + "' is one of the frames: --animation must be another file.";
-    if (OutputIsTheAnimation(paths))
+    if (IsOneOfTheFrames(paths, paths.video))
+        return "'" + paths.video + "' is one of the frames: --video must be another file.";
+    if (OneFile(paths.output, paths.animation))
         return "'" + paths.output + "' is the animation's file too: OUTPUT.png and --animation must be two files.";
+    if (OneFile(paths.output, paths.video))
+        return "'" + paths.output + "' is the video's file too: OUTPUT.png and --video must be two files.";
+    if (OneFile(paths.animation, paths.video))
+        return "'" + paths.animation + "' is the video's file too: --animation and --video must be two files.";
     return StandardOutputClash(paths);
 }
 

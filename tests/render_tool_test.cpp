@@ -458,10 +458,19 @@ TEST(RenderTool, FullDiskLeavesOldFilesAsTheyWere)
         GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
     const QString old = disk.Path(QStringLiteral("old.png"));
     const QString oldAnimation = disk.Path(QStringLiteral("old.webp"));
+    const QString oldGif = disk.Path(QStringLiteral("old.gif"));
+    const QString oldVideo = disk.Path(QStringLiteral("old.mp4"));
+    const QString oldLossless = disk.Path(QStringLiteral("old.mkv"));
     ASSERT_EQ(RunTool({"--ticks", "1", old}).exitCode, 0);
     ASSERT_EQ(RunTool({"--ticks", "1", "--animation", oldAnimation}).exitCode, 0);
+    ASSERT_EQ(RunTool({"--ticks", "1", "--size", "64x64", "--animation", oldGif}).exitCode, 0);
+    ASSERT_EQ(RunTool({"--ticks", "1", "--size", "64x64", "--video", oldVideo}).exitCode, 0);
+    ASSERT_EQ(RunTool({"--ticks", "1", "--size", "64x64", "--video", oldLossless}).exitCode, 0);
     const QByteArray oldPng = ReadFile(old);
     const QByteArray oldWebp = ReadFile(oldAnimation);
+    const QByteArray oldGifBytes = ReadFile(oldGif);
+    const QByteArray oldVideoBytes = ReadFile(oldVideo);
+    const QByteArray oldLosslessBytes = ReadFile(oldLossless);
     const QString frames = disk.Path(QStringLiteral("frames"));
     ASSERT_TRUE(QDir().mkpath(frames));
     ASSERT_TRUE(disk.Fill());
@@ -473,6 +482,9 @@ TEST(RenderTool, FullDiskLeavesOldFilesAsTheyWere)
         {{"--ticks", "3", old}, old},
         {{"--ticks", "3", "--animation", oldAnimation}, oldAnimation},
         {{"--ticks", "3", "--frames", frames}, FramePath(frames, 0)},
+        {{"--ticks", "3", "--animation", oldGif}, oldGif},
+        {{"--ticks", "3", "--video", oldVideo}, oldVideo},
+        {{"--ticks", "3", "--video", oldLossless}, oldLossless},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(c.arguments);
@@ -482,7 +494,12 @@ TEST(RenderTool, FullDiskLeavesOldFilesAsTheyWere)
     }
     EXPECT_EQ(ReadFile(old), oldPng);
     EXPECT_EQ(ReadFile(oldAnimation), oldWebp);
-    EXPECT_EQ(disk.Entries(), (QStringList{QStringLiteral("frames"), QStringLiteral("old.png"), QStringLiteral("old.webp")}));
+    EXPECT_EQ(ReadFile(oldGif), oldGifBytes);
+    EXPECT_EQ(ReadFile(oldVideo), oldVideoBytes);
+    EXPECT_EQ(ReadFile(oldLossless), oldLosslessBytes);
+    EXPECT_EQ(disk.Entries(), (QStringList{QStringLiteral("frames"), QStringLiteral("old.gif"), QStringLiteral("old.mkv"),
+                                           QStringLiteral("old.mp4"), QStringLiteral("old.png"),
+                                           QStringLiteral("old.webp")}));
     EXPECT_TRUE(QDir(frames).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
@@ -584,10 +601,13 @@ TEST(RenderTool, UnusableArgumentsExitTwoWithAUsageLine)
         {"--ticks", "-1", output},
         // Names that say another format.
         {dir.filePath(QStringLiteral("never.jpg"))},
-        {"--animation", dir.filePath(QStringLiteral("never.gif")), output},
+        {"--animation", dir.filePath(QStringLiteral("never.bmp")), output},
+        {"--video", dir.filePath(QStringLiteral("never.avi")), output},
         {"-", "--animation", "-"},
         // An Interval no animation can show, known as soon as it converts.
         {"--interval", "0", "--animation", dir.filePath(QStringLiteral("never.webp")), output},
+        {"--interval", "10", "--animation", dir.filePath(QStringLiteral("never.gif")), output},
+        {"--interval", "0", "--video", dir.filePath(QStringLiteral("never.mkv")), output},
     };
     for (const QStringList& arguments : unusable) {
         const ToolRun run = RunTool(arguments);
@@ -596,7 +616,8 @@ TEST(RenderTool, UnusableArgumentsExitTwoWithAUsageLine)
         EXPECT_TRUE(run.err.endsWith(".\nUsage: wormdance-render [options] OUTPUT.png\n"
                                      "Try 'wormdance-render --help' for more information.\n")) << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(output));
-        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("never.webp"))));
+        EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            << arguments.join(' ').toStdString();
     }
 }
 
@@ -857,6 +878,26 @@ TEST(RenderMemory, FewerEncodingThreadsComeBeforeARefusal)
               "wormdance-render: Not enough memory for an animation of 100001 frames of 553 \u00d7 553 pixels.\n");
 }
 
+// A video's encoder holds many pictures' worth (FFV1's most): one that would not fit is
+// refused before the run, named, and nothing is written; the same run without the video
+// is taken on.
+TEST(RenderMemory, VideoThatDoesNotFitIsRefusedBeforeTheRun)
+{
+    if (!kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString video = dir.filePath(QStringLiteral("wall.mkv"));
+    const QStringList run{"--size", "3840x2160", "--ticks", "1", "--interval", "x"};
+    const ToolRun refused = RunTool(run + QStringList{"--video", video}, UnderAddressSpaceLimit("2", 1200 * kMiB));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err.toStdString(), "wormdance-render: Not enough memory for a video of 3840 \u00d7 2160 pixels.\n");
+    const ToolRun without = RunTool(run + QStringList{dir.filePath(QStringLiteral("wall.png"))},
+                                    UnderAddressSpaceLimit("2", 1200 * kMiB));
+    EXPECT_TRUE(without.err.endsWith("'x' is not a valid integer value.\n")) << without.err.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
 // Just above the smallest address-space limit under which a run is taken on, it runs to
 // its end, or stops cleanly once the memory left for it runs out; it never fails with "Out
 // of memory." part-way. One encoding thread holds a frame as several do; an animation's
@@ -922,6 +963,15 @@ TEST(RenderArguments, OutputsAreNamedByTheirFormat)
         {{"--animation", "a.png", "out.png"}, false, "", ""},
         {{"--animation", "-", "-"}, false, "", ""},
         {{"--animation", "", "out.png"}, false, "", ""},
+        {{"--animation", "a.GIF"}, true, "", "a.GIF"},
+        {{"--video", "a.mp4"}, true, "", ""},               // OUTPUT may be left out
+        {{"--video", "a.WEBM", "out.png"}, true, "out.png", ""},
+        {{"--video", "a.mkv", "--animation", "a.gif"}, true, "", "a.gif"},
+        {{"--video", "a.avi"}, false, "", ""},
+        {{"--video", "a.gif"}, false, "", ""},
+        {{"--video", "-"}, false, "", ""},                  // a video is a file
+        {{"--video", "/dev/null"}, false, "", ""},          // its suffix chooses its kind
+        {{"--video", ""}, false, "", ""},
         {{"--frames", ""}, false, "", ""},
         {{""}, false, "", ""},
     };
@@ -984,6 +1034,11 @@ TEST(RenderArguments, OptionsAreReadAsUsersWriteThem)
         // An empty name says so, with or without OUTPUT.
         {{"--frames", ""}, Outcome::Unusable, "--frames needs a folder.", "", ""},
         {{"--animation", ""}, Outcome::Unusable, "--animation needs a file name.", "", ""},
+        {{"--video", ""}, Outcome::Unusable, "--video needs a file name.", "", ""},
+        {{"--video", "a.avi"}, Outcome::Unusable,
+         "'a.avi' is not a .mp4, .webm or .mkv name: the suffix chooses the video's kind.", "", ""},
+        {{"--animation", "a.png", "out.png"}, Outcome::Unusable,
+         "'a.png' is not a .webp or .gif name: --animation writes WebP or GIF only.", "", ""},
         {{"--frames="}, Outcome::Unusable, "--frames needs a folder.", "", ""},
         {{"--worms"}, Outcome::Unusable, "Missing value after '--worms'.", "", ""},
         {{"--white=yes", "out.png"}, Outcome::Unusable, "Unexpected value after '--white'.", "", ""},
@@ -1027,6 +1082,18 @@ TEST(RenderArguments, AnimationIntervalIsJudgedOnceItConverts)
         {{"--interval", "16777215", "--animation", "a.webp"}, ""},
         {{"--interval", "x", "--animation", "a.webp"}, ""},
         {{"--interval", "50 ", "--animation", "a.webp"}, ""},
+        // A GIF's delays are hundredths of a second in 16 bits, and viewers slow down
+        // those under 2.
+        {{"--interval", "19", "--animation", "a.gif"},
+         "Interval must be from 20 to 655350 ms for a GIF animation, not 19."},
+        {{"--interval", "655351", "--animation", "a.gif"},
+         "Interval must be from 20 to 655350 ms for a GIF animation, not 655351."},
+        {{"--interval", "20", "--animation", "a.gif"}, ""},
+        {{"--interval", "655350", "--animation", "a.GIF"}, ""},
+        {{"--interval", "0", "--video", "a.mp4"}, "Interval must be from 1 to 16777215 ms for a video, not 0."},
+        {{"--interval", "16777216", "--video", "a.mkv"},
+         "Interval must be from 1 to 16777215 ms for a video, not 16777216."},
+        {{"--interval", "1", "--video", "a.webm"}, ""},
         {{"--interval", "0", "out.png"}, ""},   // no animation: read only as the window reads it
         {{"--interval", "0", "--frames", "dir"}, ""},
     };
@@ -1180,6 +1247,91 @@ TEST(RenderTool, StopSignalsLeaveOnlyWholeFiles)
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("old.png"), QStringLiteral("old.webp")}));
+}
+
+// A GIF and a video are written to their temporaries as the frames come: stopped part-way,
+// the run leaves neither them nor anything under their names, and old files stay.
+TEST(RenderTool, StopSignalsLeaveNoPartVideo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString gif = dir.filePath(QStringLiteral("dance.gif"));
+    const QString video = dir.filePath(QStringLiteral("dance.mkv"));
+    {
+        QFile file(video);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the old file");
+    }
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        QProcess process;
+        process.start(QStringLiteral(WORMDANCE_RENDER_PATH),
+                      {"--ticks", "100000", "--animation", gif, "--video", video});
+        ASSERT_TRUE(process.waitForStarted(60000));
+        // Stopped once both temporaries hold some of their frames.
+        const auto written = [&dir] {
+            const QFileInfoList parts = QDir(dir.path()).entryInfoList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+            return parts.size() == 2 && parts[0].size() > 65536 && parts[1].size() > 65536;
+        };
+        while (!written() && !process.waitForFinished(5)) {
+        }
+        ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
+        kill(static_cast<pid_t>(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "signal " << signal;
+        EXPECT_EQ(process.exitCode(), signal);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("dance.mkv")})
+            << "signal " << signal;
+        EXPECT_EQ(ReadFile(video), QByteArray("the old file")) << "signal " << signal;
+    }
+}
+
+// The video is refused before the run where it is one of the frames, OUTPUT or the
+// animation, by name, by a link, or as the file standard output was redirected to.
+TEST(RenderTool, VideoThatIsAnotherOutputIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("last.png"));
+    const QString gif = dir.filePath(QStringLiteral("dance.gif"));
+    const QString video = dir.filePath(QStringLiteral("dance.mkv"));
+    const QString pictureLink = dir.filePath(QStringLiteral("picture.mp4"));
+    const QString gifLink = dir.filePath(QStringLiteral("gif.webm"));
+    const QString frames = dir.filePath(QStringLiteral("frames"));
+    ASSERT_TRUE(QDir().mkpath(frames));
+    ASSERT_TRUE(QFile::link(picture, pictureLink));
+    ASSERT_TRUE(QFile::link(gif, gifLink));
+    ASSERT_TRUE(QFile::link(video, FramePath(frames, 1)));
+    {
+        QFile file(video);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the old file");
+    }
+    const struct {
+        QStringList arguments;
+        QString onto;   // the file standard output is appended to; empty: a pipe
+        std::string problem;
+    } cases[] = {
+        {{picture, "--video", pictureLink}, {},
+         "'" + picture.toStdString() + "' is the video's file too: OUTPUT.png and --video must be two files."},
+        {{"--animation", gif, "--video", gifLink}, {},
+         "'" + gif.toStdString() + "' is the video's file too: --animation and --video must be two files."},
+        {{"--frames", frames, "--video", video}, {},
+         "'" + video.toStdString() + "' is one of the frames: --video must be another file."},
+        {{"-", "--video", video}, video, "Standard output is the video's file too: OUTPUT.png and --video must be two files."},
+        {{"--animation", "-", "--video", video}, video,
+         "Standard output is the video's file too: --animation and --video must be two files."},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(QStringList{"--ticks", "1"} + c.arguments, c.onto.isEmpty() ? ToolSetup{} : AppendedTo(c.onto));
+        const std::string shown = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 2) << shown;
+        EXPECT_TRUE(run.err.startsWith(QByteArray::fromStdString("wormdance-render: " + c.problem + "\n")))
+            << shown << ": " << run.err.toStdString();
+        EXPECT_EQ(ReadFile(video), QByteArray("the old file")) << shown;
+        EXPECT_FALSE(QFile::exists(picture)) << shown;
+        EXPECT_FALSE(QFile::exists(gif)) << shown;
+    }
 }
 
 // The entries of `folder` whose names end in ".tmp", in every folder below it too.
@@ -1372,6 +1524,8 @@ TEST(RenderTool, WhatCannotBeWrittenIsToldBeforeTheRun)
     } cases[] = {
         {{missing}, missing, "No such file or directory"},
         {{"--animation", missingAnimation, "-"}, missingAnimation, "No such file or directory"},
+        {{"--video", missing + ".mkv"}, missing + ".mkv", "No such file or directory"},
+        {{"--animation", folder + ".gif", "--video", file + "/v.mp4"}, file + "/v.mp4", "Not a directory"},
         {{underAFile}, underAFile, "Not a directory"},
         {{folder}, folder, "Filename refers to a directory"},
     };

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "picture_files/video_file.h"
 #include "platform/about_texts.h"
 #include "platform/convert.h"
 #include "platform/output_paths.h"
@@ -33,6 +34,7 @@ constexpr const char* kTicks = "ticks";
 constexpr const char* kSize = "size";
 constexpr const char* kFrames = "frames";
 constexpr const char* kAnimation = "animation";
+constexpr const char* kVideo = "video";
 constexpr const char* kHelp = "help";
 constexpr const char* kVersion = "version";
 
@@ -43,9 +45,9 @@ Option DanceOption(const DanceOptionSpec& spec)
     std::string description;
     switch (spec.kind) {
     case DanceOptionKind::Field: {
-        // Here the Interval is also how long each frame of an animation shows.
+        // Here the Interval is also how long each frame of an animation or a video shows.
         const std::string extra =
-            std::string_view(spec.name) == "interval" ? ": milliseconds each frame of an animation shows" : "";
+            std::string_view(spec.name) == "interval" ? ": milliseconds each frame of an animation or a video shows" : "";
         description = "the " + control + " field" + extra + " (default \"" + spec.defaultText + "\")";
         break;
     }
@@ -86,7 +88,10 @@ std::vector<Option> Options()
                        "folder is made if need be)"});
     options.push_back({kAnimation, "", "FILE.webp", "",
                        "also write the whole run, the Lines picture and every tick, as a lossless looping animated "
-                       "WebP; - for standard output"});
+                       "WebP (or, for FILE.gif, a looping GIF); - for standard output"});
+    options.push_back({kVideo, "", "FILE", "",
+                       "also write the whole run as a video: FILE.mp4 (H.264), FILE.webm (VP9) or FILE.mkv (FFV1, "
+                       "lossless)"});
     options.push_back({kHelp, "h", "", "", "show this help"});
     options.push_back({kVersion, "v", "", "", "show the program's version"});
     return options;
@@ -94,18 +99,19 @@ std::vector<Option> Options()
 
 const char* const kOutputName = "OUTPUT.png";
 const char* const kOutputDescription =
-    "the last picture, as PNG; - for standard output; may be left out with --frames or --animation";
+    "the last picture, as PNG; - for standard output; may be left out with --frames, --animation or --video";
 
 const char* const kHelpEnd =
     "\n"
     "Text options are read as the window reads its fields (--worms '$10' is 16\n"
-    "worms). A name with another suffix than .png for OUTPUT, or .webp for\n"
+    "worms). A name with another suffix than .png for OUTPUT, or .webp or .gif for\n"
     "--animation, is refused; a name without a suffix (a FIFO, /dev/null) is written\n"
-    "as it is. A file is replaced only once it is written whole, and keeps its\n"
-    "owner, group and permissions; one you may not write is refused. A FIFO or a\n"
-    "device is written in place. Binary data is never written to a terminal, named\n"
-    "or as standard output. OUTPUT and --animation may not be one of the frames, nor\n"
-    "one file, named or as standard output.\n"
+    "as it is, but a video's suffix chooses its kind. A file is replaced only once\n"
+    "it is written whole, and keeps its owner, group and permissions; one you may\n"
+    "not write is refused. A FIFO or a device is written in place. Binary data is\n"
+    "never written to a terminal, named or as standard output. OUTPUT, --animation\n"
+    "and --video may not be one of the frames, nor one file, named or as standard\n"
+    "output.\n"
     "\n"
     "Environment:\n"
     "  WORMDANCE_THREADS  threads that encode the frames (default: the cores it may\n"
@@ -318,12 +324,12 @@ bool NamesKind(const std::string& name, const std::string& suffix)
                       [](char a, char b) { return Lower(a) == Lower(b); });
 }
 
-// Why the Interval, where it converts, cannot be an animation's: empty when it can, or
-// when it does not convert (the run reports that as the window does).
-std::string AnimationIntervalRefusal(const std::string& interval)
+// Why the Interval, where it converts, cannot be the job's animation's or video's: empty
+// when it can, or when it does not convert (the run reports that as the window does).
+std::string FrameIntervalRefusal(const RenderJob& job)
 {
-    const std::optional<int32_t> milliseconds = TryStrToInt(interval);
-    return milliseconds ? AnimationIntervalProblem(*milliseconds) : std::string();
+    const std::optional<int32_t> milliseconds = TryStrToInt(job.interval);
+    return milliseconds ? FrameIntervalProblem(job, *milliseconds) : std::string();
 }
 
 } // namespace
@@ -385,6 +391,7 @@ ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
     RenderJob& job = parsed.job;
     job.framesDir = value(kFrames);
     job.animation = value(kAnimation);
+    job.video = value(kVideo);
     const std::vector<std::string>& positional = line.positional;
     if (positional.size() > 1) {
         parsed.problem = "One OUTPUT.png only, not " + std::to_string(positional.size()) + " files.";
@@ -398,7 +405,11 @@ ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
         parsed.problem = "--animation needs a file name.";
         return parsed;
     }
-    if (positional.empty() && job.framesDir.empty() && job.animation.empty()) {
+    if (line.Given(kVideo) && job.video.empty()) {
+        parsed.problem = "--video needs a file name.";
+        return parsed;
+    }
+    if (positional.empty() && job.framesDir.empty() && job.animation.empty() && job.video.empty()) {
         parsed.problem = "No OUTPUT.png given.";
         return parsed;
     }
@@ -412,8 +423,12 @@ ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
         parsed.problem = "'" + job.output + "' is not a .png name: " + kProgram + " writes PNG pictures only.";
         return parsed;
     }
-    if (!NamesKind(job.animation, "webp")) {
-        parsed.problem = "'" + job.animation + "' is not a .webp name: --animation writes WebP only.";
+    if (!NamesKind(job.animation, "webp") && !NamesKind(job.animation, "gif")) {
+        parsed.problem = "'" + job.animation + "' is not a .webp or .gif name: --animation writes WebP or GIF only.";
+        return parsed;
+    }
+    if (!job.video.empty() && !VideoKindOf(job.video)) {
+        parsed.problem = "'" + job.video + "' is not a " + VideoSuffixes() + " name: the suffix chooses the video's kind.";
         return parsed;
     }
     if (job.output == kStandardOutput && job.animation == kStandardOutput) {
@@ -442,8 +457,8 @@ ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
     job.options = dance.options;
     job.interval = dance.interval;
     job.seed = dance.seed;
-    if (!job.animation.empty()) {
-        const std::string refusal = AnimationIntervalRefusal(job.interval);
+    if (!job.animation.empty() || !job.video.empty()) {
+        const std::string refusal = FrameIntervalRefusal(job);
         if (!refusal.empty()) {
             parsed.problem = refusal + ".";
             return parsed;

@@ -12,7 +12,9 @@
 #include "picture/dance_session.h"
 #include "picture/pixel_surface.h"
 #include "picture/transposed_surface.h"
+#include "picture_files/gif_animation.h"
 #include "picture_files/png_encoding.h"
+#include "picture_files/video_file.h"
 #include "picture_files/webp_animation.h"
 #include "platform/about_texts.h"
 #include "platform/error_message.h"
@@ -45,11 +47,11 @@ void WriteOutput(const std::string& name, std::span<const char> bytes)
         throw AppError("Cannot write '" + name + "': " + problem);
 }
 
-// How long each frame of the animation shows: the Interval as the window reads it, within
-// what WebP can store.
-int FrameMilliseconds(int32_t milliseconds)
+// How long each frame of the animation and the video shows: the Interval as the window
+// reads it, within what they can store.
+int FrameMilliseconds(const RenderJob& job, int32_t milliseconds)
 {
-    const std::string problem = AnimationIntervalProblem(milliseconds);
+    const std::string problem = FrameIntervalProblem(job, milliseconds);
     if (!problem.empty())
         throw ParameterError(problem);
     return milliseconds;
@@ -65,7 +67,7 @@ int Unusable(const std::string& program, const std::string& problem, std::FILE* 
 }
 
 // Where the job's files go.
-OutputPaths PathsOf(const RenderJob& job) { return {job.output, job.animation, job.framesDir, job.ticks}; }
+OutputPaths PathsOf(const RenderJob& job) { return {job.output, job.animation, job.framesDir, job.ticks, job.video}; }
 
 // Frames of an earlier, longer run beyond this run's last would pass for part of it: they
 // are pointed out, and left as they are.
@@ -84,12 +86,32 @@ void WarnOfLaterFrames(const std::string& program, const RenderJob& job, std::FI
 
 } // namespace
 
-std::string AnimationIntervalProblem(int32_t milliseconds)
+bool AnimatesGif(const RenderJob& job)
 {
-    if (milliseconds >= 1 && milliseconds <= WebpAnimation::kLongestFrame)
-        return {};
-    return "Interval must be from 1 to " + std::to_string(WebpAnimation::kLongestFrame) + " ms for an animation, not " +
-           std::to_string(milliseconds);
+    const std::size_t dot = job.animation.rfind('.');
+    if (dot == std::string::npos || job.animation.size() - dot != 4 || job.animation.find('/', dot) != std::string::npos)
+        return false;
+    std::string suffix = job.animation.substr(dot + 1);
+    std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](char c) { return static_cast<char>(c | 0x20); });
+    return suffix == "gif";
+}
+
+std::string FrameIntervalProblem(const RenderJob& job, int32_t milliseconds)
+{
+    const auto outside = [milliseconds](int shortest, int longest, const char* what) {
+        if (milliseconds >= shortest && milliseconds <= longest)
+            return std::string();
+        return "Interval must be from " + std::to_string(shortest) + " to " + std::to_string(longest) + " ms for " +
+               what + ", not " + std::to_string(milliseconds);
+    };
+    std::string problem;
+    if (AnimatesGif(job))
+        problem = outside(GifAnimation::kShortestFrame, GifAnimation::kLongestFrame, "a GIF animation");
+    else if (!job.animation.empty())
+        problem = outside(1, WebpAnimation::kLongestFrame, "an animation");
+    if (problem.empty() && !job.video.empty())
+        problem = outside(1, WebpAnimation::kLongestFrame, "a video");
+    return problem;
 }
 
 PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
@@ -100,7 +122,7 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     TransposedSurface surface(picture);
     DanceSession session(random, surface, WorkerThreadCount());
     const bool framesWanted = !job.framesDir.empty();
-    const bool onePicture = !framesWanted && job.animation.empty();
+    const bool onePicture = !framesWanted && job.animation.empty() && job.video.empty();
     // The memory budget, read once for the run (its cgroup files take a good part of a
     // millisecond): the encoding threads, which only frames need, are fitted to it, and
     // the dance beside them is refused by it.
@@ -130,24 +152,46 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     std::optional<FrameFiles> frames;
     if (framesWanted)
         frames.emplace(job.framesDir);
+    const bool gifWanted = AnimatesGif(job);
+    const bool webpWanted = !job.animation.empty() && !gifWanted;
+    const int frameMilliseconds = job.animation.empty() && job.video.empty() ? 0 : FrameMilliseconds(job, interval);
     std::optional<WebpAnimation> animation;
-    if (!job.animation.empty())
-        animation.emplace(picture.Width(), picture.Height(), FrameMilliseconds(interval),
+    if (webpWanted)
+        animation.emplace(picture.Width(), picture.Height(), frameMilliseconds,
                           AnimationRoom(job, picture.Width(), picture.Height(), workers, *session.Dance(), budget));
+    // A GIF and a video are written to their temporaries as the frames come, from before
+    // the first: where they go into the folders the frames' folder makes, those come first.
+    if ((gifWanted && InFoldersTheRunMakes(PathsOf(job), job.animation)) ||
+        (!job.video.empty() && InFoldersTheRunMakes(PathsOf(job), job.video))) {
+        if (const std::string problem = MakeFolders(job.framesDir); !problem.empty())
+            throw AppError("Cannot make the folder '" + job.framesDir + "': " + problem);
+    }
+    std::optional<GifAnimation> gif;
+    if (gifWanted)
+        gif.emplace(job.animation, picture.Width(), picture.Height(), frameMilliseconds);
+    std::optional<VideoFile> video;
+    if (!job.video.empty())
+        video.emplace(job.video, *VideoKindOf(job.video), picture.Width(), picture.Height(), frameMilliseconds);
     const uint64_t frameCount = job.ticks + 1;
     FramePipeline pipeline(
         workers, animation ? PreviousFrame::Handed : PreviousFrame::Dropped,
-        [framesWanted, &animation](Frame& frame) {
+        [framesWanted, webpWanted, gifWanted](Frame& frame) {
             if (framesWanted)
                 frame.encoded = EncodeFramePng(*frame.picture);
-            if (animation)
+            if (webpWanted)
                 frame.animated = EncodeWebpFrame(*frame.picture, frame.previous.get());
+            if (gifWanted)
+                frame.gif = IndexGifFrame(*frame.picture);
         },
-        [&frames, &animation](Frame& frame) {
+        [&frames, &animation, &gif, &video](Frame& frame) {
             if (frames)
                 frames->Write(frame.index, frame.encoded);
             if (animation)
                 animation->Add(frame.animated);
+            if (gif)
+                gif->Add(frame.gif);
+            if (video)
+                video->Add(*frame.picture);
         },
         [&progress, frameCount](uint64_t delivered) {
             if (progress)
@@ -170,6 +214,10 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
         frames->Finish();
     if (animation)
         WriteOutput(job.animation, animation->Finish());
+    if (gif)
+        gif->Finish();
+    if (video)
+        video->Finish();
     return picture.TakePicture();
 }
 
@@ -197,7 +245,7 @@ int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err
     if (const std::string clash = OutputPathsClash(paths); !clash.empty())
         return Unusable(program, clash, err);
     // A run may take long: OUTPUT or an animation that cannot be written is told first.
-    for (const std::string& name : {job.output, job.animation}) {
+    for (const std::string& name : {job.output, job.animation, job.video}) {
         if (!NamesAFile(name) || InFoldersTheRunMakes(paths, name))
             continue;
         if (const std::string problem = WritingProblem(name); !problem.empty()) {
@@ -209,7 +257,7 @@ int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err
     if (const std::string problem = WorkerThreadSettingProblem(); !problem.empty())
         std::fprintf(err, "%s: warning: %s\n", program.c_str(), DisplayMessage(problem).c_str());
     WarnOfLaterFrames(program, job, err);
-    const bool countsFrames = !job.framesDir.empty() || !job.animation.empty();
+    const bool countsFrames = !job.framesDir.empty() || !job.animation.empty() || !job.video.empty();
     ProgressBar bar(err, isatty(fileno(err)) != 0, countsFrames ? "frames" : "ticks");
     try {
         const PixelPicture picture =

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "picture_files/gif_animation.h"
+#include "picture_files/video_file.h"
 #include "picture_files/webp_animation.h"
 #include "platform/convert.h"
 #include "platform/file_writer.h"
@@ -23,10 +25,18 @@ constexpr uint64_t kPngScratch = uint64_t{512} << 10;
 
 uint64_t Sum(uint64_t a, uint64_t b) { return a > kMost - b ? kMost : a + b; }
 
-// What the animation's file is foreseen to take, every frame of the run in it.
+// What the animation's file is foreseen to take, every frame of the run in it; a GIF's
+// goes to the disk as it comes.
 uint64_t AnimationFileBytes(const RenderJob& job, int width, int height)
 {
-    return job.animation.empty() ? 0 : WebpAnimation::Bytes(width, height, Sum(job.ticks, 1));
+    return job.animation.empty() || AnimatesGif(job) ? 0 : WebpAnimation::Bytes(width, height, Sum(job.ticks, 1));
+}
+
+// What the video's encoder holds; its file goes to the disk as it comes.
+uint64_t VideoBytes(const RenderJob& job, int width, int height)
+{
+    const std::optional<VideoKind> kind = VideoKindOf(job.video);
+    return job.video.empty() || !kind ? 0 : VideoFile::EncoderBytes(*kind, width, height, WorkerThreadCount());
 }
 
 // What the dance of the job's N worms and Pixel size takes with its picture, where both
@@ -71,25 +81,35 @@ std::string RunMemoryProblem(const RenderJob& job, int width, int height, uint64
     const uint64_t file = AnimationFileBytes(job, width, height);
     if (file > 0 && Sum(run - file, noDance) <= budget)
         return "Not enough memory for an animation of " + std::to_string(Sum(job.ticks, 1)) + " frames of " + pixels;
+    const uint64_t video = VideoBytes(job, width, height);
+    if (video > 0 && Sum(run - video, noDance) <= budget)
+        return "Not enough memory for a video of " + pixels;
     return "Not enough memory for frames of " + pixels;
 }
 
 uint64_t RunBytes(const RenderJob& job, int width, int height, int workers)
 {
     const bool framesWanted = !job.framesDir.empty();
-    const bool animationWanted = !job.animation.empty();
-    if (!framesWanted && !animationWanted)
+    const bool gifWanted = AnimatesGif(job);
+    const bool animationWanted = !job.animation.empty() && !gifWanted;
+    const bool videoWanted = !job.video.empty();
+    if (!framesWanted && !animationWanted && !gifWanted && !videoWanted)
         return 0;
     const uint64_t picture =
         HeapBytes(static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0)) * 4);
     // A frame in flight is a copy of the picture; its PNG takes at most about half as much
     // again (fast compression of RGB with no alpha); an animation's frame also keeps the
     // picture before it, and its WebP rectangle is at most as large again.
-    const uint64_t frame = picture + (framesWanted ? picture / 2 : 0) + (animationWanted ? 2 * picture : 0);
-    const uint64_t scratch = (framesWanted ? kPngScratch : 0) + (animationWanted ? WebpAnimation::EncoderBytes(width, height) : 0);
+    // A GIF's frame is an index a pixel.
+    const uint64_t frame = picture + (framesWanted ? picture / 2 : 0) + (animationWanted ? 2 * picture : 0) +
+                           (gifWanted ? picture / 4 : 0);
+    const uint64_t scratch = (framesWanted ? kPngScratch : 0) +
+                             (animationWanted ? WebpAnimation::EncoderBytes(width, height) : 0) +
+                             (gifWanted ? GifAnimation::FrameBytes(width, height) : 0);
     // The frames' files are flushed by threads of their own while a batch is committed.
     const uint64_t flushing = framesWanted ? FileBatch::kFlushThreads * ThreadBytes() : 0;
-    return Sum(FramePipeline::Bytes(workers, frame, scratch) + flushing, AnimationFileBytes(job, width, height));
+    return Sum(Sum(FramePipeline::Bytes(workers, frame, scratch) + flushing, AnimationFileBytes(job, width, height)),
+               VideoBytes(job, width, height));
 }
 
 uint64_t AnimationRoom(const RenderJob& job, int width, int height, int workers, const cWormDance& dance,

@@ -102,3 +102,36 @@ private:
     KeptOrder order_;
     std::vector<StagedFile> staged_;
 };
+
+// A file written piece by piece as its encoder makes it (a video, a GIF), never held
+// whole: to a temporary beside its target, refused as WriteWholeFile refuses it, flushed
+// and renamed over the target by Finish. Until then nothing is under the target's name,
+// and a stopping signal removes the temporary. Anything written in place (a FIFO, a
+// device) is appended to as it comes, and cannot seek. Not for use from several threads
+// at once.
+class StreamedFile {
+public:
+    StreamedFile() = default;
+    // A file not finished is discarded: its temporary is removed.
+    ~StreamedFile();
+    StreamedFile(const StreamedFile&) = delete;
+    StreamedFile& operator=(const StreamedFile&) = delete;
+
+    // Returns why `path` cannot be written, or an empty text.
+    std::string Open(const std::string& path);
+    // Writes at the current position. Returns why it could not, or an empty text.
+    std::string Write(std::span<const char> bytes);
+    // Whether Seek can move back (a temporary can; a FIFO cannot).
+    bool Seekable() const { return !inPlace_; }
+    // Moves the position as lseek does (SEEK_SET, SEEK_CUR, SEEK_END); returns it, or -1.
+    long long Seek(long long offset, int whence);
+    // The file's size so far, or -1 where it cannot be told.
+    long long Size() const;
+    // Flushes the file to the disk and puts it in place. Returns why it could not (the
+    // file is discarded then), or an empty text.
+    std::string Finish();
+
+private:
+    StagedFile staged_;
+    bool inPlace_ = false;
+};
