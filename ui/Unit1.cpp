@@ -150,7 +150,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     pictureActions = new PictureActions(Image1, this);
-    fullScreen = new FullScreen(Image1, this, pictureActions, [this] { return CellsCover(wormDance()); });
+    fullScreen = new FullScreen(
+        Image1, this, pictureActions, [this] { return CellsCover(wormDance()); },
+        [this] {
+            const PixelBox changed = session->TakeChanged();
+            return QRect(changed.left, changed.top, changed.Width(), changed.Height());
+        });
 
     // The controls keep their places, so a smaller window would only hide some of them.
     setMinimumSize(kClientWidth, kClientHeight);

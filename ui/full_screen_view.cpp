@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cmath>
 
 FullScreenView::FullScreenView(QWidget* parent) : QWidget(parent)
 {
@@ -28,6 +29,40 @@ void FullScreenView::SetPicture(const QImage& picture, QSize part)
     // At once, as the window's picture is, so every generation is seen.
     if (isVisible())
         repaint();
+}
+
+void FullScreenView::ShowChanged(const QImage& picture, QSize part, const QRect& changed)
+{
+    const QRect newPart = QRect(QPoint(0, 0), part).intersected(picture.rect());
+    if (newPart != part_ || !isVisible()) {
+        SetPicture(picture, part);
+        return;
+    }
+    picture_ = picture;
+    const qreal ratio = devicePixelRatioF();
+    const QSize area = (QSizeF(size()) * ratio).toSize();
+    // A pixel's margin round it, for a scaling that rounds its squares' edges otherwise.
+    const QRect screen =
+        OnScreen(changed, part_, Placement(part_.size(), area), ratio).adjusted(-1, -1, 1, 1).intersected(rect());
+    if (!screen.isEmpty())
+        repaint(screen);
+}
+
+QRect FullScreenView::OnScreen(const QRect& pixels, const QRect& part, const QRect& placed, qreal ratio)
+{
+    const QRect shown = pixels.intersected(part);
+    if (shown.isEmpty() || part.isEmpty())
+        return {};
+    // Device pixels first, as the picture is placed, then logical ones.
+    const qreal scaleX = qreal(placed.width()) / part.width();
+    const qreal scaleY = qreal(placed.height()) / part.height();
+    const qreal left = placed.left() + (shown.left() - part.left()) * scaleX;
+    const qreal top = placed.top() + (shown.top() - part.top()) * scaleY;
+    const qreal right = placed.left() + (shown.left() + shown.width() - part.left()) * scaleX;
+    const qreal bottom = placed.top() + (shown.top() + shown.height() - part.top()) * scaleY;
+    const QPoint from(static_cast<int>(std::floor(left / ratio)), static_cast<int>(std::floor(top / ratio)));
+    const QPoint to(static_cast<int>(std::ceil(right / ratio)), static_cast<int>(std::ceil(bottom / ratio)));
+    return {from, QSize(to.x() - from.x(), to.y() - from.y())};
 }
 
 QRect FullScreenView::Placement(QSize picture, QSize area)

@@ -10,6 +10,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 
 #include <functional>
@@ -25,8 +26,10 @@ class FullScreen : public QObject {
 
 public:
     // `cells` tells the part of the picture, from its top-left corner, that the cells of
-    // the dance which painted it last cover; it is asked after each paint, between steps.
-    FullScreen(TImage* image, QWidget* window, PictureActions* actions, std::function<QSize()> cells);
+    // the dance which painted it last cover, and `changed` the pixels the paints since it
+    // was last asked changed; both are asked after each paint, between steps.
+    FullScreen(TImage* image, QWidget* window, PictureActions* actions, std::function<QSize()> cells,
+               std::function<QRect()> changed);
 
     bool IsOn() const;
     void Enter();
@@ -45,11 +48,13 @@ protected:
 private:
     bool InSight() const;
     void ShowPicture();
+    void ShowChanged(const QRect& changed);
 
     TImage* image_;
     QWidget* window_;
     PictureActions* actions_;
     std::function<QSize()> cells_;
+    std::function<QRect()> changed_;
     QSize shownCells_;            // what `cells` told at the last paint
     QPointer<QWidget> focus_;     // the window's focused control, given back on return
 };

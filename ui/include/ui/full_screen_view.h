@@ -20,6 +20,10 @@ public:
     // much of it as the picture holds); a null picture or an empty part leaves the screen
     // black.
     void SetPicture(const QImage& picture, QSize part);
+    // Shown at once as SetPicture(picture, part) would, where only the pixels of `changed`
+    // differ from the picture shown: only the part of the screen they cover is drawn again
+    // (all of it when the part shown is another).
+    void ShowChanged(const QImage& picture, QSize part, const QRect& changed);
     const QImage& Picture() const { return picture_; }
     // The part of the picture shown.
     QRect Part() const { return part_; }
@@ -28,6 +32,10 @@ public:
     // largest whole factor that fits (1 when even the picture itself does not fit, which
     // then shows its middle), centred.
     static QRect Placement(QSize picture, QSize area);
+    // The widget's pixels (logical ones, at `ratio` device pixels each) that show `pixels`
+    // of the picture, `part` of it placed at `placed` in device pixels: rounded out, so a
+    // pixel shown in part counts whole.
+    static QRect OnScreen(const QRect& pixels, const QRect& part, const QRect& placed, qreal ratio);
 
 signals:
     void LeaveAsked();
