@@ -53,31 +53,42 @@ int RunSaver(const SaverSettings& settings, std::FILE* err)
         const QSize size = window.Size();
         RestartingDance dance(random, {settings.fields, settings.interval, false}, size.width(), size.height(),
                               settings.options, WorkerThreadCount());
-        window.Put(dance.Picture());
-        const auto next = [&] {
-            const std::optional<uint32_t> interval = dance.TickInterval();
-            return interval ? std::optional(Clock::now() + std::chrono::milliseconds(*interval)) : std::nullopt;
+        const auto putWhole = [&] {
+            dance.TakeChanged();
+            window.Put(dance.Picture());
         };
-        std::optional<Clock::time_point> deadline = next();
+        putWhole();
+        // The ticks keep their period from one deadline to the next, so a tick's own time
+        // does not stretch it; one that ends past the next deadline starts the period
+        // afresh from its end, so ticks never queue up.
+        const auto next = [&](std::optional<Clock::time_point> from) -> std::optional<Clock::time_point> {
+            const std::optional<uint32_t> interval = dance.TickInterval();
+            if (!interval)
+                return std::nullopt;
+            const Clock::time_point now = Clock::now();
+            const Clock::time_point due = from.value_or(now) + std::chrono::milliseconds(*interval);
+            return due > now ? due : now + std::chrono::milliseconds(*interval);
+        };
+        std::optional<Clock::time_point> deadline = next(std::nullopt);
 
         for (;;) {
             pollfd connection{window.Descriptor(), POLLIN, 0};
-            poll(&connection, 1, WaitUntil(deadline));
+            poll(&connection, 1, window.HasQueued() ? 0 : WaitUntil(deadline));
             const XWindow::Events events = window.Take();
             if (events.gone)
                 return 0;
             if (events.resized) {
                 dance.NewSize(window.Size().width(), window.Size().height(), settings.options);
-                deadline = next();
-                window.Put(dance.Picture());
+                deadline = next(std::nullopt);
+                putWhole();
             } else if (events.exposed) {
-                window.Put(dance.Picture());
+                putWhole();
             }
             if (deadline && Clock::now() >= *deadline) {
                 dance.Tick(settings.options);
-                window.Put(dance.Picture());
-                // The next period starts when this tick is done: ticks never queue up.
-                deadline = next();
+                // Only what the paint changed; a dance started again paints on the same picture.
+                window.PutPart(dance.Picture(), dance.TakeChanged());
+                deadline = next(deadline);
             }
         }
     } catch (...) {

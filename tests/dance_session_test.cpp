@@ -11,6 +11,8 @@
 
 #include "fakes.h"
 #include "picture/dance_session.h"
+#include "picture/pixel_surface.h"
+#include "picture/transposed_surface.h"
 #include "platform/errors.h"
 #include "reference_passes.h"
 
@@ -335,4 +337,64 @@ TEST_F(Session, ARunShowingItsLastPicturePaintsOnlyItsLastTick)
               "'x' is not a valid floating point value");
     EXPECT_EQ(told, 0);
     EXPECT_EQ(surface.changes, 1);
+}
+
+// What the paints changed is told as a box of pixels, so a front end can show only that:
+// every pixel that differs from the picture shown before lies in it, over ticks that
+// paint and ticks that do not, dances that fade out and a new dance on the old picture; and
+// a small dance's box is its region's, not the whole picture.
+TEST_F(Session, ThePaintsTellTheBoxOfPixelsTheyChanged)
+{
+    const struct {
+        LinesFields fields;
+        const char* fade;
+        int width;
+        int height;
+    } cases[] = {
+        {Lines("1", "5", "5", "0.75", "50"), "1.5", 553, 553},
+        {Lines("3", "3", "5", "0.8", "50"), "1.5", 301, 203},    // squares cut by the edges
+        {Lines("2", "2", "-3", "0.8", "50"), "-1", 200, 120},    // every cell, both signs
+        {Lines("4", "7", "2", "0.6", "50"), "8", 553, 553},      // trees that fade out
+    };
+    for (const auto& c : cases) {
+        options.fadeFactor = c.fade;
+        PixelSurface picture(c.width, c.height);
+        TransposedSurface surface(picture);
+        DanceSession session(random, surface);
+        session.Lines(c.fields, options);
+        std::vector<uint32_t> shown = picture.Picture().pixels;
+        EXPECT_FALSE(session.TakeChanged().Empty());
+        EXPECT_TRUE(session.TakeChanged().Empty()) << "taken twice";
+        for (int t = 1; t <= 12; ++t) {
+            if (t == 9)
+                session.Lines(c.fields, options);   // a new dance over the old one's colours
+            session.Tick(options, t % 3 == 1 ? Repaint::No : Repaint::Yes);
+            if (t % 3 == 1)
+                continue;
+            const PixelBox changed = session.TakeChanged();
+            EXPECT_GE(changed.left, 0);
+            EXPECT_GE(changed.top, 0);
+            EXPECT_LE(changed.right, c.width);
+            EXPECT_LE(changed.bottom, c.height);
+            const PixelPicture& now = picture.Picture();
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const std::size_t at = static_cast<std::size_t>(y) * c.width + x;
+                    const bool inside = x >= changed.left && x < changed.right && y >= changed.top && y < changed.bottom;
+                    ASSERT_TRUE(inside || now.pixels[at] == shown[at])
+                        << c.fade << " tick " << t << ": pixel " << x << "," << y << " changed outside the box";
+                }
+            shown = now.pixels;
+        }
+    }
+
+    PixelSurface picture(553, 553);
+    TransposedSurface surface(picture);
+    DanceSession session(random, surface);
+    session.Lines(Lines("1", "1", "5", "0.75", "50"), options);   // a region of 81 x 81 cells
+    session.TakeChanged();
+    session.Tick(options);
+    const PixelBox changed = session.TakeChanged();
+    EXPECT_FALSE(changed.Empty());
+    EXPECT_LT(int64_t{changed.Width()} * changed.Height(), 553 * 553 / 4) << "the whole picture told as changed";
 }

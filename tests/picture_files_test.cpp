@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QByteArray>
 #include <QDir>
 #include <QImage>
@@ -146,6 +148,23 @@ TEST(PictureFiles, PngsHoldThePicturesPixels)
         ExpectRgbPng(bytes, "other format");
         ExpectSamePixels(QImage::fromData(bytes), other, "other format");
     }
+}
+
+// A picture of some megabytes is deflated in bands on several threads, joined into one
+// stream: it decodes to its pixels on any number of them, also where a band's first row
+// repeats the one above, the last band's.
+TEST(PictureFiles, BigPicturesDeflatedInBandsHoldTheirPixels)
+{
+    QImage picture = Picture(2000, 1100, 0x2468AC);
+    for (const int y : {366, 367, 550, 733, 824})   // where bands of 2, 3 and 4 begin, and beside
+        std::memcpy(picture.scanLine(y), picture.scanLine(y - 1), static_cast<std::size_t>(picture.bytesPerLine()));
+    for (const int threads : {1, 2, 3, 4, 8}) {
+        const QByteArray png = Bytes(EncodeRgbPng(Pixels(picture), threads));
+        ExpectRgbPng(png, "big picture");
+        ExpectSamePixels(QImage::fromData(png), picture, ("on " + std::to_string(threads) + " threads").c_str());
+    }
+    const QImage tall = Picture(3, 600000, 5);   // bands of few bytes a row
+    ExpectSamePixels(QImage::fromData(Bytes(EncodeRgbPng(Pixels(tall), 4))), tall, "tall picture");
 }
 
 // A frame of at most 256 colours takes a palette, one of more is RGB; either decodes to

@@ -83,6 +83,12 @@ add_test(NAME ui_saver
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_saver.sh $<TARGET_FILE:wormdance> $<TARGET_FILE:wormdance-render>
           $<TARGET_FILE:wd_x_test_window> ${CMAKE_CURRENT_BINARY_DIR}/ui_saver)
 set_tests_properties(ui_saver PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb_run TIMEOUT ${unit_test_limit})
+# The same on a server without MIT-SHM: the pictures as plain requests.
+add_test(NAME ui_saver_plain_puts
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_saver.sh $<TARGET_FILE:wormdance> $<TARGET_FILE:wormdance-render>
+          $<TARGET_FILE:wd_x_test_window> ${CMAKE_CURRENT_BINARY_DIR}/ui_saver_plain_puts)
+set_tests_properties(ui_saver_plain_puts PROPERTIES ENVIRONMENT "X_SERVER_OPTIONS=-extension MIT-SHM"
+                     SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb_run TIMEOUT ${unit_test_limit})
 
 # The screensaver under the real xscreensaver, run by an ordinary user; skipped unless root.
 add_test(NAME ui_xscreensaver

@@ -84,6 +84,20 @@ QSet<QRgb> ColoursIn(const QImage& image, const QRect& rect)
     return colours;
 }
 
+// The rectangles of the paint events a widget gets.
+class PaintedRects : public QObject {
+public:
+    QList<QRect> rects;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rects.append(static_cast<QPaintEvent*>(event)->rect());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class FullScreenTest : public QObject {
@@ -95,6 +109,8 @@ private slots:
 
     void placement_data();
     void placement();
+    void onScreen_data();
+    void onScreen();
     void viewShowsEveryPixelAsAWholeSquareOnBlack();
     void viewShowsEveryCellAsTheLargestWholeSquare_data();
     void viewShowsEveryCellAsTheLargestWholeSquare();
@@ -224,6 +240,33 @@ void FullScreenTest::viewShowsEveryCellAsTheLargestWholeSquare()
     QCOMPARE(shown, Expected(cells, screen, placed.topLeft(), placed.width() / cells.width()));
 }
 
+void FullScreenTest::onScreen_data()
+{
+    QTest::addColumn<QRect>("pixels");
+    QTest::addColumn<QRect>("placed");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QRect>("screen");
+    const QRect part(0, 0, 553, 553);
+    QTest::newRow("three times") << QRect(10, 20, 5, 6) << QRect(1090, 250, 1659, 1659) << 1.0
+                                 << QRect(1120, 310, 15, 18);
+    QTest::newRow("beyond the part: cut") << QRect(550, 0, 10, 1) << QRect(0, 0, 553, 553) << 1.0
+                                          << QRect(550, 0, 3, 1);
+    QTest::newRow("two device pixels a pixel") << QRect(1, 1, 1, 1) << QRect(0, 0, 1106, 1106) << 2.0
+                                               << QRect(1, 1, 1, 1);
+    QTest::newRow("a fractional scale: rounded out") << QRect(1, 0, 1, 1) << QRect(0, 0, 1106, 1106) << 1.75
+                                                     << QRect(1, 0, 2, 2);
+    QTest::newRow("nothing changed") << QRect() << QRect(0, 0, 553, 553) << 1.0 << QRect();
+}
+
+void FullScreenTest::onScreen()
+{
+    QFETCH(QRect, pixels);
+    QFETCH(QRect, placed);
+    QFETCH(qreal, ratio);
+    QFETCH(QRect, screen);
+    QCOMPARE(FullScreenView::OnScreen(pixels, QRect(0, 0, 553, 553), placed, ratio), screen);
+}
+
 void FullScreenTest::viewShowsEveryPixelAsAWholeSquareOnBlack()
 {
     QImage picture(3, 2, QImage::Format_RGB32);
@@ -332,10 +375,18 @@ void FullScreenTest::theDanceRunsOnAndShowsOnTheFullScreen()
     ClickLines();
     QTest::keyClick(form->Button1, Qt::Key_F11);
     QVERIFY(QTest::qWaitForWindowExposed(View()));
+    // A tick draws again only the part of the screen its paint changed: the default
+    // dance's trees reach 81 of the 110 cells across.
+    PaintedRects painting;
+    View()->installEventFilter(&painting);
     QSignalSpy painted(form->Image1, &TImage::Painted);
     QVERIFY(QTest::qWaitFor([&] { return painted.count() >= 3; }, 20000));
     form->chaosTimer->SetEnabled(false);
     form->Settle();
+    View()->removeEventFilter(&painting);
+    QVERIFY(!painting.rects.isEmpty());
+    for (const QRect& rect : painting.rects)
+        QVERIFY2(rect.width() < View()->width() && rect.height() < View()->height(), "the whole screen drawn again");
 
     QCOMPARE(View()->Picture(), form->Image1->Picture());
     CheckCellsShown(550);

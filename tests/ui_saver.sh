@@ -11,13 +11,16 @@
 #
 #   tests/ui_saver.sh WORMDANCE WORMDANCE-RENDER X-TEST-WINDOW WORK-DIR
 #
+# X_SERVER_OPTIONS are given to the server too: "-extension MIT-SHM" takes away the shared
+# memory the pictures go through where a server offers it, leaving plain requests.
+#
 # Exits 77 (skipped) when a tool is missing; under CI=true that fails it.
 set -euo pipefail
 source "$(dirname "$0")/x_session.sh"
 
 if [[ "${1:-}" != --inside ]]; then
     require_tools xvfb-run xauth xwininfo import convert compare
-    exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" --inside "$@"
+    exec xvfb-run -a -s "-screen 0 1280x800x24 ${X_SERVER_OPTIONS:-}" "$0" --inside "$@"
 fi
 shift
 program=$1

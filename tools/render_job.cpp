@@ -264,7 +264,7 @@ int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err
             RunRenderJob(job, [&bar](uint64_t done, uint64_t total) { bar.Update(done, total); });
         bar.Finish();
         if (!job.output.empty())
-            WriteOutput(job.output, EncodeRgbPng(picture));
+            WriteOutput(job.output, EncodeRgbPng(picture, WorkerThreadCount()));
     } catch (...) {
         bar.Finish();
         std::fprintf(err, "%s: %s\n", program.c_str(), DisplayMessage(ErrorMessage(std::current_exception())).c_str());

@@ -186,7 +186,12 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     pictureActions = new PictureActions(Image1, this);
-    fullScreen = new FullScreen(Image1, this, pictureActions, [this] { return CellsCover(wormDance()); });
+    fullScreen = new FullScreen(
+        Image1, this, pictureActions, [this] { return CellsCover(wormDance()); },
+        [this] {
+            const PixelBox changed = session->TakeChanged();
+            return QRect(changed.left, changed.top, changed.Width(), changed.Height());
+        });
 
     // The controls keep their places: the window is as designed, or, on a screen too small
     // for it, as large as the screen holds, its client area scrolling.

@@ -36,11 +36,13 @@ public:
     // Without a dance, nothing.
     void Tick(const DanceOptions& options);
 
-    // The milliseconds from one tick's end to the next tick; none while no dance runs, or
+    // The milliseconds from one tick's start to the next's; none while no dance runs, or
     // when Lines left the timer off or at 0.
     std::optional<uint32_t> TickInterval() const;
     // The picture: empty where no dance began, which the window shows black.
     const PixelPicture& Picture() const { return sized_->picture.Picture(); }
+    // The pixels of Picture() the paints since the last call (or the last new size) wrote.
+    PixelBox TakeChanged() { return sized_->session.TakeChanged(); }
 
 private:
     // A picture of the window's size and the session that dances on it.

@@ -21,6 +21,11 @@ public:
     // (each read at its first pixel; pixels beyond the last whole cell are left out); a
     // null picture or an empty part leaves the screen black.
     void SetPicture(const QImage& picture, QSize part, int cell = 1);
+    // Shown at once as SetPicture(picture, part, cell) would, where only the pixels of
+    // `changed` differ from the picture shown: only the cells they touch are read again and
+    // only the part of the screen those cover is drawn again (all of it when the part shown
+    // or the cell is another).
+    void ShowChanged(const QImage& picture, QSize part, int cell, const QRect& changed);
     const QImage& Picture() const { return picture_; }
     // The part of the picture shown.
     QRect Part() const { return part_; }
@@ -29,6 +34,10 @@ public:
     // largest whole factor that fits (1 when even the picture itself does not fit, which
     // then shows its middle), centred.
     static QRect Placement(QSize picture, QSize area);
+    // The widget's pixels (logical ones, at `ratio` device pixels each) that show `pixels`
+    // of the picture, `part` of it placed at `placed` in device pixels: rounded out, so a
+    // pixel shown in part counts whole.
+    static QRect OnScreen(const QRect& pixels, const QRect& part, const QRect& placed, qreal ratio);
 
 signals:
     void LeaveAsked();
@@ -41,8 +50,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Reads the cells of `cellsPart_` within `cells` (in cells) again from the picture.
+    void ReadCells(const QRect& cells);
+
     QImage picture_;
     QRect part_;
     QImage cells_;   // one pixel a cell, for Placement to scale; the picture itself for cells of one pixel
     QRect cellsPart_;
+    int cell_ = 1;   // a cell's edge in the picture's pixels
 };
