@@ -170,6 +170,54 @@ TEST_F(TreeTableTest, OneStartUnderOtherLimits)
     }
 }
 
+// A record keeps the order of its visits: a tree met again under a smaller limit, grown
+// whole or cut before, is laid from it, cut where the walk under that limit ends.
+TEST_F(TreeTableTest, ShorterLimitsAreLaidFromTheRecord)
+{
+    struct Start {
+        const char* side;
+        const char* rcRange;
+        int64_t budget;
+    };
+    for (const Start& c : {Start{"5", "0.92", 3000000}, Start{"9", "1", 30000}}) {
+        CountingSurface tableSurface, plainSurface;
+        const DanceFields fields{"1", c.side, "5", c.rcRange};
+        const uint32_t built = random.State();
+        auto table = BuildDance(fields, tableSurface);
+        random = RandomSource::AtState(built);
+        auto plain = BuildDance(fields, plainSurface);
+        const uint32_t start = random.State();
+        const TreeParams params = TreeParamsOf(table->worms[0], options.boundaries, options.circular);
+        std::vector<int64_t> budgets{c.budget};
+        for (int time = 0; time < 8; ++time) {
+            const int64_t budget = budgets.back();
+            const std::string at = std::string(c.rcRange) + ", budget " + std::to_string(budget);
+            if (time > 0) {
+                const TreeRecord* record = table->treeTable.Peek(params, start, budget);
+                ASSERT_TRUE(record != nullptr && record->replayable) << at;
+            }
+            Fade(*table);
+            Fade(*plain);
+            random = RandomSource::AtState(start);
+            table->NextGeneration(Pass(), budget);
+            const uint32_t after = random.State();
+            random = RandomSource::AtState(start);
+            OnDeepStack([&] { reference::Generation({random, options}, *plain, budget); });
+            EXPECT_EQ(random.State(), after) << at;
+            ExpectSameCells(*table, *plain, at);
+            if (HasFatalFailure())
+                return;
+            // Then limits that cut the tree: one value short of it, inside its lines and at
+            // their ends, down to none.
+            const TreeRecord* record = table->treeTable.Peek(params, start, c.budget);
+            ASSERT_NE(record, nullptr) << at;
+            const int64_t laid = record->laid;
+            const int64_t next[] = {laid - 1, laid / 2, laid / 2 - 1, 1000, 17, 5, 1, 0};
+            budgets.push_back(next[time]);
+        }
+    }
+}
+
 // Trees the table holds are laid side by side, each on its own grid: on any number of
 // threads, split as finely as the trees allow, the cells and draws of index order.
 TEST_F(TreeTableTest, TreesSideBySideAsInIndexOrder)
