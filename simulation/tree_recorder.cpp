@@ -95,12 +95,14 @@ bool TreeRecorder::MakeRoom()
     const int64_t wanted = std::min(std::max<int64_t>(4096, 2 * size), (maxBytes_ - kBytesPerLine * lines) / kBytesPerVisit);
     if (wanted <= size) {
         visitsLeft_ = kGivenUp;
+        lines_ = false;
         return false;
     }
     try {
         visits_.reserve(static_cast<std::size_t>(wanted));
     } catch (const std::bad_alloc&) {
         visitsLeft_ = kGivenUp;
+        lines_ = false;
         return false;
     }
     return true;

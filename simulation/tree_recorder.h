@@ -44,8 +44,10 @@ public:
 
     [[gnu::always_inline]] void Visit(int64_t index, float value)
     {
-        if (--visitsLeft_ < 0)
+        if (--visitsLeft_ < 0) {
+            lines_ = false;   // no record: its lines are not needed either
             return;
+        }
         if (!circular_) {
             uint32_t& stored = bounds_[index];
             const float bound = Bound(stored);
