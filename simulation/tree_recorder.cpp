@@ -36,11 +36,8 @@ void TreeRecorder::Begin(int64_t cells, bool circular, int64_t maxBytes, int64_t
     lineCount_ = 0;
     firstLine_ = 0;
     nextLine_ = -1;   // the first lines take the cold path
-    lastLine_ = 0;
     lastDrawn_ = 0;
-    sum_ = 0;
     extra_.clear();
-    sums_.clear();
     large_.clear();
 }
 
@@ -68,13 +65,26 @@ void TreeRecorder::FirstLinesOrGrowth(int64_t place, uint64_t drawn)
         try {
             const int64_t wanted = std::min(std::max<int64_t>(4000, 2 * lines), room);
             extra_.reserve(static_cast<std::size_t>(wanted));
-            sums_.reserve(static_cast<std::size_t>(wanted) / LineDraws::kSumEvery + 1);
         } catch (const std::bad_alloc&) {
             lines_ = false;
             return;
         }
     }
-    AddLine(place, drawn);
+    AddLine(place, drawn, lineCount_ == 2 ? place : lineLength_);
+}
+
+std::vector<uint64_t> TreeRecorder::SumsOfLines() const
+{
+    std::vector<uint64_t> sums;
+    sums.reserve(extra_.size() / LineDraws::kSumEvery + 1);
+    uint64_t sum = 0;
+    auto large = large_.begin();
+    for (std::size_t i = 0; i < extra_.size(); ++i) {
+        if (i % LineDraws::kSumEvery == 0)
+            sums.push_back(sum);
+        sum += extra_[i] != LineDraws::kLarge ? extra_[i] : (large++)->second;
+    }
+    return sums;
 }
 
 void TreeRecorder::AddLarge(uint64_t extra)
@@ -156,9 +166,9 @@ void TreeRecorder::Finish(TreeRecord& record)
         record.roundStarts = rounds;
         record.roundStarts.push_back(sum);
         record.places.resize(visits_.size());
-        record.lineDraws = {firstLine_, lineLength_, std::move(extra_), std::move(sums_), std::move(large_)};
+        std::vector<uint64_t> sums = SumsOfLines();
+        record.lineDraws = {firstLine_, lineLength_, std::move(extra_), std::move(sums), std::move(large_)};
         record.lineDraws.extra.shrink_to_fit();
-        record.lineDraws.sums.shrink_to_fit();
     }
     record.visits.resize(visits_.size());
     for (const Logged& v : visits_) {
@@ -179,12 +189,11 @@ void TreeRecorder::Release()
     // Swapped with empty ones: assigning {} would keep the capacity.
     std::vector<Logged>().swap(visits_);
     std::vector<uint8_t>().swap(extra_);
-    std::vector<uint64_t>().swap(sums_);
     std::vector<std::pair<uint64_t, uint64_t>>().swap(large_);
 }
 
 uint64_t TreeRecorder::Bytes() const
 {
     return CellBytes() + visits_.capacity() * sizeof(Logged)
-           + extra_.capacity() + sums_.capacity() * sizeof(uint64_t) + large_.capacity() * sizeof(large_[0]);
+           + extra_.capacity() + large_.capacity() * sizeof(large_[0]);
 }

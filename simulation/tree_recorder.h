@@ -37,7 +37,7 @@ public:
         const int64_t place = Place();
         if (place != nextLine_ || extra_.size() == extra_.capacity())
             return FirstLinesOrGrowth(place, drawn);
-        AddLine(place, drawn);
+        AddLine(place, drawn, lineLength_);
     }
     // The walk lays lines of other lengths: no record of its first values.
     void NoLines() { lines_ = false; }
@@ -82,24 +82,22 @@ private:
 
     // Values laid so far.
     int64_t Place() const { return maxTreeVisits_ - visitsLeft_; }
-    [[gnu::always_inline]] void AddLine(int64_t place, uint64_t drawn)
+    // A line after one of `previous` values. The room of extra_ is made beforehand
+    // (FirstLinesOrGrowth): nothing here allocates but a large count of draws.
+    [[gnu::always_inline]] void AddLine(int64_t place, uint64_t drawn, int64_t previous)
     {
-        // The room of extra_ and sums_ is made beforehand (FirstLinesOrGrowth): nothing here
-        // allocates but a large count of draws.
-        const uint64_t extra = drawn - lastDrawn_ - static_cast<uint64_t>(place - lastLine_);
-        if (extra_.size() % LineDraws::kSumEvery == 0)
-            sums_.push_back(sum_);
-        sum_ += extra;
+        const uint64_t extra = drawn - lastDrawn_ - static_cast<uint64_t>(previous);
+        lastDrawn_ = drawn;
+        nextLine_ = place + lineLength_;
         if (extra >= LineDraws::kLarge)
             AddLarge(extra);
         else
             extra_.push_back(static_cast<uint8_t>(extra));
-        lastLine_ = place;
-        lastDrawn_ = drawn;
-        nextLine_ = place + lineLength_;
     }
     [[gnu::noinline, gnu::cold]] void FirstLinesOrGrowth(int64_t place, uint64_t drawn);
     [[gnu::noinline, gnu::cold]] void AddLarge(uint64_t extra);
+    // The sums of extra_ every LineDraws::kSumEvery lines. Raises std::bad_alloc.
+    std::vector<uint64_t> SumsOfLines() const;
 
     // Per-cell arrays that start as zero bits from calloc: the pages of cells no tree
     // visits are never touched (fresh memory comes zeroed), where filling them took a
@@ -145,10 +143,7 @@ private:
     int64_t lineCount_ = 0;    // lines started
     int64_t firstLine_ = 0;
     int64_t nextLine_ = 0;     // where the next line starts
-    int64_t lastLine_ = 0;     // where the last one started
     uint64_t lastDrawn_ = 0;   // the draws before it
-    uint64_t sum_ = 0;         // of extra_
     std::vector<uint8_t> extra_;
-    std::vector<uint64_t> sums_;
     std::vector<std::pair<uint64_t, uint64_t>> large_;
 };

@@ -218,6 +218,27 @@ TEST_F(TreeTableTest, ShorterLimitsAreLaidFromTheRecord)
     }
 }
 
+// The draws before a value: its place plus the extra draws of the lines before its own,
+// a count too large for a byte taken from the side table, and the sums kept every 64 lines.
+TEST(LineDrawsTest, DrawsBeforeAPlace)
+{
+    LineDraws lines;
+    lines.firstLine = 3;
+    lines.lineLength = 5;
+    lines.extra.assign(130, 1);
+    lines.extra[1] = LineDraws::kLarge;
+    lines.large = {{1, 300}};
+    lines.sums = {0, 1 + 300 + 62, 1 + 300 + 126};
+    // Line 0 holds places 0 .. 2, line k > 0 places 3 + 5 (k - 1) on; the last line goes on.
+    const struct {
+        int64_t place;
+        uint64_t draws;
+    } cases[] = {{0, 0}, {2, 2}, {3, 4}, {7, 8}, {8, 8 + 301}, {13, 13 + 302}, {3 + 64 * 5, 3 + 64 * 5 + 364},
+                 {3 + 65 * 5 + 4, 3 + 65 * 5 + 4 + 365}, {3 + 130 * 5 + 2, 3 + 130 * 5 + 2 + 429}};
+    for (const auto& c : cases)
+        EXPECT_EQ(lines.Before(c.place), c.draws) << "place " << c.place;
+}
+
 // Trees the table holds are laid side by side, each on its own grid: on any number of
 // threads, split as finely as the trees allow, the cells and draws of index order.
 TEST_F(TreeTableTest, TreesSideBySideAsInIndexOrder)
