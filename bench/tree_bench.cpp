@@ -21,17 +21,20 @@ double Milliseconds(std::chrono::steady_clock::duration d)
 }
 
 // 200 generations from a fresh start, the first included: their mean and the longest.
+// Near "* lastVal" 1, or with many worms, the growth bound cuts trees, at a limit that
+// changes from generation to generation.
 void BM_Generations(benchmark::State& state)
 {
     const int worms = static_cast<int>(state.range(0));
     const int threads = static_cast<int>(state.range(1));
+    const std::string lastVal = "0." + std::to_string(state.range(2));
     constexpr int kGenerations = 200;
     double total = 0;
     double longest = 0;
     for (auto _ : state) {
         PassInputs run(threads);
         CountingSurface surface;
-        auto dance = run.BuildDance(DanceFields{std::to_string(worms), "5", "5", "0.92"}, surface);
+        auto dance = run.BuildDance(DanceFields{std::to_string(worms), "5", "5", lastVal}, surface);
         for (int g = 0; g < kGenerations; ++g) {
             const auto start = std::chrono::steady_clock::now();
             dance->NextGeneration(run.Pass());
@@ -42,9 +45,42 @@ void BM_Generations(benchmark::State& state)
     }
     state.counters["mean ms"] = total / (kGenerations * static_cast<double>(state.iterations()));
     state.counters["longest ms"] = longest;
-    state.SetLabel(std::to_string(worms) + " worms, Pixel size 5, Length 5, * lastVal 0.92, threads " + std::to_string(threads));
+    state.SetLabel(std::to_string(worms) + " worms, Pixel size 5, Length 5, * lastVal " + lastVal + ", threads "
+                   + std::to_string(threads));
 }
-BENCHMARK(BM_Generations)->Args({16, 1})->Args({16, 2})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Generations)
+    ->Args({16, 1, 92})->Args({16, 2, 92})->Args({16, 1, 93})->Args({16, 1, 95})->Args({64, 1, 92})
+    ->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same dances once their trees come round: 200 generations after 400 (the states of a
+// dance's generations run into a cycle; before it, most big trees are new).
+void BM_GenerationsComeRound(benchmark::State& state)
+{
+    const int worms = static_cast<int>(state.range(0));
+    const std::string lastVal = "0." + std::to_string(state.range(1));
+    constexpr int kBefore = 400;
+    constexpr int kGenerations = 200;
+    double total = 0;
+    double longest = 0;
+    for (auto _ : state) {
+        PassInputs run(1);
+        CountingSurface surface;
+        auto dance = run.BuildDance(DanceFields{std::to_string(worms), "5", "5", lastVal}, surface);
+        for (int g = 0; g < kBefore; ++g)
+            dance->NextGeneration(run.Pass());
+        for (int g = 0; g < kGenerations; ++g) {
+            const auto start = std::chrono::steady_clock::now();
+            dance->NextGeneration(run.Pass());
+            const double ms = Milliseconds(std::chrono::steady_clock::now() - start);
+            total += ms;
+            longest = std::max(longest, ms);
+        }
+    }
+    state.counters["mean ms"] = total / (kGenerations * static_cast<double>(state.iterations()));
+    state.counters["longest ms"] = longest;
+    state.SetLabel(std::to_string(worms) + " worms, Pixel size 5, Length 5, * lastVal " + lastVal + ", generations 400 to 599");
+}
+BENCHMARK(BM_GenerationsComeRound)->Args({16, 93})->Args({16, 95})->Args({64, 92})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The random state at which the dance's worm grows a tree of over a million values
 // ("* lastVal" 0.92, Length 5), found by growing a probe worm tree after tree, and the

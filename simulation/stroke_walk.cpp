@@ -62,6 +62,7 @@ public:
             return;
         Stroke stroke{start.value, start.r, start.c, start.depth, start.dr, start.dc,
                       StepsToBranch(start.depth, maxLength_)};
+        StartLine();
         if (!LayFirstStep(stroke) || !LayStroke(stroke))
             return;
         // No depth on the way reaches the counter's end: every child steps |Length| - 1
@@ -70,6 +71,8 @@ public:
             LayChildren();
             return;
         }
+        if constexpr (kRecord)
+            recorder_->NoLines();
         while (NextLivingChild(stroke) && LayStroke(stroke)) {
         }
     }
@@ -217,12 +220,15 @@ private:
             int32_t c = PositionOnGrid<kClamp>(open->c + child.dc, width_);
             if (left_ < magnitude_) {
                 // The limit cuts this stroke within its straight run.
-                if (left_ > 0)
+                if (left_ > 0) {
+                    StartLine();
                     LayLine(r, c, child, value, left_);
+                }
                 drawn_ += static_cast<uint64_t>(left_);
                 left_ = 0;
                 return;
             }
+            StartLine();
             LayLine(r, c, child, value, magnitude_);
             left_ -= magnitude_;
             drawn_ += static_cast<uint64_t>(magnitude_ - 1);
@@ -251,14 +257,19 @@ private:
         const uint64_t lived = static_cast<uint64_t>(magnitude_) + 2u;
         uint64_t at = 0;
         unsigned living = 0;
+        uint64_t lineDraws[3];   // the draws before each child's line, for the record
         for (int k = 0; k < 3; ++k) {
             const uint64_t bit = (odd >> at) & 1u;
             living |= static_cast<unsigned>(bit) << k;
+            lineDraws[k] = drawn_ + at + 1u;
             at += 1u + bit * lived;
         }
         drawn_ += at;
         for (; living != 0; living &= living - 1u) {
-            const Direction d = children.dirs[std::countr_zero(living)];
+            const int k = std::countr_zero(living);
+            if constexpr (kRecord)
+                recorder_->Line(lineDraws[k]);
+            const Direction d = children.dirs[k];
             int32_t cr = PositionOnGrid<kClamp>(r + d.dr, height_);
             int32_t cc = PositionOnGrid<kClamp>(c + d.dc, width_);
             LayLine(cr, cc, d, value, magnitude_);
@@ -269,7 +280,7 @@ private:
     // Lays `count` (at least 1) cells from (r, c) on, one step in direction d apart, and
     // leaves (r, c) on the last. A line that stays on the grid is laid by stepping through
     // the cells; it can neither wrap nor meet an edge.
-    void LayLine(int32_t& r, int32_t& c, Direction d, float value, int64_t count)
+    [[gnu::always_inline]] void LayLine(int32_t& r, int32_t& c, Direction d, float value, int64_t count)
     {
         const int64_t span = count - 1;
         const int64_t lastR = r + span * d.dr;
@@ -298,9 +309,16 @@ private:
         return d + magnitude_ <= kMaxDepth ? magnitude_ - 1 : StepsToBranch(WrapAdd(d, 1), maxLength_);
     }
 
+    // The record's line starts here, after the draws made so far.
+    [[gnu::always_inline]] void StartLine()
+    {
+        if constexpr (kRecord)
+            recorder_->Line(drawn_);
+    }
+
     void Lay(int32_t r, int32_t c, float value) { LayAt(static_cast<std::ptrdiff_t>(r) * width_ + c, value); }
 
-    void LayAt(std::ptrdiff_t index, float value)
+    [[gnu::always_inline]] void LayAt(std::ptrdiff_t index, float value)
     {
         float& cell = cells_[index];
         cell = NormalizedValue<kCircular>(cell + value);

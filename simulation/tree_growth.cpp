@@ -1,5 +1,6 @@
 #include "tree_growth.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -22,10 +23,27 @@ float* WidenForTree(cWorm& worm, StrokeOptions options, int64_t limit)
 
 // Within a round no cell comes twice, so the loop runs without waiting on its own stores.
 template <bool kCircular>
-void Lay(float* cells, const TreeRecord& record)
+void Lay(float* cells, const TreeRecord::Visit* visit, const TreeRecord::Visit* end)
 {
-    for (const TreeRecord::Visit& visit : record.visits)
-        cells[visit.cell] = NormalizedValue<kCircular>(cells[visit.cell] + visit.value);
+    for (; visit != end; ++visit)
+        cells[visit->cell] = NormalizedValue<kCircular>(cells[visit->cell] + visit->value);
+}
+
+// The values the walk lays under `limit`: all of them, or the first ones of every round.
+template <bool kCircular>
+void Lay(float* cells, const TreeRecord& record, int64_t limit)
+{
+    const TreeRecord::Visit* const visits = record.visits.data();
+    if (limit >= record.laid) {
+        Lay<kCircular>(cells, visits, visits + record.visits.size());
+        return;
+    }
+    const uint32_t* const places = record.places.data();
+    for (std::size_t round = 0; round + 1 < record.roundStarts.size(); ++round) {
+        const uint32_t* const from = places + record.roundStarts[round];
+        const uint32_t* const end = std::lower_bound(from, places + record.roundStarts[round + 1], limit);
+        Lay<kCircular>(cells, visits + (from - places), visits + (end - places));
+    }
 }
 
 } // namespace
@@ -34,9 +52,9 @@ void LayRecord(cWorm& worm, const TreeRecord& record, StrokeOptions options, int
 {
     float* const cells = WidenForTree(worm, options, limit);
     if (options.circular)
-        Lay<true>(cells, record);
+        Lay<true>(cells, record, limit);
     else
-        Lay<false>(cells, record);
+        Lay<false>(cells, record, limit);
 }
 
 int64_t cWorm::Grow(const GrowthPass& pass, TreeTable& table, int64_t limit)
@@ -53,10 +71,13 @@ int64_t cWorm::Grow(const GrowthPass& pass, TreeTable& table, int64_t limit)
     const TreeRecord* record = tabled ? table.Find(params, start, limit) : nullptr;
     if (record != nullptr && record->replayable) {
         LayRecord(*this, *record, options, limit);
-        pass.random = RandomSource::AtState(record->draws.Apply(start));
-        return record->laid;
+        pass.random = RandomSource::AtState(record->DrawsUnder(limit).Apply(start));
+        return record->LaidUnder(limit);
     }
-    TreeRecorder* const recorder = tabled ? table.StartRecording(CellCount(), options.circular, record == nullptr) : nullptr;
+    // A start the table knows is a tree met again, though perhaps under another limit.
+    const int64_t lineLength = maxLength < 0 ? -int64_t{maxLength} : int64_t{maxLength};
+    TreeRecorder* const recorder = tabled ? table.StartRecording(CellCount(), options.circular, !table.Knows(start), lineLength)
+                                          : nullptr;
     // The direction's two draws, then the walk from the start cell.
     const int p = pass.random.NextRandom();
     const int q = pass.random.NextRandom();
@@ -95,8 +116,8 @@ int32_t LayHeldTrees(cWorm* worms, int32_t count, TreeTable& table, GrowthBudget
         } catch (const std::bad_alloc&) {
             break;   // the trees planned so far are laid
         }
-        state = record->draws.Apply(state);
-        planned.Spend(record->laid);
+        state = record->DrawsUnder(limit).Apply(state);
+        planned.Spend(record->LaidUnder(limit));
         work += static_cast<int64_t>(record->visits.size()) + 1;
     }
     const int32_t n = static_cast<int32_t>(held.size());

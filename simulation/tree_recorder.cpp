@@ -17,7 +17,7 @@ TreeRecorder::CellArray<T> TreeRecorder::ZeroedCells(int64_t cells)
     return array;
 }
 
-void TreeRecorder::Begin(int64_t cells, bool circular, int64_t maxVisits, int64_t maxTreeVisits)
+void TreeRecorder::Begin(int64_t cells, bool circular, int64_t maxBytes, int64_t maxTreeVisits, int64_t lineLength)
 {
     Forget();
     if (!circular && boundCells_ != cells) {
@@ -28,22 +28,91 @@ void TreeRecorder::Begin(int64_t cells, bool circular, int64_t maxVisits, int64_
     }
     cells_ = cells;
     circular_ = circular;
-    maxVisits_ = maxVisits;
+    maxBytes_ = maxBytes;
     visitsLeft_ = maxTreeVisits;
+    maxTreeVisits_ = maxTreeVisits;
+    lines_ = lineLength > 0;
+    lineLength_ = lineLength > 0 ? lineLength : 1;
+    lineCount_ = 0;
+    firstLine_ = 0;
+    nextLine_ = -1;   // the first lines take the cold path
+    lastDrawn_ = 0;
+    extra_.clear();
+    large_.clear();
+}
+
+void TreeRecorder::FirstLinesOrGrowth(int64_t place, uint64_t drawn)
+{
+    ++lineCount_;
+    if (lineCount_ == 1) {
+        // The first line starts the tree, before any draw of the walk.
+        lines_ = place == 0 && drawn == 0;
+        nextLine_ = -1;
+        return;
+    }
+    if (lineCount_ == 2) {
+        firstLine_ = place;
+        nextLine_ = place;
+    }
+    // Places beyond a record's, or lines beyond the room: no record of the first values.
+    const int64_t lines = static_cast<int64_t>(extra_.size());
+    const int64_t room = (maxBytes_ - kBytesPerVisit * static_cast<int64_t>(visits_.size())) / kBytesPerLine;
+    if (place != nextLine_ || place >= int64_t{UINT32_MAX} || lines >= room) {
+        lines_ = false;
+        return;
+    }
+    if (extra_.size() == extra_.capacity()) {
+        try {
+            const int64_t wanted = std::min(std::max<int64_t>(4000, 2 * lines), room);
+            extra_.reserve(static_cast<std::size_t>(wanted));
+        } catch (const std::bad_alloc&) {
+            lines_ = false;
+            return;
+        }
+    }
+    AddLine(place, drawn, lineCount_ == 2 ? place : lineLength_);
+}
+
+std::vector<uint64_t> TreeRecorder::SumsOfLines() const
+{
+    std::vector<uint64_t> sums;
+    sums.reserve(extra_.size() / LineDraws::kSumEvery + 1);
+    uint64_t sum = 0;
+    auto large = large_.begin();
+    for (std::size_t i = 0; i < extra_.size(); ++i) {
+        if (i % LineDraws::kSumEvery == 0)
+            sums.push_back(sum);
+        sum += extra_[i] != LineDraws::kLarge ? extra_[i] : (large++)->second;
+    }
+    return sums;
+}
+
+void TreeRecorder::AddLarge(uint64_t extra)
+{
+    try {
+        large_.push_back({extra_.size(), extra});
+        extra_.push_back(LineDraws::kLarge);
+    } catch (const std::bad_alloc&) {
+        // The walk goes on; the record does without its lines.
+        lines_ = false;
+    }
 }
 
 bool TreeRecorder::MakeRoom()
 {
     const int64_t size = static_cast<int64_t>(visits_.size());
-    const int64_t wanted = std::min(std::max<int64_t>(4096, 2 * size), maxVisits_);
+    const int64_t lines = lines_ ? static_cast<int64_t>(extra_.size()) : 0;
+    const int64_t wanted = std::min(std::max<int64_t>(4096, 2 * size), (maxBytes_ - kBytesPerLine * lines) / kBytesPerVisit);
     if (wanted <= size) {
         visitsLeft_ = kGivenUp;
+        lines_ = false;
         return false;
     }
     try {
         visits_.reserve(static_cast<std::size_t>(wanted));
     } catch (const std::bad_alloc&) {
         visitsLeft_ = kGivenUp;
+        lines_ = false;
         return false;
     }
     return true;
@@ -90,15 +159,41 @@ void TreeRecorder::Finish(TreeRecord& record)
     }
     for (const Logged& v : visits_)
         counts_[v.index] = 0;
+    // The lines are kept where they take no more room than the visits: a tree of many
+    // values on few cells (most cut trees) serves its own limit only.
+    const bool prefixes = lines_ && Place() <= int64_t{UINT32_MAX} && extra_.size() <= 8 * visits_.size();
+    if (prefixes) {
+        record.roundStarts = rounds;
+        record.roundStarts.push_back(sum);
+        record.places.resize(visits_.size());
+        std::vector<uint64_t> sums = SumsOfLines();
+        record.lineDraws = {firstLine_, lineLength_, std::move(extra_), std::move(sums), std::move(large_)};
+        record.lineDraws.extra.shrink_to_fit();
+    }
     record.visits.resize(visits_.size());
-    for (const Logged& v : visits_)
-        record.visits[rounds[counts_[v.index]++]++] = {v.index, v.value};
+    for (const Logged& v : visits_) {
+        const uint32_t at = rounds[counts_[v.index]++]++;
+        record.visits[at] = {v.index, v.value};
+        if (prefixes)
+            record.places[at] = v.place;
+    }
     for (const Logged& v : visits_)
         counts_[v.index] = 0;
     record.replayable = true;
+    record.prefixes = prefixes;
+}
+
+void TreeRecorder::Release()
+{
+    Forget();
+    // Swapped with empty ones: assigning {} would keep the capacity.
+    std::vector<Logged>().swap(visits_);
+    std::vector<uint8_t>().swap(extra_);
+    std::vector<std::pair<uint64_t, uint64_t>>().swap(large_);
 }
 
 uint64_t TreeRecorder::Bytes() const
 {
-    return static_cast<uint64_t>(boundCells_ + countCells_) * sizeof(uint32_t) + visits_.capacity() * sizeof(Logged);
+    return CellBytes() + visits_.capacity() * sizeof(Logged)
+           + extra_.capacity() + large_.capacity() * sizeof(large_[0]);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "simulation/tree_table.h"
@@ -18,15 +19,35 @@
 
 class TreeRecorder {
 public:
-    // A new tree on a grid of `cells` cells, keeping at most `maxVisits` visits and taking
-    // at most `maxTreeVisits` visits in all: past either the record is given up. Raises
-    // std::bad_alloc.
-    void Begin(int64_t cells, bool circular, int64_t maxVisits, int64_t maxTreeVisits);
+    // A new tree on a grid of `cells` cells, keeping visits and lines (after the first of
+    // `lineLength` values each) for a record of at most `maxBytes` (log and record), and
+    // taking at most `maxTreeVisits` visits in all: past either the record is given up
+    // (past the bytes, first its lines). Raises std::bad_alloc.
+    void Begin(int64_t cells, bool circular, int64_t maxBytes, int64_t maxTreeVisits, int64_t lineLength);
 
-    void Visit(int64_t index, float value)
+    // Bytes a visit and a line take, in the log and in the record made of it.
+    static constexpr int64_t kBytesPerVisit = 12 + 12;
+    static constexpr int64_t kBytesPerLine = 3;
+
+    // The walk starts a line, having made `drawn` draws.
+    [[gnu::always_inline]] void Line(uint64_t drawn)
     {
-        if (--visitsLeft_ < 0)
+        if (!lines_)
             return;
+        const int64_t place = Place();
+        if (place != nextLine_ || extra_.size() == extra_.capacity())
+            return FirstLinesOrGrowth(place, drawn);
+        AddLine(place, drawn, lineLength_);
+    }
+    // The walk lays lines of other lengths: no record of its first values.
+    void NoLines() { lines_ = false; }
+
+    [[gnu::always_inline]] void Visit(int64_t index, float value)
+    {
+        if (--visitsLeft_ < 0) {
+            lines_ = false;   // no record: its lines are not needed either
+            return;
+        }
         if (!circular_) {
             uint32_t& stored = bounds_[index];
             const float bound = Bound(stored);
@@ -38,7 +59,7 @@ public:
         } else if (!Room()) {
             return;
         }
-        visits_.push_back({static_cast<uint32_t>(index), value});
+        visits_.push_back({static_cast<uint32_t>(index), value, static_cast<uint32_t>(Place() - 1)});
     }
 
     // Whether every visit that matters was taken down.
@@ -46,14 +67,37 @@ public:
     // The visits taken down, in rounds (each cell's in their order), into `record`.
     // Raises std::bad_alloc.
     void Finish(TreeRecord& record);
-    // The bytes the recorder holds between trees.
+    // Hands its log back to the system, for room the records need.
+    void Release();
+    // The bytes the recorder holds between trees, and those of them kept per cell.
     uint64_t Bytes() const;
+    uint64_t CellBytes() const { return static_cast<uint64_t>(boundCells_ + countCells_) * sizeof(uint32_t); }
 
 private:
     struct Logged {
         uint32_t index;
         float value;
+        uint32_t place;   // among all the values laid
     };
+
+    // Values laid so far.
+    int64_t Place() const { return maxTreeVisits_ - visitsLeft_; }
+    // A line after one of `previous` values. The room of extra_ is made beforehand
+    // (FirstLinesOrGrowth): nothing here allocates but a large count of draws.
+    [[gnu::always_inline]] void AddLine(int64_t place, uint64_t drawn, int64_t previous)
+    {
+        const uint64_t extra = drawn - lastDrawn_ - static_cast<uint64_t>(previous);
+        lastDrawn_ = drawn;
+        nextLine_ = place + lineLength_;
+        if (extra >= LineDraws::kLarge)
+            AddLarge(extra);
+        else
+            extra_.push_back(static_cast<uint8_t>(extra));
+    }
+    [[gnu::noinline, gnu::cold]] void FirstLinesOrGrowth(int64_t place, uint64_t drawn);
+    [[gnu::noinline, gnu::cold]] void AddLarge(uint64_t extra);
+    // The sums of extra_ every LineDraws::kSumEvery lines. Raises std::bad_alloc.
+    std::vector<uint64_t> SumsOfLines() const;
 
     // Per-cell arrays that start as zero bits from calloc: the pages of cells no tree
     // visits are never touched (fresh memory comes zeroed), where filling them took a
@@ -88,7 +132,18 @@ private:
     int64_t boundCells_ = 0;       // the cells bounds_ holds
     int64_t countCells_ = 0;       // the cells counts_ holds
     int64_t cells_ = 0;
-    int64_t maxVisits_ = 0;
+    int64_t maxBytes_ = 0;
     bool circular_ = false;
     int64_t visitsLeft_ = 0;   // below 0 once the record is given up
+    int64_t maxTreeVisits_ = 0;
+
+    // The lines: the draws between them (see LineDraws).
+    bool lines_ = false;       // the lines are taken down
+    int64_t lineLength_ = 1;
+    int64_t lineCount_ = 0;    // lines started
+    int64_t firstLine_ = 0;
+    int64_t nextLine_ = 0;     // where the next line starts
+    uint64_t lastDrawn_ = 0;   // the draws before it
+    std::vector<uint8_t> extra_;
+    std::vector<std::pair<uint64_t, uint64_t>> large_;
 };

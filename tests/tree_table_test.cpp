@@ -170,6 +170,75 @@ TEST_F(TreeTableTest, OneStartUnderOtherLimits)
     }
 }
 
+// A record keeps the order of its visits: a tree met again under a smaller limit, grown
+// whole or cut before, is laid from it, cut where the walk under that limit ends.
+TEST_F(TreeTableTest, ShorterLimitsAreLaidFromTheRecord)
+{
+    struct Start {
+        const char* side;
+        const char* rcRange;
+        int64_t budget;
+    };
+    for (const Start& c : {Start{"5", "0.92", 3000000}, Start{"9", "1", 30000}}) {
+        CountingSurface tableSurface, plainSurface;
+        const DanceFields fields{"1", c.side, "5", c.rcRange};
+        const uint32_t built = random.State();
+        auto table = BuildDance(fields, tableSurface);
+        random = RandomSource::AtState(built);
+        auto plain = BuildDance(fields, plainSurface);
+        const uint32_t start = random.State();
+        const TreeParams params = TreeParamsOf(table->worms[0], options.boundaries, options.circular);
+        std::vector<int64_t> budgets{c.budget};
+        for (int time = 0; time < 8; ++time) {
+            const int64_t budget = budgets.back();
+            const std::string at = std::string(c.rcRange) + ", budget " + std::to_string(budget);
+            if (time > 0) {
+                const TreeRecord* record = table->treeTable.Peek(params, start, budget);
+                ASSERT_TRUE(record != nullptr && record->replayable) << at;
+            }
+            Fade(*table);
+            Fade(*plain);
+            random = RandomSource::AtState(start);
+            table->NextGeneration(Pass(), budget);
+            const uint32_t after = random.State();
+            random = RandomSource::AtState(start);
+            OnDeepStack([&] { reference::Generation({random, options}, *plain, budget); });
+            EXPECT_EQ(random.State(), after) << at;
+            ExpectSameCells(*table, *plain, at);
+            if (HasFatalFailure())
+                return;
+            // Then limits that cut the tree: one value short of it, inside its lines and at
+            // their ends, down to none.
+            const TreeRecord* record = table->treeTable.Peek(params, start, c.budget);
+            ASSERT_NE(record, nullptr) << at;
+            const int64_t laid = record->laid;
+            const int64_t next[] = {laid - 1, laid / 2, laid / 2 - 1, 1000, 17, 5, 1, 0};
+            budgets.push_back(next[time]);
+        }
+    }
+}
+
+// The draws before a value: its place plus the extra draws of the lines before its own,
+// a count too large for a byte taken from the side table, and the sums kept every 64 lines.
+TEST(LineDrawsTest, DrawsBeforeAPlace)
+{
+    LineDraws lines;
+    lines.firstLine = 3;
+    lines.lineLength = 5;
+    lines.extra.assign(130, 1);
+    lines.extra[1] = LineDraws::kLarge;
+    lines.large = {{1, 300}};
+    lines.sums = {0, 1 + 300 + 62, 1 + 300 + 126};
+    // Line 0 holds places 0 .. 2, line k > 0 places 3 + 5 (k - 1) on; the last line goes on.
+    const struct {
+        int64_t place;
+        uint64_t draws;
+    } cases[] = {{0, 0}, {2, 2}, {3, 4}, {7, 8}, {8, 8 + 301}, {13, 13 + 302}, {3 + 64 * 5, 3 + 64 * 5 + 364},
+                 {3 + 65 * 5 + 4, 3 + 65 * 5 + 4 + 365}, {3 + 130 * 5 + 2, 3 + 130 * 5 + 2 + 429}};
+    for (const auto& c : cases)
+        EXPECT_EQ(lines.Before(c.place), c.draws) << "place " << c.place;
+}
+
 // Trees the table holds are laid side by side, each on its own grid: on any number of
 // threads, split as finely as the trees allow, the cells and draws of index order.
 TEST_F(TreeTableTest, TreesSideBySideAsInIndexOrder)
