@@ -223,7 +223,8 @@ void RecordTest::otherFormatsAreRefused()
     ChooseFile(path);
     form->pictureActions->record->trigger();
     QVERIFY(!Recorder().Recording());
-    QCOMPARE(BoxText(), QStringLiteral("Cannot record to '%1': the window records animated WebP (.webp) only.").arg(path));
+    QCOMPARE(BoxText(),
+             QStringLiteral("Cannot record to '%1': the window records animated WebP (.webp) only.").arg(path));
     QVERIFY(!QFileInfo::exists(path));
 }
 

@@ -182,8 +182,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     eFadeFactor->setToolTip(Takes(QStringLiteral("A number (default %1; 0 fades nothing)"), kDefaults.fadeFactor));
     Image1->setAccessibleName(QStringLiteral("Picture"));
     Image1->setAccessibleDescription(
-        QStringLiteral("The dance. Its menu (right click, the Menu key or Shift+F10) saves or copies it; F11 or a "
-                       "double click shows it on the whole screen."));
+        QStringLiteral("The dance. Its menu (right click, the Menu key or Shift+F10) saves, copies or records it; "
+                       "F11 or a double click shows it on the whole screen."));
 
     chaosTimer = new TTimer(this);
     chaosTimer->SetEnabled(false);
