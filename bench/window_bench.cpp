@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <QEventLoop>
@@ -26,6 +27,7 @@
 #include "platform/error_message.h"
 #include "simulation/random_source.h"
 #include "ui/Unit1.h"
+#include "ui/picture_recorder.h"
 #include "ui/error_box.h"
 #include "ui/error_display.h"
 #include "ui/timage.h"
@@ -131,6 +133,45 @@ void BM_WindowTick(benchmark::State& state)
     Label(state);
 }
 BENCHMARK(BM_WindowTick)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+// The same tick while the window records (ui/picture_recorder.h): what recording costs
+// the window is the difference to BM_WindowTick, the picture's copy handed to the recorder
+// thread; the encoding runs beside it on that thread. "left out/tick" counts the pictures
+// the encoder was too far behind to take.
+void BM_WindowTickRecording(benchmark::State& state)
+{
+    auto form = LaidWindow(state, static_cast<int>(state.range(0)));
+    if (!form)
+        return;
+    if (!ShowExposed(*form)) {
+        state.SkipWithError("the window was never exposed");
+        return;
+    }
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("bench.webp"));
+    form->recorder->chooseFile = [path](QWidget*, const QString&) { return path; };
+    form->recorder->Toggle();
+    if (!form->recorder->Recording()) {
+        state.SkipWithError("recording did not start");
+        return;
+    }
+    for (int i = 0; i < 20; ++i) {
+        form->chaosTimerTimer();
+        form->Settle();
+        QCoreApplication::processEvents();
+    }
+    const int leftOutBefore = form->recorder->LeftOut();
+    for (auto _ : state) {
+        form->chaosTimerTimer();
+        form->Settle();
+        QCoreApplication::processEvents();
+    }
+    state.counters["left out/tick"] = static_cast<double>(form->recorder->LeftOut() - leftOutBefore) /
+                                      static_cast<double>(state.iterations());
+    form->recorder->Toggle();
+    Label(state);
+}
+BENCHMARK(BM_WindowTickRecording)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
 // The repaint alone, the picture unchanged: what the window adds to a tick, measured
 // directly rather than as a difference.

@@ -438,8 +438,8 @@ void SaveTest::contextMenuHoldsSaveThenCopy_data()
     QTest::newRow("after Lines") << true;
 }
 
-// A right click on the picture, the way the system delivers it, opens the menu, in the
-// window's face; choosing "Copy picture" there copies.
+// A right click on the picture, the way the system delivers it, opens the menu (Save, Copy,
+// Record), in the window's face; choosing "Copy picture" there copies.
 void SaveTest::contextMenuHoldsSaveThenCopy()
 {
     QFETCH(bool, painted);
@@ -464,8 +464,9 @@ void SaveTest::contextMenuHoldsSaveThenCopy()
     QTRY_VERIFY_WITH_TIMEOUT(menu.ran, 10000);
     QTRY_VERIFY(!Popup());
 
-    QCOMPARE(texts, QStringList({QStringLiteral("Save picture\u2026"), QStringLiteral("Copy picture")}));
-    QCOMPARE(enabled, QList<bool>({painted, painted}));
+    QCOMPARE(texts, QStringList({QStringLiteral("Save picture\u2026"), QStringLiteral("Copy picture"),
+                                 QStringLiteral("Record\u2026")}));
+    QCOMPARE(enabled, QList<bool>({painted, painted, painted}));
     // In the window's face, as the captions are.
     QCOMPARE(QFontInfo(face).family(), QFontInfo(form->font()).family());
     QCOMPARE(QFontInfo(face).pixelSize(), QFontInfo(form->font()).pixelSize());
@@ -526,7 +527,8 @@ void SaveTest::menuKeysOpenThePicturesMenuWhereTheFocusHasNone()
     }
     QTRY_VERIFY_WITH_TIMEOUT(menu.ran, 10000);
     QTRY_VERIFY(!Popup());
-    const bool pictures = texts == QStringList({QStringLiteral("Save picture…"), QStringLiteral("Copy picture")});
+    const bool pictures = texts == QStringList({QStringLiteral("Save picture…"), QStringLiteral("Copy picture"),
+                                                QStringLiteral("Record…")});
     QVERIFY2(pictures == picture, qPrintable(texts.join(", ")));
     if (picture)
         QCOMPARE(at, shown->mapToGlobal(shown->rect().center()));

@@ -9,8 +9,10 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <limits>
 
+#include "picture_files/webp_animation.h"
 #include "platform/convert.h"
 #include "platform/worker_threads.h"
 #include "simulation/defaults.h"
@@ -19,6 +21,7 @@
 #include "ui/error_display.h"
 #include "ui/full_screen.h"
 #include "ui/picture_actions.h"
+#include "ui/picture_recorder.h"
 #include "ui/thread_wake_up.h"
 #include "ui/timage.h"
 #include "ui/ttimer.h"
@@ -102,6 +105,15 @@ FullScreen::Cells CellsCover(const cWormDance* dance)
     return {{dance->rows * dance->side, dance->cols * dance->side}, dance->side};
 }
 
+// How long each recorded picture shows: the timer's period, as the renderer's frames show
+// for Interval; where the timer paints once (Interval 0), the default Interval's.
+int FrameMilliseconds(uint32_t interval)
+{
+    if (interval == 0)
+        return StrToInt(kDefaults.interval);
+    return static_cast<int>(std::min<uint32_t>(interval, WebpAnimation::kLongestFrame));
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent) : QWidget(parent)
@@ -144,6 +156,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     eFadeFactor = Field(kDefaults.fadeFactor, client, 832, 320);
     CBCircular = Place(new QCheckBox(QStringLiteral("Circular"), client), 832, 416, 81, 17);
     CBSingle = Place(new QCheckBox(QStringLiteral("1 run"), client), 832, 392, 57, 17);
+    // Below the picture, outside it, so that it never enters a recording.
+    recordingLabel = Caption(QStringLiteral("Recording"), client, 16, 572);
     clientArea = new ClientArea(this, client, QSize(kClientWidth, kClientHeight),
                                 QSize(kOuterWidth - kClientWidth, kOuterHeight - kClientHeight));
     // Return presses the button when it has the focus, as Space does.
@@ -168,8 +182,8 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     eFadeFactor->setToolTip(Takes(QStringLiteral("A number (default %1; 0 fades nothing)"), kDefaults.fadeFactor));
     Image1->setAccessibleName(QStringLiteral("Picture"));
     Image1->setAccessibleDescription(
-        QStringLiteral("The dance. Its menu (right click, the Menu key or Shift+F10) saves or copies it; F11 or a "
-                       "double click shows it on the whole screen."));
+        QStringLiteral("The dance. Its menu (right click, the Menu key or Shift+F10) saves, copies or records it; "
+                       "F11 or a double click shows it on the whole screen."));
 
     chaosTimer = new TTimer(this);
     chaosTimer->SetEnabled(false);
@@ -186,6 +200,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     pictureActions = new PictureActions(Image1, this);
+    // Each recorded picture shows for the timer's period, as the renderer's frames do.
+    recorder = new PictureRecorder(Image1, pictureActions, recordingLabel,
+                                   [this] { return FrameMilliseconds(chaosTimer->Interval()); },
+                                   this);
     fullScreen = new FullScreen(
         Image1, this, pictureActions, [this] { return CellsCover(wormDance()); },
         [this] {

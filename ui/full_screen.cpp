@@ -29,6 +29,7 @@ FullScreen::FullScreen(TImage* image, QWidget* window, PictureActions* actions, 
     view->setAccessibleName(QStringLiteral("Picture"));
     view->addAction(actions->save);
     view->addAction(actions->copy);
+    view->addAction(actions->record);
     actions->AddMenuTo(view);
 
     toggle->setShortcut(QKeySequence(Qt::Key_F11));

@@ -26,15 +26,17 @@
 namespace {
 
 const QString kDefaultName = QStringLiteral("wormdance.png");
-const QString kSuffix = QStringLiteral("png");
 
 // Qt's save dialog adds its default suffix to every name typed without one, an existing
 // file's or a device's too (/dev/full became /dev/full.png). This one adds it to a new
 // name only: a name that exists is the user's own choice, used as given once the replace
 // question is answered, and refused by the writer where it cannot be written.
-class PngSaveDialog : public QFileDialog {
+class SaveDialog : public QFileDialog {
 public:
-    using QFileDialog::QFileDialog;
+    SaveDialog(QWidget* parent, const QString& title, const QString& suffix)
+        : QFileDialog(parent, title), suffix_(suffix)
+    {
+    }
 
 protected:
     void accept() override
@@ -42,18 +44,25 @@ protected:
         setDefaultSuffix(QString());
         const QStringList typed = selectedFiles();
         const bool given = !typed.isEmpty() && QFileInfo::exists(typed.first());
-        setDefaultSuffix(given ? QString() : kSuffix);
+        setDefaultSuffix(given ? QString() : suffix_);
         QFileDialog::accept();
         // For the next name, where the dialog stays open (the replace question answered No).
-        setDefaultSuffix(kSuffix);
+        setDefaultSuffix(suffix_);
     }
+
+private:
+    const QString suffix_;
 };
 
-QString StartFolder()
+} // namespace
+
+QString PictureActions::StartFolder()
 {
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
 }
+
+namespace {
 
 [[noreturn]] void CannotSave(const QString& path, const QString& reason)
 {
@@ -112,6 +121,7 @@ PictureActions::PictureActions(TImage* image, QWidget* window)
     : QObject(window),
       save(new QAction(QStringLiteral("Save picture\u2026"), this)),
       copy(new QAction(QStringLiteral("Copy picture"), this)),
+      record(new QAction(QStringLiteral("Record\u2026"), this)),
       image_(image),
       window_(window),
       over_(window),
@@ -119,7 +129,8 @@ PictureActions::PictureActions(TImage* image, QWidget* window)
 {
     save->setShortcut(QKeySequence::Save);
     copy->setShortcut(QKeySequence::Copy);
-    for (QAction* action : {save, copy}) {
+    record->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
+    for (QAction* action : {save, copy, record}) {
         // A window shortcut loses to a focused widget that claims the key for itself, as a
         // line edit does Ctrl+C: there it copies the field's text, as it would anywhere.
         action->setShortcutContext(Qt::WindowShortcut);
@@ -149,7 +160,7 @@ void PictureActions::ShowMenu(QWidget* widget, const QPoint& at)
     // parent's: this one is given the window's, as the captions beside it have.
     QMenu menu(widget);
     menu.setFont(window_->font());
-    menu.addActions({save, copy});
+    menu.addActions({save, copy, record});
     menu.exec(widget->mapToGlobal(at));
 }
 
@@ -157,6 +168,7 @@ void PictureActions::Enable()
 {
     save->setEnabled(true);
     copy->setEnabled(true);
+    record->setEnabled(true);
 }
 
 void PictureActions::Save()
@@ -182,14 +194,21 @@ void PictureActions::Copy()
 
 QString PictureActions::AskWithDialog(QWidget* parent, const QString& suggested)
 {
-    PngSaveDialog dialog(parent, QStringLiteral("Save picture"));
+    return AskForFile(parent, suggested, QStringLiteral("Save picture"), QStringLiteral("PNG pictures (*.png)"),
+                      QStringLiteral("png"));
+}
+
+QString PictureActions::AskForFile(QWidget* parent, const QString& suggested, const QString& title,
+                                   const QString& filter, const QString& suffix)
+{
+    SaveDialog dialog(parent, title, suffix);
     // Qt's own dialog, not the desktop's: it adds the default suffix before it checks for
     // an existing file, so the replace question is asked for the name actually written.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("PNG pictures (*.png)"));
-    dialog.setDefaultSuffix(kSuffix);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(suffix);
     const QFileInfo start(suggested);
     dialog.setDirectory(start.absolutePath());
     dialog.selectFile(start.fileName());

@@ -38,6 +38,7 @@ class QLineEdit;
 class QPushButton;
 class FullScreen;
 class PictureActions;
+class PictureRecorder;
 class TImage;
 class TTimer;
 
@@ -110,6 +111,9 @@ public:
 
     // Saving and copying the picture: its context menu, Ctrl+S and Ctrl+C.
     PictureActions* pictureActions;
+    // Recording what the picture shows: Ctrl+R, and its state beside the picture.
+    PictureRecorder* recorder;
+    QLabel* recordingLabel;
     // The picture alone on the whole screen: F11, or a double click on the picture.
     FullScreen* fullScreen;
 

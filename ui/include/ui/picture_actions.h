@@ -4,7 +4,8 @@
 // menu and answer Ctrl+S and Ctrl+C anywhere in the window, except that Ctrl+C in a text
 // field stays the field's own copy of its text. The menu opens with a right click on the
 // picture, and with the Menu key or Shift+F10 anywhere in its window but in a text field,
-// which opens its own. They are disabled until the picture has first been painted.
+// which opens its own. They are disabled until the picture has first been painted. The
+// menu holds "Record…" (Ctrl+R) too, which PictureRecorder carries out.
 
 #include <QObject>
 #include <QString>
@@ -34,6 +35,7 @@ public:
     void Copy();
     // The window the save dialog and the error boxes open over (the main window at first).
     void OpenOver(QWidget* window) { over_ = window; }
+    QWidget* Over() const { return over_; }
     // The picture's context menu, in the window's face, on another widget that shows it,
     // and on the Menu key and Shift+F10 in that widget's window.
     void AddMenuTo(QWidget* widget);
@@ -42,11 +44,18 @@ public:
     // typed without a suffix (a name that exists is used as given) and asks before
     // replacing the file of the final name.
     static QString AskWithDialog(QWidget* parent, const QString& suggested);
+    // Qt's own save dialog for files of `suffix` (added to a new name typed without one).
+    static QString AskForFile(QWidget* parent, const QString& suggested, const QString& title, const QString& filter,
+                              const QString& suffix);
+    // Where a dialog starts first: the user's pictures folder, or the home folder.
+    static QString StartFolder();
     // Writes the picture as an 8-bit RGB PNG, whole or not at all.
     static void WritePng(const QImage& picture, const QString& path);
 
     QAction* const save;
     QAction* const copy;
+    // Starts and ends a recording (ui/picture_recorder.h).
+    QAction* const record;
     // Replaceable, so tests can answer in place of the user.
     ChooseFile chooseFile = &PictureActions::AskWithDialog;
 
