@@ -50,6 +50,9 @@ PICTURES = [
     # 553 is not a multiple of 6: the strips at the right and bottom stay white.
     ("pixel-size=6&length=-4&fade=2&wormhate=1&seed=0&ticks=10",
      ["--pixel-size", "6", "--length", "-4", "--fade", "2", "--wormhate", "--seed", "0", "--ticks", "10"]),
+    # An oblong picture: the grid covers it as the renderer's does.
+    ("size=301x200&pixel-size=4&worms=2&seed=9&ticks=8",
+     ["--size", "301x200", "--pixel-size", "4", "--worms", "2", "--seed", "9", "--ticks", "8"]),
     ("worms=4&last-val=1.05&interval=0&seed=4294967295&ticks=5",
      ["--worms", "4", "--last-val", "1.05", "--interval", "0", "--seed", "4294967295", "--ticks", "5"]),
 ]
@@ -221,12 +224,12 @@ def check_hostile_link(page):
     """A hostile fragment is never HTML: its text meets the field's own error, the rest is
     left out with a note."""
     text = "<img src=x onerror=alert(1)>"
-    page.open("worms=%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E&bogus=1&seed=-5&ticks=99999999&white=yes")
+    page.open("worms=%3Cimg%20src%3Dx%20onerror%3Dalert(1)%3E&bogus=1&seed=-5&ticks=99999999&white=yes&size=0x5")
     assert page.field("worms").get_attribute("value") == text
     assert page.error_box() == ["wormdance", f"'{text}' is not a valid integer value."], page.error_box()
     assert page.js("return document.querySelectorAll('img').length") == 0
     note = page.js("return document.getElementById('note').textContent")
-    for name in ("bogus", "seed", "ticks", "white"):
+    for name in ("bogus", "seed", "ticks", "white", "size"):
         assert f'"{name}"' in note, note
 
 

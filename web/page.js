@@ -13,11 +13,14 @@ const LIVE = ["fade", "circular", "white", "boundaries", "wormhate"];
 // A link's ticks beyond this are refused: the page would stand still working them out.
 const MOST_LINK_TICKS = 100000;
 const FIRST_SEED = 1;   // the program's own start
+const LARGEST_SIDE = 8192;   // a link's picture is at most this wide and high
 const LONGEST_WAIT = 2 ** 30;   // milliseconds; setTimeout takes no more than 2^31 - 1
 
 const core = await WormdanceCore();
 const form = document.getElementById("fields");
 const canvas = document.getElementById("dance");
+// The window's square picture, as the page is built with it, unless a link gives a size.
+const EDGE = canvas.width;
 const picture = document.getElementById("picture");
 const errorBox = document.getElementById("error-box");
 const note = document.getElementById("note");
@@ -184,6 +187,7 @@ function linkOf(shown) {
         if (shown[name] !== field(name).defaultValue) parts.push(`${name}=${encodeURIComponent(shown[name])}`);
     }
     for (const name of Object.keys(BOXES)) if (shown[name]) parts.push(`${name}=1`);
+    if (canvas.width !== EDGE || canvas.height !== EDGE) parts.push(`size=${canvas.width}x${canvas.height}`);
     parts.push(`seed=${state.seed}`);
     if (picturesRepeat() && state.ticks > 0) parts.push(`ticks=${state.ticks}`);
     return `${location.href.split("#")[0]}#${parts.join("&")}`;
@@ -197,6 +201,7 @@ function commandOf(shown) {
         if (shown[name] !== field(name).defaultValue) words.push(`--${name}`, shellWord(shown[name]));
     }
     for (const name of ["circular", "white", "boundaries", "wormhate"]) if (shown[name]) words.push(`--${name}`);
+    if (canvas.width !== EDGE || canvas.height !== EDGE) words.push("--size", `${canvas.width}x${canvas.height}`);
     if (state.seed !== FIRST_SEED) words.push("--seed", String(state.seed));
     if (picturesRepeat() && state.ticks > 0) words.push("--ticks", String(state.ticks));
     words.push("dance.png");
@@ -231,6 +236,7 @@ function readLink(fragment) {
     const values = {};
     let seed = FIRST_SEED;
     let ticks = null;
+    let size = [EDGE, EDGE];
     for (const [name, value] of params) {
         if (TEXTS.includes(name)) {
             values[name] = value;
@@ -238,13 +244,16 @@ function readLink(fragment) {
             values[name] = value === "1";
         } else if (name === "seed" && /^[0-9]{1,10}$/.test(value) && Number(value) <= 0xFFFFFFFF) {
             seed = Number(value);
+        } else if (name === "size" && /^[0-9]{1,4}x[0-9]{1,4}$/.test(value) &&
+                   value.split("x").every((side) => Number(side) >= 1 && Number(side) <= LARGEST_SIDE)) {
+            size = value.split("x").map(Number);
         } else if (name === "ticks" && /^[0-9]{1,6}$/.test(value) && Number(value) <= MOST_LINK_TICKS) {
             ticks = Number(value);
         } else {
             ignored.push(name);
         }
     }
-    return { values, seed, ticks, ignored };
+    return { values, seed, ticks, size, ignored };
 }
 
 function openLink() {
@@ -253,6 +262,8 @@ function openLink() {
     const link = readLink(fragment);
     for (const name of TEXTS) field(name).value = name in link.values ? link.values[name] : field(name).defaultValue;
     for (const name of Object.keys(BOXES)) field(name).checked = link.values[name] === true;
+    [canvas.width, canvas.height] = link.size;
+    fitPicture();
     startDance(link.seed);
     say(link.ignored.length ? `Left out of the link: ${link.ignored.map((name) => JSON.stringify(name)).join(", ")}.` : "");
     if (!lines() || link.ticks === null) return;
