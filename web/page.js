@@ -259,6 +259,7 @@ function readLink(fragment) {
 function openLink() {
     const fragment = location.hash.replace(/^#/, "");
     if (fragment === "") return;
+    const started = performance.now();
     const link = readLink(fragment);
     for (const name of TEXTS) field(name).value = name in link.values ? link.values[name] : field(name).defaultValue;
     for (const name of Object.keys(BOXES)) field(name).checked = link.values[name] === true;
@@ -266,16 +267,18 @@ function openLink() {
     fitPicture();
     startDance(link.seed);
     say(link.ignored.length ? `Left out of the link: ${link.ignored.map((name) => JSON.stringify(name)).join(", ")}.` : "");
-    if (!lines() || link.ticks === null) return;
-    setTimer(0, false);
-    if (link.ticks === 0) return;
-    if (core._wd_ticks(state.dance, boxBits(), link.ticks)) {
-        state.ticks = link.ticks;
-        draw();
-    } else {
-        tickFailed(lastError());
+    if (lines() && link.ticks !== null) {
+        setTimer(0, false);
+        if (link.ticks > 0 && core._wd_ticks(state.dance, boxBits(), link.ticks)) {
+            state.ticks = link.ticks;
+            draw();
+        } else if (link.ticks > 0) {
+            tickFailed(lastError());
+        }
+        showLink();
     }
-    showLink();
+    // What the link's Lines and ticks took, for the benchmark (bench/web_page_bench.py).
+    document.body.dataset.linkMilliseconds = String(performance.now() - started);
 }
 
 // A fresh dance session: its sequence seeded, no dance, the timer as at start-up.
