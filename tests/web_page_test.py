@@ -233,6 +233,37 @@ def check_hostile_link(page):
         assert f'"{name}"' in note, note
 
 
+def check_save_and_keys(page, folder):
+    """Return in a field presses Lines; Ctrl+S saves the canvas's own pixels as a PNG."""
+    page.open()
+    # The download is caught as the page hands it over: its blob and its file name.
+    page.js("""window.saved = null;
+               const blobs = new Map();
+               const made = URL.createObjectURL;
+               URL.createObjectURL = (blob) => { const url = made(blob); blobs.set(url, blob); return url; };
+               HTMLAnchorElement.prototype.click = function () {
+                   const name = this.download;
+                   blobs.get(this.href).arrayBuffer().then((bytes) => {
+                       let text = "";
+                       for (const byte of new Uint8Array(bytes)) text += String.fromCharCode(byte);
+                       window.saved = [name, btoa(text)];
+                   });
+               };""")
+    type_into(page, "worms", "2")
+    page.field("one-run").click()
+    page.field("worms").send_keys("\ue007")   # Return
+    shown, _ = page.canvas()
+    assert differences(shown, rendered(["--worms", "2"], folder)) is None, "Return did not press Lines"
+    page.field("worms").send_keys("\ue009s")   # Ctrl+S
+    name, png = page.until(lambda d: d.execute_script("return window.saved"))
+    assert name == "wormdance.png", name
+    path = os.path.join(folder, "saved.png")
+    with open(path, "wb") as file:
+        file.write(base64.b64decode(png))
+    rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
+    assert differences(shown, (shown[0], shown[1], rgb)) is None, "the saved PNG is not the picture"
+
+
 def check_full_screen(page):
     """A double click on the picture asks for the full screen."""
     page.open()
@@ -262,8 +293,8 @@ def main():
         checks = [lambda: check_pictures(page, folder), lambda: check_typing(page, folder),
                   lambda: check_errors(page), lambda: check_live_field(page),
                   lambda: check_link(page, folder), lambda: check_hostile_link(page),
-                  lambda: check_full_screen(page)]
-        names = ["pictures", "typing", "errors", "live field", "link", "hostile link", "full screen"]
+                  lambda: check_save_and_keys(page, folder), lambda: check_full_screen(page)]
+        names = ["pictures", "typing", "errors", "live field", "link", "hostile link", "save and keys", "full screen"]
         for name, check in zip(names, checks):
             try:
                 check()
