@@ -327,6 +327,17 @@ function savePicture() {
 }
 document.getElementById("save").addEventListener("click", savePicture);
 
+function copyPicture() {
+    canvas.toBlob(async (blob) => {
+        try {
+            await navigator.clipboard.write([new ClipboardItem({ "image/png": blob })]);
+            say("The picture is copied.");
+        } catch {
+            say("The browser does not let the page copy the picture; Save as PNG does.");
+        }
+    }, "image/png");
+}
+
 // The window's keys, where the browser lets a page have them.
 document.addEventListener("keydown", (event) => {
     if (event.key === "F11") {
@@ -335,6 +346,11 @@ document.addEventListener("keydown", (event) => {
     } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "s") {
         event.preventDefault();
         savePicture();
+    } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "c" &&
+               !(event.target instanceof HTMLInputElement) && String(getSelection()) === "") {
+        // Ctrl+C copies the picture, unless it copies the text of a field or a selection.
+        event.preventDefault();
+        copyPicture();
     }
 });
 window.addEventListener("hashchange", openLink);
