@@ -8,8 +8,9 @@
 
 #include <string>
 
-#include "memory_surface.h"
-#include "run_parts.h"
+#include "counting_surface.h"
+#include "pass_inputs.h"
+#include "picture/dance_session.h"
 #include "picture/render.h"
 #include "platform/row_pool.h"
 #include "simulation/dance_setup.h"
@@ -21,19 +22,38 @@ DanceFields Fields(int worms, int side, const char* rcRange = "0.75")
     return DanceFields{std::to_string(worms), std::to_string(side), "5", rcRange};
 }
 
-// A dance that has run 20 ticks, so its cells are not all zero and its regions are grown.
+// A session whose dance has run 20 ticks, so its cells are not all zero and its regions
+// are grown.
 struct RunningDance {
-    explicit RunningDance(const DanceFields& fields, const DanceOptions& options = {}, int threads = 1) : parts(threads)
+    explicit RunningDance(const DanceFields& fields, const DanceOptions& danceOptions = {}, int threads = 1)
+        : options(danceOptions), session(random, surface, threads)
     {
-        parts.options = options;
-        dance = parts.BuildDance(fields, surface);
-        parts.FirstGeneration(*dance, surface);
+        session.Lines({fields}, options);
         for (int i = 0; i < 20; ++i)
             Tick();
     }
-    void Tick() { parts.Tick(*dance, surface); }
-    RunParts parts;
-    MemorySurface surface;
+    void Tick() { session.Tick(options); }
+
+    DanceOptions options;
+    RandomSource random;
+    CountingSurface surface;
+    DanceSession session;
+};
+
+// The same dance's passes in hand, for the benchmarks of one pass.
+struct DanceInHand {
+    explicit DanceInHand(const DanceFields& fields) : parts(1)
+    {
+        dance = parts.BuildDance(fields, surface);
+        dance->NextGeneration(parts.Pass());
+        for (int i = 0; i < 20; ++i) {
+            parts.Fade(*dance);
+            dance->NextGeneration(parts.Pass());
+        }
+        parts.Render(*dance, surface);
+    }
+    PassInputs parts;
+    CountingSurface surface;
     std::unique_ptr<cWormDance> dance;
 };
 
@@ -96,11 +116,12 @@ BENCHMARK(BM_OptionsTick)
 // paint.
 void BM_Lines(benchmark::State& state)
 {
-    MemorySurface surface;
-    RunParts run(1);
+    CountingSurface surface;
+    PassInputs run(1);
     for (auto _ : state) {
         auto dance = run.BuildDance(Fields(64, 1), surface);
-        run.FirstGeneration(*dance, surface);
+        dance->NextGeneration(run.Pass());
+        run.Render(*dance, surface);
         benchmark::DoNotOptimize(dance.get());
     }
     state.SetLabel("64 worms, Pixel size 1");
@@ -111,7 +132,7 @@ BENCHMARK(BM_Lines)->Unit(benchmark::kMillisecond);
 void BM_Paint(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(1));
-    RunningDance run(Fields(static_cast<int>(state.range(0)), side));
+    DanceInHand run(Fields(static_cast<int>(state.range(0)), side));
     for (auto _ : state)
         run.parts.Render(*run.dance, run.surface);
     state.SetLabel(std::to_string(state.range(0)) + " worms, Pixel size " + std::to_string(side));
@@ -122,7 +143,7 @@ BENCHMARK(BM_Paint)->Args({1, 1})->Args({16, 1})->Args({16, 5})->Args({1, 2})->U
 void BM_FirstPaint(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
-    RunningDance run(Fields(16, side));
+    DanceInHand run(Fields(16, side));
     for (auto _ : state) {
         run.surface.paint.record.Forget();
         run.parts.Render(*run.dance, run.surface);
@@ -136,7 +157,7 @@ BENCHMARK(BM_FirstPaint)->Arg(1)->Arg(2)->Arg(5)->Unit(benchmark::kMillisecond);
 // values in place, so every iteration costs the same.
 void BM_Fade(benchmark::State& state)
 {
-    RunningDance run(Fields(static_cast<int>(state.range(0)), 1));
+    DanceInHand run(Fields(static_cast<int>(state.range(0)), 1));
     DanceOptions options;
     options.fadeFactor = state.range(1) ? "0.9999999" : "1";
     for (auto _ : state)
@@ -148,8 +169,8 @@ BENCHMARK(BM_Fade)->Args({16, 0})->Args({16, 1})->Args({64, 0})->Args({64, 1})->
 // NextGeneration alone.
 void BM_Generation(benchmark::State& state)
 {
-    RunParts run(1);
-    MemorySurface surface;
+    PassInputs run(1);
+    CountingSurface surface;
     auto dance = run.BuildDance(Fields(static_cast<int>(state.range(0)), 1), surface);
     for (auto _ : state)
         dance->NextGeneration(run.Pass());

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <string>
 
-#include "memory_surface.h"
-#include "run_parts.h"
+#include "counting_surface.h"
+#include "pass_inputs.h"
 #include "simulation/dance_setup.h"
 #include "simulation/growth_budget.h"
 
@@ -18,7 +18,7 @@ namespace {
 // Stroke growth of big trees, in values laid per second.
 void BM_Grow(benchmark::State& state)
 {
-    RunParts run;
+    PassInputs run;
     cWorm worm = run.MakeWorm(110, 110, 5, 0.92f);
     const GrowthPass pass = run.Pass();
     int64_t visits = 0;
@@ -45,9 +45,9 @@ void BM_LongestGeneration(benchmark::State& state)
     const int worms = static_cast<int>(state.range(0));
     const int side = static_cast<int>(state.range(1));
     const auto& endless = kEndless[state.range(2)];
-    RunParts run;
+    PassInputs run;
     run.options.circular = endless.circular;
-    MemorySurface surface;
+    CountingSurface surface;
     auto dance = run.BuildDance(DanceFields{std::to_string(worms), std::to_string(side), endless.length, endless.rcRange},
                             surface);
     double longest = 0;
@@ -81,8 +81,8 @@ void BM_WholeTrees(benchmark::State& state)
     int64_t largest = 0;
     int64_t cut = 0;
     for (auto _ : state) {
-        RunParts run;
-        MemorySurface surface;
+        PassInputs run;
+        CountingSurface surface;
         auto dance = run.BuildDance(DanceFields{std::to_string(worms), "5", length, rcRange}, surface);
         for (int generation = 0; generation < 200; ++generation) {
             GrowthBudget budget(dance->nWorms, GenerationBudget(dance->worms[0].maxLength));
@@ -108,8 +108,8 @@ BENCHMARK(BM_WholeTrees)
 // turns every worm's heading toward the two angles of the shared start cell.
 void BM_ManyWormsGeneration(benchmark::State& state)
 {
-    RunParts run;
-    MemorySurface surface;
+    PassInputs run;
+    CountingSurface surface;
     auto dance = run.BuildDance(DanceFields{std::to_string(state.range(0)), "553", "5", "0"}, surface);
     for (auto _ : state)
         dance->NextGeneration(run.Pass());

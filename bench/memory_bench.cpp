@@ -9,9 +9,9 @@
 #include <string>
 
 #include "address_space_limit.h"
-#include "memory_surface.h"
-#include "simulation/dance_setup.h"
+#include "counting_surface.h"
 #include "simulation/dance_options.h"
+#include "simulation/dance_setup.h"
 #include "simulation/random_source.h"
 
 namespace {
@@ -29,7 +29,7 @@ void BM_DanceMemory(benchmark::State& state)
     const auto worms = static_cast<int32_t>(state.range(0));
     const auto side = static_cast<int32_t>(state.range(1));
     const DanceFields fields{std::to_string(worms), std::to_string(side), "5", "0.75"};
-    MemorySurface surface;
+    CountingSurface surface;
     uint64_t taken = 0;
     for (auto _ : state) {
         RandomSource random;

@@ -110,3 +110,21 @@ BENCHMARK_CAPTURE(RenderCase, frames_ticks_100, std::vector<std::string>{"--fram
 BENCHMARK_CAPTURE(RenderCase, animation_ticks_100, std::vector<std::string>{"--animation", "%a.webp", "--ticks", "100"},
                   std::string("a.webp"))
     ->UseManualTime()->Unit(benchmark::kMillisecond);
+// The encoders' frames per second (the frames over the run's time; the dance itself takes
+// about 1/50 of it at 553 x 553 and 1/20 at 1920 x 1080), at the window's size and at full HD.
+#define WD_ENCODER_CASE(name, option, file)                                                                        \
+    BENCHMARK_CAPTURE(RenderCase, name##_553_ticks_200,                                                           \
+                      std::vector<std::string>{"--worms", "4", "--pixel-size", "2", "--ticks", "200", option,      \
+                                               "%" file},                                                          \
+                      std::string(file))                                                                          \
+        ->UseManualTime()->Unit(benchmark::kMillisecond);                                                         \
+    BENCHMARK_CAPTURE(RenderCase, name##_1920x1080_ticks_100,                                                     \
+                      std::vector<std::string>{"--size", "1920x1080", "--worms", "4", "--pixel-size", "2",         \
+                                               "--ticks", "100", option, "%" file},                                \
+                      std::string(file))                                                                          \
+        ->UseManualTime()->Unit(benchmark::kMillisecond)
+WD_ENCODER_CASE(video_mp4, "--video", "a.mp4");
+WD_ENCODER_CASE(video_webm, "--video", "a.webm");
+WD_ENCODER_CASE(video_mkv, "--video", "a.mkv");
+WD_ENCODER_CASE(animation_gif, "--animation", "a.gif");
+WD_ENCODER_CASE(animation_webp, "--animation", "a.webp");

@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-#include "memory_surface.h"
-#include "picture/transposed_surface.h"
+#include "counting_surface.h"
 #include "picture/dance_session.h"
+#include "picture/transposed_surface.h"
 #include "platform/row_pool.h"
 #include "simulation/dance_options.h"
 #include "simulation/random_source.h"
@@ -27,7 +27,7 @@ struct RunningDance {
     }
     RandomSource random;
     DanceOptions options;
-    MemorySurface picture;
+    CountingSurface picture;
     TransposedSurface surface;
     DanceSession session;
 };

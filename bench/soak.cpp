@@ -13,11 +13,12 @@
 
 #include "resident.h"
 
-#include "memory_surface.h"
-#include "run_parts.h"
+#include "counting_surface.h"
+#include "picture/dance_session.h"
 #include "platform/errors.h"
-#include "simulation/dance_setup.h"
+#include "platform/worker_threads.h"
 #include "simulation/dance_options.h"
+#include "simulation/dance_setup.h"
 #include "simulation/random_source.h"
 
 namespace {
@@ -28,18 +29,17 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 
 void Ticks(const char* label, const DanceFields& fields, long ticks, const DanceOptions& options = {})
 {
-    RunParts run;
-    run.options = options;
-    MemorySurface surface;
-    auto dance = run.BuildDance(fields, surface);
-    run.FirstGeneration(*dance, surface);
+    RandomSource random;
+    CountingSurface surface;
+    DanceSession session(random, surface, WorkerThreadCount());
+    session.Lines({fields}, options);
     for (int i = 0; i < 10; ++i)
-        run.Tick(*dance, surface);
+        session.Tick(options);
     const long before = ResidentKiB();
     long highest = before;
     const auto start = Clock::now();
     for (long t = 0; t < ticks; ++t) {
-        run.Tick(*dance, surface);
+        session.Tick(options);
         if (t % 500 == 0)
             highest = std::max(highest, ResidentKiB());
     }
@@ -50,17 +50,18 @@ void Ticks(const char* label, const DanceFields& fields, long ticks, const Dance
 
 void LongestGeneration(const char* rcRange, bool circular)
 {
-    RunParts run;
-    run.options.circular = circular;
-    MemorySurface surface;
-    auto dance = run.BuildDance(DanceFields{"64", "5", "5", rcRange}, surface);
+    DanceOptions options;
+    options.circular = circular;
+    RandomSource random;
+    CountingSurface surface;
+    DanceSession session(random, surface, WorkerThreadCount());
     double longest = 0;
     for (int g = 0; g < 5; ++g) {
         const auto start = Clock::now();
         if (g == 0)
-            dance->NextGeneration(run.Pass());
+            session.Lines({DanceFields{"64", "5", "5", rcRange}}, options);
         else
-            run.Tick(*dance, surface);
+            session.Tick(options);
         longest = std::max(longest, Ms(Clock::now() - start));
     }
     std::printf("64 worms, * lastVal %-5s Circular %-3s longest of 5 generations %8.1f ms\n", rcRange,
@@ -71,14 +72,12 @@ void LongestGeneration(const char* rcRange, bool circular)
 // after the last, which should stay close.
 void RepeatedLines(const DanceFields& fields, int presses)
 {
-    RunParts run;
-    MemorySurface surface;
-    std::unique_ptr<cWormDance> dance;
+    RandomSource random;
+    CountingSurface surface;
+    DanceSession session(random, surface, WorkerThreadCount());
     long afterFirst = 0;
     for (int press = 0; press < presses; ++press) {
-        std::unique_ptr<cWormDance> next = run.BuildDance(fields, surface);   // the old one lives on meanwhile
-        run.FirstGeneration(*next, surface);
-        dance = std::move(next);
+        session.Lines({fields}, {});   // the old dance lives on until the new one is built
         if (press == 0)
             afterFirst = ResidentKiB();
     }
@@ -103,7 +102,7 @@ int main(int argc, char** argv)
         for (bool circular : {false, true})
             LongestGeneration(rcRange, circular);
 
-    MemorySurface surface;
+    CountingSurface surface;
     RandomSource random;
     const auto start = Clock::now();
     try {

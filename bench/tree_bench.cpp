@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/row_pool.h"
-#include "run_parts.h"
+#include "pass_inputs.h"
 #include "simulation/growth_budget.h"
 
 namespace {
@@ -29,8 +29,8 @@ void BM_Generations(benchmark::State& state)
     double total = 0;
     double longest = 0;
     for (auto _ : state) {
-        RunParts run(threads);
-        MemorySurface surface;
+        PassInputs run(threads);
+        CountingSurface surface;
         auto dance = run.BuildDance(DanceFields{std::to_string(worms), "5", "5", "0.92"}, surface);
         for (int g = 0; g < kGenerations; ++g) {
             const auto start = std::chrono::steady_clock::now();
@@ -54,7 +54,7 @@ struct BigTree {
     int64_t laid;
 };
 
-BigTree FindBigTree(RunParts& run, const cWormDance& dance)
+BigTree FindBigTree(PassInputs& run, const cWormDance& dance)
 {
     cWorm probe = run.MakeWorm(dance.cols, dance.rows, 5, 0.92f);
     const int64_t budget = GenerationBudget(5);
@@ -69,8 +69,8 @@ BigTree FindBigTree(RunParts& run, const cWormDance& dance)
 // again from its record at every iteration.
 void BM_ReplayedTree(benchmark::State& state)
 {
-    RunParts run(1);
-    MemorySurface surface;
+    PassInputs run(1);
+    CountingSurface surface;
     auto dance = run.BuildDance(DanceFields{"1", "5", "5", "0.92"}, surface);
     const BigTree tree = FindBigTree(run, *dance);
     const uint32_t start = tree.start;
@@ -93,8 +93,8 @@ BENCHMARK(BM_ReplayedTree)->Unit(benchmark::kMillisecond);
 void BM_FirstWalk(benchmark::State& state)
 {
     const bool record = state.range(0) != 0;
-    RunParts run(1);
-    MemorySurface surface;
+    PassInputs run(1);
+    CountingSurface surface;
     auto dance = run.BuildDance(DanceFields{"1", "5", "5", "0.92"}, surface);
     const BigTree tree = FindBigTree(run, *dance);
     const uint32_t start = tree.start;
@@ -120,8 +120,8 @@ void BM_LongestEndlessGeneration(benchmark::State& state)
     double total = 0;
     constexpr int kGenerations = 20;
     for (auto _ : state) {
-        RunParts run(static_cast<int>(state.range(1)));
-        MemorySurface surface;
+        PassInputs run(static_cast<int>(state.range(1)));
+        CountingSurface surface;
         auto dance = run.BuildDance(DanceFields{"1000", std::to_string(side), "5", "1"}, surface);
         for (int g = 0; g < kGenerations; ++g) {
             const auto start = std::chrono::steady_clock::now();

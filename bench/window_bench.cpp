@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 
-#include "run_parts.h"
+#include "pass_inputs.h"
 #include "platform/error_message.h"
 #include "simulation/random_source.h"
 #include "ui/Unit1.h"

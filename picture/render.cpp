@@ -185,5 +185,9 @@ void Render(const cWormDance& dance, PictureSurface& surface, const DanceOptions
         });
     }
     state.record.Painted(layout, lit);
+    if (!box.Empty())
+        state.changed = state.changed.Union({box.rowBegin * side, box.colBegin * side,
+                                             std::min(box.rowEnd * side, bitmap.width),
+                                             std::min(box.colEnd * side, bitmap.height)});
     surface.Changed();
 }

@@ -7,8 +7,11 @@
 #include <array>
 #include <csetjmp>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -184,10 +187,14 @@ constexpr Deflation kIndexed{1, 6, Z_RLE};
 // deflating ends.
 class Deflater {
 public:
-    explicit Deflater(const Deflation& deflation)
+    // A zlib stream, or `raw` deflate data alone (a band of one), whose Adler-32 is then
+    // counted here.
+    explicit Deflater(const Deflation& deflation, bool raw = false) : raw_(raw)
     {
         // With these constant arguments only memory can fail.
-        if (deflateInit2(&stream_, deflation.level, Z_DEFLATED, 15, deflation.memoryLevel, deflation.strategy) != Z_OK)
+        if (deflateInit2(&stream_, deflation.level, Z_DEFLATED, raw ? -15 : 15, deflation.memoryLevel,
+                         deflation.strategy)
+            != Z_OK)
             throw std::bad_alloc();
     }
     ~Deflater() { deflateEnd(&stream_); }
@@ -195,13 +202,24 @@ public:
     Deflater& operator=(const Deflater&) = delete;
 
     // `data` may be reused once this returns.
-    void Add(std::vector<uint8_t>& data, std::size_t size) { Run(data.data(), size, Z_NO_FLUSH); }
-    std::vector<uint8_t> Finish()
+    void Add(std::vector<uint8_t>& data, std::size_t size)
     {
-        Run(nullptr, 0, Z_FINISH);
+        if (raw_) {
+            adler_ = adler32_z(adler_, data.data(), size);
+            length_ += size;
+        }
+        Run(data.data(), size, Z_NO_FLUSH);
+    }
+    // The stream ended, or (`Z_SYNC_FLUSH`, raw data) ended on a whole byte for more to follow.
+    std::vector<uint8_t> Finish(int flush = Z_FINISH)
+    {
+        Run(nullptr, 0, flush);
         bytes_.resize(used_);
         return std::move(bytes_);
     }
+    // The raw data's Adler-32 and length.
+    uLong Adler() const { return adler_; }
+    z_off_t Length() const { return static_cast<z_off_t>(length_); }
 
 private:
     static constexpr std::size_t kFirstRoom = std::size_t{16} << 10;
@@ -217,7 +235,7 @@ private:
             stream_.avail_out = static_cast<uInt>(bytes_.size() - used_);
             const int result = deflate(&stream_, flush);
             used_ = bytes_.size() - stream_.avail_out;
-            if (result == Z_STREAM_END || (flush == Z_NO_FLUSH && stream_.avail_in == 0 && stream_.avail_out > 0))
+            if (result == Z_STREAM_END || (flush != Z_FINISH && stream_.avail_in == 0 && stream_.avail_out > 0))
                 return;
             if (result != Z_OK && result != Z_BUF_ERROR)
                 throw AppError("PNG: the rows could not be deflated");
@@ -225,6 +243,9 @@ private:
     }
 
     z_stream stream_{};
+    bool raw_;
+    uLong adler_ = adler32(0, nullptr, 0);
+    std::size_t length_ = 0;
     std::vector<uint8_t> bytes_;
     std::size_t used_ = 0;
 };
@@ -239,16 +260,15 @@ constexpr std::size_t kBatchBytes = std::size_t{64} << 10;
 // byte at a time and which calls zlib for every row: a fifth less time a frame, for the
 // same pixels.
 template <typename RowBytes>
-std::vector<uint8_t> UpFilteredImageData(int height, std::size_t width, const Deflation& deflation, RowBytes&& rowBytes)
+void AddUpFilteredRows(int begin, int end, std::vector<uint8_t> above, Deflater& deflater, RowBytes&& rowBytes)
 {
+    const std::size_t width = above.size();
     const std::size_t stride = width + 1;
     const std::size_t batchRows = std::max<std::size_t>(1, kBatchBytes / stride);
     std::vector<uint8_t> batch(batchRows * stride);
-    std::vector<uint8_t> above(width);   // the first row's "above" is zeros
     std::vector<uint8_t> row(width);
-    Deflater deflater(deflation);
     std::size_t filled = 0;
-    for (int y = 0; y < height; ++y) {
+    for (int y = begin; y < end; ++y) {
         uint8_t* const out = batch.data() + filled;
         out[0] = PNG_FILTER_VALUE_UP;
         if (rowBytes(y, row.data())) {
@@ -259,29 +279,115 @@ std::vector<uint8_t> UpFilteredImageData(int height, std::size_t width, const De
             std::fill_n(out + 1, width, uint8_t{0});
         }
         filled += stride;
-        if (filled == batch.size() || y + 1 == height) {
+        if (filled == batch.size() || y + 1 == end) {
             deflater.Add(batch, filled);
             filled = 0;
         }
     }
+}
+
+template <typename RowBytes>
+std::vector<uint8_t> UpFilteredImageData(int height, std::size_t width, const Deflation& deflation, RowBytes&& rowBytes)
+{
+    Deflater deflater(deflation);
+    // The first row's "above" is zeros.
+    AddUpFilteredRows(0, height, std::vector<uint8_t>(width), deflater, rowBytes);
     return deflater.Finish();
 }
 
-// `width` x `height` pixels of 0xffRRGGBB, row y at pixels + y * stride, as 8-bit RGB.
-std::vector<uint8_t> RgbImageData(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride)
+void RgbBytes(const uint32_t* row, std::size_t count, uint8_t* rgb)
 {
-    const auto count = static_cast<std::size_t>(width);
-    return UpFilteredImageData(height, 3 * count, kRgb, [&](int y, uint8_t* rgb) {
+    for (std::size_t x = 0; x < count; ++x) {
+        rgb[3 * x] = static_cast<uint8_t>(row[x] >> 16);
+        rgb[3 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
+        rgb[3 * x + 2] = static_cast<uint8_t>(row[x]);
+    }
+}
+
+// Row y's RGB bytes, or false for a row the same as the one above.
+auto RgbRows(const uint32_t* pixels, int width, std::ptrdiff_t stride)
+{
+    return [=](int y, uint8_t* rgb) {
         const uint32_t* const row = pixels + y * stride;
+        const auto count = static_cast<std::size_t>(width);
         if (y > 0 && SameRow(row, row - stride, count))
             return false;
-        for (std::size_t x = 0; x < count; ++x) {
-            rgb[3 * x] = static_cast<uint8_t>(row[x] >> 16);
-            rgb[3 * x + 1] = static_cast<uint8_t>(row[x] >> 8);
-            rgb[3 * x + 2] = static_cast<uint8_t>(row[x]);
-        }
+        RgbBytes(row, count, rgb);
         return true;
-    });
+    };
+}
+
+// Below this many bytes of rows a picture is deflated in one stream: bands would gain
+// less than the threads cost to start.
+constexpr std::size_t kBandedBytes = std::size_t{4} << 20;
+
+// The rows deflated in `bands` bands side by side, each on a thread of its own (the first
+// on the calling one), joined into one zlib stream: each band's raw data ends on a whole
+// byte (a sync flush), the last ends the stream, and the stream's Adler-32 is the bands'
+// combined. It decodes to the same bytes as one stream.
+std::vector<uint8_t> BandedRgbImageData(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride,
+                                        int bands)
+{
+    struct Band {
+        std::vector<uint8_t> bytes;
+        uLong adler = 0;
+        z_off_t length = 0;
+        std::exception_ptr error;
+    };
+    std::vector<Band> done(static_cast<std::size_t>(bands));
+    const auto deflate = [&](int band) {
+        try {
+            const int begin = static_cast<int>(int64_t{height} * band / bands);
+            const int end = static_cast<int>(int64_t{height} * (band + 1) / bands);
+            const auto count = static_cast<std::size_t>(width);
+            std::vector<uint8_t> above(3 * count);
+            if (begin > 0)
+                RgbBytes(pixels + (begin - 1) * stride, count, above.data());
+            Deflater deflater(kRgb, true);
+            AddUpFilteredRows(begin, end, std::move(above), deflater, RgbRows(pixels, width, stride));
+            Band& out = done[static_cast<std::size_t>(band)];
+            out.bytes = deflater.Finish(band + 1 == bands ? Z_FINISH : Z_SYNC_FLUSH);
+            out.adler = deflater.Adler();
+            out.length = deflater.Length();
+        } catch (...) {
+            done[static_cast<std::size_t>(band)].error = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int band = 1; band < bands; ++band) {
+        try {
+            threads.emplace_back(deflate, band);
+        } catch (const std::system_error&) {
+            deflate(band);   // no thread to be had: on this one
+        }
+    }
+    deflate(0);
+    for (std::thread& thread : threads)
+        thread.join();
+
+    // zlib's header for a 32 KiB window at a fast level, as zlib writes it.
+    std::vector<uint8_t> data{0x78, 0x5E};
+    uLong adler = adler32(0, nullptr, 0);
+    for (const Band& band : done) {
+        if (band.error)
+            std::rethrow_exception(band.error);
+        data.insert(data.end(), band.bytes.begin(), band.bytes.end());
+        adler = adler32_combine(adler, band.adler, band.length);
+    }
+    for (const int shift : {24, 16, 8, 0})
+        data.push_back(static_cast<uint8_t>(adler >> shift));
+    return data;
+}
+
+// `width` x `height` pixels of 0xffRRGGBB, row y at pixels + y * stride, as 8-bit RGB;
+// a large picture in bands on up to `threads` threads.
+std::vector<uint8_t> RgbImageData(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride, int threads)
+{
+    const std::size_t bytes = (3 * static_cast<std::size_t>(width) + 1) * static_cast<std::size_t>(height);
+    const int bands = std::min<int>({threads, height, static_cast<int>(bytes / (kBandedBytes / 2))});
+    if (bytes >= kBandedBytes && bands > 1)
+        return BandedRgbImageData(pixels, width, height, stride, bands);
+    return UpFilteredImageData(height, 3 * static_cast<std::size_t>(width), kRgb, RgbRows(pixels, width, stride));
 }
 
 // A picture whose colours `palette` took, as 8-bit indices.
@@ -335,6 +441,9 @@ bool Encode(const Rows& rows, Encoding& encoding)
         const std::array<png_color, Palette::kMost> colours = rows.palette->Colours();
         png_set_PLTE(png, info, colours.data(), rows.palette->Size());
     }
+    // The ramps' values are sRGB: said so (with the gamma and primaries sRGB implies, for
+    // viewers that know only those), a colour-managed viewer shows the window's greens.
+    png_set_sRGB_gAMA_and_cHRM(png, info, PNG_sRGB_INTENT_PERCEPTUAL);
     png_write_info(png, info);
     // The image data in one chunk, then the end: libpng's own end asks for rows it wrote.
     png_write_chunk(png, kImageData, rows.imageData->data(), rows.imageData->size());
@@ -357,15 +466,15 @@ std::vector<char> EncodeRows(const Rows& rows)
 
 } // namespace
 
-std::vector<char> EncodeRgb32Png(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride)
+std::vector<char> EncodeRgb32Png(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride, int threads)
 {
-    const std::vector<uint8_t> imageData = RgbImageData(pixels, width, height, stride);
+    const std::vector<uint8_t> imageData = RgbImageData(pixels, width, height, stride, threads);
     return EncodeRows({width, height, nullptr, &imageData});
 }
 
-std::vector<char> EncodeRgbPng(const PixelPicture& picture)
+std::vector<char> EncodeRgbPng(const PixelPicture& picture, int threads)
 {
-    return EncodeRgb32Png(picture.pixels.data(), picture.width, picture.height, picture.width);
+    return EncodeRgb32Png(picture.pixels.data(), picture.width, picture.height, picture.width, threads);
 }
 
 std::vector<char> EncodeFramePng(const PixelPicture& picture)

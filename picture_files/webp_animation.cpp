@@ -15,10 +15,11 @@
 namespace {
 
 // Tuned on a 100-tick run at the defaults: method 0 at quality 0 is libwebp's fastest
-// lossless setting, about 560 KB; method 1 at quality 25 makes about 320 KB in half as long
-// again, and higher settings cost more time for less size. libwebp's own threads
+// lossless setting, 547 KB; method 1 at quality 0 makes 323 KB for a sixth more time (75 to
+// 87 ms on two cores), method 1 at quality 25 about 310 KB in twice the time, and higher
+// settings cost more time for less size. libwebp's own threads
 // (thread_level) gain nothing measurable here; the frames are encoded side by side instead.
-constexpr int kMethod = 0;
+constexpr int kMethod = 1;
 constexpr float kQuality = 0.0f;
 // What shows before the first frame, which covers the whole canvas: nothing.
 constexpr uint32_t kBackground = 0xFFFFFFFFu;

@@ -21,7 +21,8 @@ std::optional<float> RoundToSingle(const Extended& value)
     if (x == 0)
         return BitCast<float>(sign);
 
-    const int64_t exponent = std::max<int64_t>(value.exponent + std::bit_width(x) - kSingleBits, kSingleMinExponent);
+    const auto length = static_cast<int64_t>(std::bit_width(x));
+    const int64_t exponent = std::max<int64_t>(value.exponent + length - kSingleBits, kSingleMinExponent);
     const int64_t shift = exponent - value.exponent;
     uint64_t kept = 0;
     if (shift <= 0) {

@@ -1,7 +1,9 @@
 #include "platform/file_writer.h"
 
+#include <acl/libacl.h>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <sys/acl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <ctime>
 #include <new>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -173,18 +176,20 @@ std::uint64_t RandomNumber()
     return static_cast<std::uint64_t>(getpid()) << 32 ^ static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-// Makes a new, empty file beside the target, and records it. For a new target it has the
-// permissions a new file gets from the process's umask. One that is to take an old file's
-// place is its owner's alone until it gets the old file's owner and bits: an old file
-// others may not read must not have a copy they can open in the meantime. Returns its
-// descriptor, or -1 with errno set.
-int MakeTemporary(const Target& target, std::string& name)
+// Makes a new, empty file beside the target, in `folder` (a descriptor of the target's
+// folder), and records it. For a new target it has the permissions a new file gets from
+// the process's umask. One that is to take an old file's place is its owner's alone until
+// it gets the old file's owner and bits: an old file others may not read must not have a
+// copy they can open in the meantime. Returns its descriptor, or -1 with errno set.
+int MakeTemporary(int folder, const Target& target, std::string& name)
 {
-    const std::string stem = Folder(target.path) + "/." + LastName(target.path).substr(0, kMostNameKept) + "-";
+    std::string stem(1, '.');
+    stem += LastName(target.path).substr(0, kMostNameKept);
+    stem += '-';
     const mode_t mode = target.exists ? 0600 : 0666;
     for (int tries = 0; tries < kMostNameTries; ++tries) {
         name = stem + std::to_string(RandomNumber()) + ".tmp";
-        const int descriptor = CreateTemporary(name, O_WRONLY | O_CLOEXEC | O_NOCTTY, mode);
+        const int descriptor = CreateTemporary(folder, name, O_WRONLY | O_CLOEXEC | O_NOCTTY, mode);
         if (descriptor >= 0 || errno != EEXIST)
             return descriptor;
     }
@@ -192,29 +197,60 @@ int MakeTemporary(const Target& target, std::string& name)
     return -1;
 }
 
-// The old file's owner and group, then its permission bits: chown clears set-user-ID
-// bits, so chmod comes after it. A new file that cannot have the old owner and group is
-// refused rather than put in the old one's place with the process's own.
-int KeepOwnerAndMode(int descriptor, const struct stat& old)
+// The old file's access control list, where it has more entries than its permission bits
+// say (setfacl -m u:someone:rw): the bits alone would drop those users and give the
+// owning group what the list's mask allows. A file system without such lists has none to
+// keep. Returns 0 or an errno.
+int KeepAccessList(int descriptor, const std::string& old)
+{
+    const acl_t list = acl_get_file(old.c_str(), ACL_TYPE_ACCESS);
+    if (list == nullptr)
+        return errno == ENOTSUP || errno == ENOSYS ? 0 : errno;
+    const int extended = acl_equiv_mode(list, nullptr);
+    int error = 0;
+    if (extended < 0)
+        error = errno;
+    else if (extended > 0 && acl_set_fd(descriptor, list) != 0)
+        error = errno;
+    acl_free(list);
+    return error;
+}
+
+// The old file's owner and group, then its permission bits and access control list:
+// chown clears set-user-ID bits, so chmod comes after it. A new file that cannot have the
+// old owner and group is refused rather than put in the old one's place with the
+// process's own.
+int KeepOwnerAndMode(int descriptor, const Target& old)
 {
     struct stat made {};
     if (fstat(descriptor, &made) != 0)
         return errno;
-    const bool sameOwner = made.st_uid == old.st_uid && made.st_gid == old.st_gid;
-    if (!sameOwner && fchown(descriptor, old.st_uid, old.st_gid) != 0)
+    const bool sameOwner = made.st_uid == old.status.st_uid && made.st_gid == old.status.st_gid;
+    if (!sameOwner && fchown(descriptor, old.status.st_uid, old.status.st_gid) != 0)
         return errno;
-    return fchmod(descriptor, old.st_mode & 07777) == 0 ? 0 : errno;
+    if (fchmod(descriptor, old.status.st_mode & 07777) != 0)
+        return errno;
+    return KeepAccessList(descriptor, old.path);
 }
 
 // A rename is lasting only once its folder is on the disk too. Some file systems cannot
-// flush a folder; the file itself is safe by then, so this is not an error.
-void FlushFolder(const std::string& folder)
+// flush a folder; the file itself is safe by then, so this is not an error. `folder` is a
+// descriptor of it that need not be readable.
+void FlushFolder(int folder)
 {
-    const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int descriptor = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0)
         return;
     fsync(descriptor);
     close(descriptor);
+}
+
+// Lets go of the target's folder, once its temporary is in place or gone.
+void CloseFolder(StagedFile& staged)
+{
+    if (staged.folder >= 0)
+        close(staged.folder);
+    staged.folder = -1;
 }
 
 // Discards a staged file that will not be put in place: its temporary is removed.
@@ -223,7 +259,9 @@ void Discard(StagedFile& staged)
     if (staged.descriptor >= 0)
         close(staged.descriptor);
     staged.descriptor = -1;
-    RemoveTemporary(staged.temporary);
+    if (staged.folder >= 0)
+        RemoveTemporary(staged.folder, staged.temporary);
+    CloseFolder(staged);
 }
 
 // The data in a temporary beside the target, with the old file's owner, group and
@@ -232,10 +270,18 @@ void Discard(StagedFile& staged)
 int Stage(const Target& target, std::span<const char> bytes, StagedFile& staged)
 {
     staged.target = target.path;
-    staged.descriptor = MakeTemporary(target, staged.temporary);
-    if (staged.descriptor < 0)
+    // The temporary is made and renamed within its folder, so that a long name (as long
+    // as a path may be) does not make a longer one.
+    staged.folder = open(Folder(target.path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (staged.folder < 0)
         return errno;
-    int error = target.exists ? KeepOwnerAndMode(staged.descriptor, target.status) : 0;
+    staged.descriptor = MakeTemporary(staged.folder, target, staged.temporary);
+    if (staged.descriptor < 0) {
+        const int error = errno;
+        CloseFolder(staged);
+        return error;
+    }
+    int error = target.exists ? KeepOwnerAndMode(staged.descriptor, target) : 0;
     if (error == 0)
         error = WriteAll(staged.descriptor, bytes);
     if (error != 0)
@@ -244,7 +290,8 @@ int Stage(const Target& target, std::span<const char> bytes, StagedFile& staged)
 }
 
 // Renames a temporary flushed to the disk (`flushed`: 0, or the errno of its flush) over
-// its target. On failure the temporary is gone. Returns 0 or an errno.
+// its target. On failure the temporary is gone. The folder stays open, to be flushed.
+// Returns 0 or an errno.
 int InstallFlushed(StagedFile& staged, int flushed)
 {
     int error = flushed;
@@ -253,9 +300,9 @@ int InstallFlushed(StagedFile& staged, int flushed)
     if (error == 0)
         error = closed;
     if (error == 0)
-        error = RenameTemporary(staged.temporary, staged.target);
+        error = RenameTemporary(staged.folder, staged.temporary, LastName(staged.target));
     if (error != 0)
-        RemoveTemporary(staged.temporary);
+        RemoveTemporary(staged.folder, staged.temporary);
     return error;
 }
 
@@ -301,7 +348,8 @@ int Replace(const Target& target, std::span<const char> bytes)
     if (error == 0)
         error = Install(staged);
     if (error == 0)
-        FlushFolder(Folder(target.path));
+        FlushFolder(staged.folder);
+    CloseFolder(staged);
     return error;
 }
 
@@ -338,12 +386,32 @@ std::string Problem(int error)
 
 } // namespace
 
+std::optional<std::string> FollowLinks(const std::string& path)
+{
+    Target target;
+    if (Resolve(path, target) != 0)
+        return std::nullopt;
+    return target.path;
+}
+
 std::string WriteWholeFile(const std::string& path, std::span<const char> bytes)
 {
     Target target;
     int error = Find(path, target);
     if (error == 0)
         error = target.way == Target::Way::InPlace ? WriteInPlace(target, bytes) : Replace(target, bytes);
+    return Problem(error);
+}
+
+std::string WritingProblem(const std::string& path)
+{
+    Target target;
+    int error = Find(path, target);
+    // A new file or one to replace is made in its folder; what is written in place is
+    // not opened here (a FIFO's open would wait for its reader).
+    if (error == 0 && target.way == Target::Way::Replace &&
+        faccessat(AT_FDCWD, Folder(target.path).c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+        error = errno;
     return Problem(error);
 }
 
@@ -399,7 +467,7 @@ std::string FileBatch::Add(const std::string& path, std::span<const char> bytes)
         if (error == 0) {
             // Whole now: a stopping signal puts it in place rather than losing it.
             try {
-                KeepTemporaryAtEnd(staged.temporary, staged.target, order_);
+                KeepTemporaryAtEnd(staged.folder, staged.temporary, LastName(staged.target), order_);
             } catch (const std::bad_alloc&) {
                 Discard(staged);
                 throw;
@@ -425,14 +493,80 @@ FileBatch::Failure FileBatch::Commit()
         const int error = InstallFlushed(staged_[k], flushed[k]);
         if (error != 0)
             failure = {staged_[k].name, Reason(error)};
-        else if (const std::string folder = Folder(staged_[k].target);
-                 std::find(folders.begin(), folders.end(), folder) == folders.end())
-            folders.push_back(folder);
     }
-    for (; k < staged_.size(); ++k)
-        Discard(staged_[k]);
+    for (std::size_t discarded = k; discarded < staged_.size(); ++discarded)
+        Discard(staged_[discarded]);
+    // Each folder once, by the descriptor of its first file put in place.
+    for (std::size_t installed = 0; installed < k; ++installed) {
+        if (const std::string folder = Folder(staged_[installed].target);
+            std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.push_back(folder);
+            FlushFolder(staged_[installed].folder);
+        }
+        CloseFolder(staged_[installed]);
+    }
     staged_.clear();
-    for (const std::string& folder : folders)
-        FlushFolder(folder);
     return failure;
+}
+
+StreamedFile::~StreamedFile()
+{
+    Discard(staged_);
+}
+
+std::string StreamedFile::Open(const std::string& path)
+{
+    Target target;
+    int error = Find(path, target);
+    if (error == 0 && target.way == Target::Way::InPlace) {
+        inPlace_ = true;
+        staged_.descriptor = open(target.path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+        if (staged_.descriptor < 0)
+            error = errno;
+    } else if (error == 0) {
+        staged_.name = path;
+        error = Stage(target, {}, staged_);
+    }
+    return Problem(error);
+}
+
+std::string StreamedFile::Write(std::span<const char> bytes)
+{
+    const int error = staged_.descriptor < 0 ? EBADF : WriteAll(staged_.descriptor, bytes);
+    return error == 0 ? std::string() : Reason(error);
+}
+
+long long StreamedFile::Seek(long long offset, int whence)
+{
+    if (inPlace_ || staged_.descriptor < 0)
+        return -1;
+    return lseek(staged_.descriptor, static_cast<off_t>(offset), whence);
+}
+
+long long StreamedFile::Size() const
+{
+    struct stat status {};
+    if (inPlace_ || staged_.descriptor < 0 || fstat(staged_.descriptor, &status) != 0)
+        return -1;
+    return status.st_size;
+}
+
+std::string StreamedFile::Finish()
+{
+    int error = 0;
+    if (staged_.descriptor < 0) {
+        error = EBADF;
+    } else if (inPlace_) {
+        error = FlushIfFile(staged_.descriptor);
+        const int closed = Close(staged_.descriptor);
+        staged_.descriptor = -1;
+        if (error == 0)
+            error = closed;
+    } else {
+        error = Install(staged_);
+        if (error == 0)
+            FlushFolder(staged_.folder);
+        CloseFolder(staged_);
+    }
+    return error == 0 ? std::string() : Reason(error);
 }

@@ -8,33 +8,37 @@
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace {
 
+// A temporary as the calls name it: its folder's descriptor and its name there.
+using Named = std::pair<int, std::string>;
+
 struct Kept {
-    std::string name;
-    std::string target;
+    Named name;
+    std::string target;   // in the same folder
     KeptOrder order;
 };
 
 struct Record {
     std::mutex mutex;
-    std::set<std::string> names;
+    std::set<Named> names;
     // Those written whole, in the order they were marked.
     std::vector<Kept> whole;
     // For each order made, whether one of its files was removed. Made with the order, so
     // that a removal, which a destructor may make, needs no memory.
     std::vector<bool> gapped;
 
-    void Forget(const std::string& name)
+    void Forget(const Named& name)
     {
         names.erase(name);
         std::erase_if(whole, [&name](const Kept& kept) { return kept.name == name; });
     }
 
     // A file that will not land: none of its order after it may either.
-    void Drop(const std::string& name)
+    void Drop(const Named& name)
     {
         const auto dropped = std::find_if(whole.begin(), whole.end(), [&name](const Kept& kept) { return kept.name == name; });
         if (dropped != whole.end()) {
@@ -46,15 +50,6 @@ struct Record {
         names.erase(name);
     }
 };
-
-// The folder a file's name lies in, for flushing the folder after a rename.
-std::string FolderOf(const std::string& path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 // Every thread's temporaries, for the one removal a stopping signal makes.
 Record gTemporaries;
@@ -68,70 +63,71 @@ KeptOrder NewKeptOrder()
     return gTemporaries.gapped.size() - 1;
 }
 
-int CreateTemporary(const std::string& name, int flags, mode_t mode)
+int CreateTemporary(int folder, const std::string& name, int flags, mode_t mode)
 {
     const std::lock_guard lock(gTemporaries.mutex);
-    const int descriptor = open(name.c_str(), flags | O_CREAT | O_EXCL, mode);
+    const int descriptor = openat(folder, name.c_str(), flags | O_CREAT | O_EXCL, mode);
     if (descriptor < 0)
         return -1;
     try {
-        gTemporaries.names.insert(name);
+        gTemporaries.names.insert({folder, name});
     } catch (...) {
         close(descriptor);
-        unlink(name.c_str());
+        unlinkat(folder, name.c_str(), 0);
         errno = ENOMEM;
         return -1;
     }
     return descriptor;
 }
 
-int RenameTemporary(const std::string& name, const std::string& target)
+int RenameTemporary(int folder, const std::string& name, const std::string& target)
 {
     const std::lock_guard lock(gTemporaries.mutex);
-    const int error = std::rename(name.c_str(), target.c_str()) == 0 ? 0 : errno;
+    const int error = renameat(folder, name.c_str(), folder, target.c_str()) == 0 ? 0 : errno;
     if (error == 0)
-        gTemporaries.Forget(name);
+        gTemporaries.Forget({folder, name});
     return error;
 }
 
-void RemoveTemporary(const std::string& name)
+void RemoveTemporary(int folder, const std::string& name)
 {
     const std::lock_guard lock(gTemporaries.mutex);
-    unlink(name.c_str());
-    gTemporaries.Drop(name);
+    unlinkat(folder, name.c_str(), 0);
+    gTemporaries.Drop({folder, name});
 }
 
-void KeepTemporaryAtEnd(const std::string& name, const std::string& target, KeptOrder order)
+void KeepTemporaryAtEnd(int folder, const std::string& name, const std::string& target, KeptOrder order)
 {
     const std::lock_guard lock(gTemporaries.mutex);
-    if (gTemporaries.names.count(name) != 0 && !gTemporaries.gapped[order])
-        gTemporaries.whole.push_back({name, target, order});
+    if (gTemporaries.names.count({folder, name}) != 0 && !gTemporaries.gapped[order])
+        gTemporaries.whole.push_back({{folder, name}, target, order});
 }
 
 void SettleTemporariesForEnd()
 {
     // Never unlocked: the process ends holding it.
     gTemporaries.mutex.lock();
-    std::vector<std::string> folders;
+    std::vector<int> folders;
     for (const Kept& kept : gTemporaries.whole) {
-        const int descriptor = open(kept.name.c_str(), O_RDONLY | O_CLOEXEC);
+        const auto& [folder, name] = kept.name;
+        const int descriptor = openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC);
         const bool flushed = descriptor >= 0 && fsync(descriptor) == 0;
         if (descriptor >= 0)
             close(descriptor);
         // One that cannot be put in place is removed with the rest, and so is every one
         // after it: the files put in place stay the first ones, in order.
-        if (!flushed || std::rename(kept.name.c_str(), kept.target.c_str()) != 0)
+        if (!flushed || renameat(folder, name.c_str(), folder, kept.target.c_str()) != 0)
             break;
         gTemporaries.names.erase(kept.name);
-        const std::string folder = FolderOf(kept.target);
         if (std::find(folders.begin(), folders.end(), folder) == folders.end())
             folders.push_back(folder);
     }
-    for (const std::string& name : gTemporaries.names)
-        unlink(name.c_str());
+    for (const auto& [folder, name] : gTemporaries.names)
+        unlinkat(folder, name.c_str(), 0);
     gTemporaries.names.clear();
-    for (const std::string& folder : folders) {
-        const int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (const int folder : folders) {
+        // The folder's own descriptor may be one that cannot be flushed (O_PATH).
+        const int descriptor = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (descriptor >= 0) {
             fsync(descriptor);
             close(descriptor);

@@ -3,14 +3,15 @@
 #include <sched.h>
 
 #include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace {
 constexpr int kDefaultMost = 8;
 constexpr int kSettingMost = 64;
-} // namespace
 
-int WorkerThreadCount(const char* setting, unsigned cores)
+// The count a setting gives, or 0 where it gives none.
+int SettingCount(const char* setting)
 {
     if (setting != nullptr && *setting >= '0' && *setting <= '9') {
         char* end = nullptr;
@@ -18,6 +19,15 @@ int WorkerThreadCount(const char* setting, unsigned cores)
         if (*end == '\0' && n >= 1 && n <= kSettingMost)
             return static_cast<int>(n);
     }
+    return 0;
+}
+
+} // namespace
+
+int WorkerThreadCount(const char* setting, unsigned cores)
+{
+    if (const int count = SettingCount(setting); count > 0)
+        return count;
     if (cores == 0)
         return 1;
     return cores < static_cast<unsigned>(kDefaultMost) ? static_cast<int>(cores) : kDefaultMost;
@@ -42,4 +52,17 @@ int WorkerThreadCount()
 {
     static const int count = WorkerThreadCount(std::getenv("WORMDANCE_THREADS"), UsableCores());
     return count;
+}
+
+std::string WorkerThreadSettingProblem(const char* setting)
+{
+    if (setting == nullptr || *setting == '\0' || SettingCount(setting) > 0)
+        return {};
+    return "WORMDANCE_THREADS must be a whole number from 1 to " + std::to_string(kSettingMost) + ", not '" +
+           setting + "'; it is ignored";
+}
+
+std::string WorkerThreadSettingProblem()
+{
+    return WorkerThreadSettingProblem(std::getenv("WORMDANCE_THREADS"));
 }

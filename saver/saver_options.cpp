@@ -1,23 +1,29 @@
 #include "saver/saver_options.h"
 
-#include <random>
-
 namespace {
 
 std::string Text(const QString& s) { return s.toStdString(); }
 
-QCommandLineOption FieldOption(const char* name, const char* field, const char* defaultText)
+// The dance's option, with the screensaver's line of the help.
+QCommandLineOption DanceOption(const DanceOptionSpec& spec)
 {
-    return {QString::fromLatin1(name),
-            QStringLiteral("The screensaver's %1 field (default \"%2\").")
-                .arg(QString::fromLatin1(field), QString::fromLatin1(defaultText)),
-            QStringLiteral("TEXT"), QString::fromLatin1(defaultText)};
-}
-
-QCommandLineOption BoxOption(const char* name, const char* box)
-{
-    return {QString::fromLatin1(name),
-            QStringLiteral("The screensaver's %1 check box.").arg(QString::fromLatin1(box))};
+    const QString name = QString::fromLatin1(spec.name);
+    const QString control = QString::fromLatin1(spec.control);
+    switch (spec.kind) {
+    case DanceOptionKind::Field:
+        return {name,
+                QStringLiteral("The screensaver's %1 field (default \"%2\").")
+                    .arg(control, QString::fromLatin1(spec.defaultText)),
+                QString::fromLatin1(spec.valueName), QString::fromLatin1(spec.defaultText)};
+    case DanceOptionKind::CheckBox:
+        return {name, QStringLiteral("The screensaver's %1 check box.").arg(control)};
+    case DanceOptionKind::Seed:
+        break;
+    }
+    return {name,
+            QStringLiteral("The screensaver's seed: N, or a random one (default: the program's own, the same dance "
+                           "every time)."),
+            QString::fromLatin1(spec.valueName)};
 }
 
 } // namespace
@@ -28,29 +34,18 @@ SaverOptions::SaverOptions()
                            "names, if set).")),
       windowId_(QStringLiteral("window-id"),
                 QStringLiteral("Run as a screensaver in the X window ID (decimal, or hexadecimal after 0x)."),
-                QStringLiteral("ID")),
-      worms_(FieldOption("worms", "N worms", kDefaults.nWorms)),
-      pixelSize_(FieldOption("pixel-size", "Pixel size", kDefaults.side)),
-      length_(FieldOption("length", "Length", kDefaults.maxLength)),
-      lastVal_(FieldOption("last-val", "* lastVal", kDefaults.rcRange)),
-      fade_(FieldOption("fade", "Fade factor", kDefaults.fadeFactor)),
-      interval_(FieldOption("interval", "Interval", kDefaults.interval)),
-      white_(BoxOption("white", "White")),
-      boundaries_(BoxOption("boundaries", "Boundaries")),
-      circular_(BoxOption("circular", "Circular")),
-      wormhate_(BoxOption("wormhate", "Wormhate")),
-      seed_(QStringLiteral("seed"),
-            QStringLiteral("The screensaver's seed: N, or a random one (default: the program's own, the "
-                           "same dance every time)."),
-            QStringLiteral("N|random"))
+                QStringLiteral("ID"))
 {
+    for (const DanceOptionSpec& spec : kDanceOptionTable)
+        dance_.push_back(DanceOption(spec));
 }
 
 void SaverOptions::AddTo(QCommandLineParser& parser) const
 {
-    for (const QCommandLineOption* o : {&root_, &windowId_, &worms_, &pixelSize_, &length_, &lastVal_, &fade_,
-                                        &interval_, &white_, &boundaries_, &circular_, &wormhate_, &seed_})
-        parser.addOption(*o);
+    parser.addOption(root_);
+    parser.addOption(windowId_);
+    for (const QCommandLineOption& o : dance_)
+        parser.addOption(o);
 }
 
 bool SaverOptions::Wanted(const QCommandLineParser& parser, const char* saverWindow) const
@@ -60,10 +55,9 @@ bool SaverOptions::Wanted(const QCommandLineParser& parser, const char* saverWin
 
 QString SaverOptions::DanceOptionGiven(const QCommandLineParser& parser) const
 {
-    for (const QCommandLineOption* o : {&worms_, &pixelSize_, &length_, &lastVal_, &fade_, &interval_, &white_,
-                                        &boundaries_, &circular_, &wormhate_, &seed_}) {
-        if (parser.isSet(*o))
-            return o->names().first();
+    for (const QCommandLineOption& o : dance_) {
+        if (parser.isSet(o))
+            return o.names().first();
     }
     return {};
 }
@@ -86,21 +80,6 @@ std::optional<uint32_t> SaverOptions::ReadWindowId(const QString& text)
     return id;
 }
 
-std::optional<uint32_t> SaverOptions::ReadSeed(const QString& text)
-{
-    if (text == QLatin1String("random"))
-        return std::random_device()();
-    if (text.isEmpty() || text.size() > 10)
-        return std::nullopt;
-    for (const QChar ch : text) {
-        if (!ch.isDigit())
-            return std::nullopt;
-    }
-    bool ok = false;
-    const uint seed = text.toUInt(&ok, 10);
-    return ok ? std::optional<uint32_t>(seed) : std::nullopt;
-}
-
 std::optional<SaverSettings> SaverOptions::Read(const QCommandLineParser& parser, const char* saverWindow,
                                                 QString& problem) const
 {
@@ -120,23 +99,21 @@ std::optional<SaverSettings> SaverOptions::Read(const QCommandLineParser& parser
             return std::nullopt;
         }
     }
-    if (parser.isSet(seed_)) {
-        settings.seed = ReadSeed(parser.value(seed_));
-        if (!settings.seed) {
-            problem = QStringLiteral("--seed takes a whole number from 0 to 4294967295 or 'random', not '%1'.")
-                          .arg(parser.value(seed_));
+    DanceChoice dance;
+    for (std::size_t k = 0; k < kDanceOptionTable.size(); ++k) {
+        if (!parser.isSet(dance_[k]))
+            continue;
+        // A check box has no value: given, it is on.
+        const bool box = kDanceOptionTable[k].kind == DanceOptionKind::CheckBox;
+        const std::string value = box ? std::string() : Text(parser.value(dance_[k]));
+        if (const std::string wrong = ReadDanceOption(kDanceOptionTable[k], value, dance); !wrong.empty()) {
+            problem = QString::fromStdString(wrong);
             return std::nullopt;
         }
     }
-    settings.fields.nWorms = Text(parser.value(worms_));
-    settings.fields.side = Text(parser.value(pixelSize_));
-    settings.fields.maxLength = Text(parser.value(length_));
-    settings.fields.rcRange = Text(parser.value(lastVal_));
-    settings.options.fadeFactor = Text(parser.value(fade_));
-    settings.interval = Text(parser.value(interval_));
-    settings.options.white = parser.isSet(white_);
-    settings.options.boundaries = parser.isSet(boundaries_);
-    settings.options.circular = parser.isSet(circular_);
-    settings.options.wormhate = parser.isSet(wormhate_);
+    settings.fields = dance.fields;
+    settings.options = dance.options;
+    settings.interval = dance.interval;
+    settings.seed = dance.seed;
     return settings;
 }

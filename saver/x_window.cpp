@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "platform/errors.h"
@@ -122,6 +123,8 @@ XWindow::XWindow(const std::string& display, std::optional<uint32_t> window)
 
 XWindow::~XWindow()
 {
+    std::free(queued_);
+    shared_.reset();
     if (connection_)
         xcb_disconnect(connection_);
 }
@@ -140,7 +143,8 @@ int XWindow::Descriptor() const
 XWindow::Events XWindow::Take()
 {
     Events events;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+    while (xcb_generic_event_t* event = queued_ != nullptr ? static_cast<xcb_generic_event_t*>(std::exchange(queued_, nullptr))
+                                                                       : xcb_poll_for_event(connection_)) {
         const auto owned = Owned(event);
         switch (event->response_type & 0x7F) {
         case 0: {
@@ -176,6 +180,13 @@ XWindow::Events XWindow::Take()
     return events;
 }
 
+bool XWindow::HasQueued()
+{
+    if (queued_ == nullptr)
+        queued_ = xcb_poll_for_queued_event(connection_);
+    return queued_ != nullptr;
+}
+
 void XWindow::Put(const PixelPicture& picture)
 {
     const int width = std::min(picture.width, size_.width());
@@ -190,19 +201,61 @@ void XWindow::Put(const PixelPicture& picture)
                           static_cast<uint16_t>(size_.height() - height)});
     if (!beyond.empty())
         xcb_poly_fill_rectangle(connection_, window_, gc_, static_cast<uint32_t>(beyond.size()), beyond.data());
-    if (width <= 0 || height <= 0) {
-        xcb_flush(connection_);
+    if (width > 0 && height > 0)
+        Draw(picture, {0, 0, width, height});
+    xcb_flush(connection_);
+}
+
+void XWindow::PutPart(const PixelPicture& picture, const PixelBox& box)
+{
+    const PixelBox onWindow{std::max(box.left, 0), std::max(box.top, 0),
+                            std::min({box.right, picture.width, size_.width()}),
+                            std::min({box.bottom, picture.height, size_.height()})};
+    if (onWindow.Empty())
         return;
+    Draw(picture, onWindow);
+    xcb_flush(connection_);
+}
+
+void XWindow::Draw(const PixelPicture& picture, const PixelBox& box)
+{
+    if (!shared_ || shared_->Width() != picture.width || shared_->Height() != picture.height) {
+        shared_.reset();
+        shared_ = XSharedImage::Offered(connection_, picture.width, picture.height);
     }
+    if (shared_)
+        DrawShared(picture, box);
+    else
+        DrawByRequests(picture, box);
+}
+
+void XWindow::DrawShared(const PixelPicture& picture, const PixelBox& box)
+{
+    uint32_t* const pixels = shared_->Pixels();
+    for (int y = box.top; y < box.bottom; ++y) {
+        const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * picture.width + box.left;
+        const uint32_t* from = picture.pixels.data() + at;
+        uint32_t* to = pixels + at;
+        if (swapBytes_)
+            std::transform(from, from + box.Width(), to, [](uint32_t p) { return __builtin_bswap32(p); });
+        else
+            std::copy_n(from, box.Width(), to);
+    }
+    shared_->Put(window_, gc_, depth_, box);
+}
+
+void XWindow::DrawByRequests(const PixelPicture& picture, const PixelBox& box)
+{
+    const int width = box.Width();
     const uint64_t rowBytes = static_cast<uint64_t>(width) * 4;
     // As many rows to a request as the server takes, less the request's own header.
     const int rowsPerRequest = static_cast<int>(std::clamp<uint64_t>((maxRequestBytes_ - 64) / rowBytes, 1, 32767));
     // Rows go as they lie in the picture when they can: its pixels are the server's.
     const bool asTheyLie = !swapBytes_ && picture.width == width;
     std::vector<uint32_t> band;
-    for (int top = 0; top < height; top += rowsPerRequest) {
-        const int rows = std::min(rowsPerRequest, height - top);
-        const uint32_t* first = picture.pixels.data() + static_cast<std::ptrdiff_t>(top) * picture.width;
+    for (int top = box.top; top < box.bottom; top += rowsPerRequest) {
+        const int rows = std::min(rowsPerRequest, box.bottom - top);
+        const uint32_t* first = picture.pixels.data() + static_cast<std::ptrdiff_t>(top) * picture.width + box.left;
         const uint32_t* data = first;
         if (!asTheyLie) {
             band.resize(static_cast<std::size_t>(width) * rows);
@@ -215,8 +268,7 @@ void XWindow::Put(const PixelPicture& picture)
             data = band.data();
         }
         xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_, gc_, static_cast<uint16_t>(width),
-                      static_cast<uint16_t>(rows), 0, static_cast<int16_t>(top), 0, depth_,
-                      static_cast<uint32_t>(rowBytes * rows), reinterpret_cast<const uint8_t*>(data));
+                      static_cast<uint16_t>(rows), static_cast<int16_t>(box.left), static_cast<int16_t>(top), 0,
+                      depth_, static_cast<uint32_t>(rowBytes * rows), reinterpret_cast<const uint8_t*>(data));
     }
-    xcb_flush(connection_);
 }

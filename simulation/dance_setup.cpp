@@ -57,7 +57,7 @@ uint64_t PictureBytes(int width, int height)
     // stack's growth and an error box, which must still be shown.
     constexpr uint64_t kWorkingRoom = uint64_t{16} << 20;
     const uint64_t pixels = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
-    // The row pool's workers start at the first large pass, once the dance is built.
+    // A front end's session pool of WorkerThreadCount() threads, started with the session.
     const uint64_t rowPool = static_cast<uint64_t>(WorkerThreadCount() - 1) * ThreadBytes();
     return 2 * HeapBytes(pixels * sizeof(uint32_t)) + kWorkingRoom + rowPool;
 }

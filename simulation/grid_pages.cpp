@@ -8,7 +8,10 @@
 
 namespace {
 
-uint64_t Aligned(uint64_t bytes) { return (bytes + GridPages::kAlignment - 1) / GridPages::kAlignment * GridPages::kAlignment; }
+uint64_t Aligned(uint64_t bytes)
+{
+    return (bytes + GridPages::kAlignment - 1) / GridPages::kAlignment * GridPages::kAlignment;
+}
 
 } // namespace
 

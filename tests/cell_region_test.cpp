@@ -94,7 +94,7 @@ TEST_F(CellRegion, WritersKeepTheRegionTrue)
 // stay within 40 cells of the start cell (276, 276), and so does the region.
 TEST_F(CellRegion, DefaultTreesKeepToABoxAroundTheStart)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     auto dance = BuildDance(DanceFields{"3", "1", "5", "0.75"}, surface);
     for (int g = 0; g < 5; ++g)
         dance->NextGeneration(Pass());

@@ -9,6 +9,8 @@ add_executable(wd_core_tests
   row_pool_test.cpp
   step_thread_test.cpp
   tree_table_test.cpp
+  dance_option_table_test.cpp
+  output_paths_test.cpp
 )
 target_link_libraries(wd_core_tests PRIVATE wormdance::simulation wormdance::test_support
                       wormdance::warnings GTest::gtest_main)

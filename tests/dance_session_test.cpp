@@ -11,6 +11,8 @@
 
 #include "fakes.h"
 #include "picture/dance_session.h"
+#include "picture/pixel_surface.h"
+#include "picture/transposed_surface.h"
 #include "platform/errors.h"
 #include "reference_passes.h"
 
@@ -51,7 +53,7 @@ using Session = FreshStart;
 
 TEST_F(Session, StartsWithNoDanceAndTheTimerOff)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     DanceSession session(random, surface);
     EXPECT_FALSE(session.HasDance());
     EXPECT_EQ(session.Dance(), nullptr);
@@ -89,7 +91,7 @@ TEST_F(Session, LinesStepsAndTheirErrorsInOrder)
         {Lines("1", "5", "5", "0.75", "$10", true), "", true, 1, {16, false}},
     };
     for (const auto& c : cases) {
-        MemorySurface surface;
+        CountingSurface surface;
         DanceSession session(random, surface);
         ASSERT_EQ(Raised(session, Lines("2", "7", "5", "0.75", "30", true), options), "");
         const cWormDance* old = session.Dance();
@@ -107,25 +109,26 @@ TEST_F(Session, LinesStepsAndTheirErrorsInOrder)
 
 // Lines draws from the front end's random source and leaves it where the dance's set-up
 // and first generation left it: a second Lines continues the sequence, so it paints
-// another picture, the one a run of the same steps paints.
+// another picture, the one the plain passes paint.
 TEST_F(Session, LinesTwiceContinuesTheRandomSequence)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     DanceSession session(random, surface);
     const LinesFields fields = Lines("3", "5", "5", "0.75", "50");
     session.Lines(fields, options);
-    const std::vector<uint32_t> first = surface.pixels;
+    const std::vector<uint32_t> first = surface.Picture().pixels;
     session.Lines(fields, options);
-    EXPECT_NE(surface.pixels, first);
+    EXPECT_NE(surface.Picture().pixels, first);
 
-    RunParts steps;
-    MemorySurface plain;
+    PassInputs plainRun;
+    CountingSurface plain;
     for (int press = 0; press < 2; ++press) {
-        auto dance = steps.BuildDance(fields.dance, plain);
-        steps.FirstGeneration(*dance, plain);
+        auto dance = plainRun.BuildDance(fields.dance, plain);
+        dance->NextGeneration(plainRun.Pass());
+        reference::Render(*dance, plain, options);
     }
-    EXPECT_EQ(random, steps.random);
-    EXPECT_EQ(surface.pixels, plain.pixels);
+    EXPECT_EQ(random, plainRun.random);
+    EXPECT_EQ(surface.Picture().pixels, plain.Picture().pixels);
 }
 
 // A front end that read the memory budget itself (the renderer, once for its run) hands
@@ -133,7 +136,7 @@ TEST_F(Session, LinesTwiceContinuesTheRandomSequence)
 // dance, its picture and the run's bytes refuses it, as the system's own would.
 TEST_F(Session, LinesRefusesByTheBudgetItIsGiven)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     DanceSession session(random, surface);
     const LinesFields fields = Lines("2", "5", "5", "0.75", "50");
     const uint64_t runBytes = 1000;
@@ -152,20 +155,21 @@ TEST_F(Session, LinesRefusesByTheBudgetItIsGiven)
     EXPECT_TRUE(session.HasDance());
 }
 
-// A tick fades by the fade factor read at the tick, grows and repaints; an error ends it
-// where it arises, and the next tick runs again.
+// A tick fades by the fade factor read at the tick, grows and repaints, in that order, as
+// the plain passes do; an error ends it where it arises, and the next tick runs again.
 TEST_F(Session, TickFadesGrowsAndPaints)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     DanceSession session(random, surface);
     session.Lines(Lines("2", "5", "5", "0.75", "50"), options);
-    RunParts steps;
-    MemorySurface plain;
-    auto dance = steps.BuildDance(DanceFields{"2", "5", "5", "0.75"}, plain);
-    steps.FirstGeneration(*dance, plain);
+    PassInputs plainRun;
+    CountingSurface plain;
+    auto dance = plainRun.BuildDance(DanceFields{"2", "5", "5", "0.75"}, plain);
+    dance->NextGeneration(plainRun.Pass());
+    reference::Render(*dance, plain, options);
     for (const char* fade : {"1.5", "2", "x", "1.25"}) {
         options.fadeFactor = fade;
-        steps.options.fadeFactor = fade;
+        plainRun.options.fadeFactor = fade;
         const int paints = surface.changes;
         std::string error;
         try {
@@ -178,24 +182,27 @@ TEST_F(Session, TickFadesGrowsAndPaints)
             EXPECT_EQ(surface.changes, paints);
             continue;
         }
-        steps.Tick(*dance, plain);
+        reference::Fade(*dance, plainRun.options);
+        dance->NextGeneration(plainRun.Pass());
+        reference::Render(*dance, plain, plainRun.options);
         EXPECT_EQ(error, "") << fade;
-        EXPECT_EQ(random, steps.random) << fade;
-        EXPECT_EQ(surface.pixels, plain.pixels) << fade;
+        EXPECT_EQ(random, plainRun.random) << fade;
+        EXPECT_EQ(surface.Picture().pixels, plain.Picture().pixels) << fade;
     }
 }
 
-// Whatever else draws on the bitmap leaves painting's record stale no more: the next
-// paint covers every cell again, not only those the last paint left in colour.
-TEST_F(Session, APaintAfterTheBitmapWasDrawnElsewhereCoversEveryCell)
+// A bitmap made anew (here: the picture taken away, so the next paint finds a white one)
+// leaves painting's record stale no more: the next paint covers every cell again, not
+// only those the last paint left in colour.
+TEST_F(Session, APaintAfterTheBitmapWasMadeAnewCoversEveryCell)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     DanceSession session(random, surface);
     session.Lines(Lines("1", "5", "5", "0.75", "50"), options);
-    surface.DrawWhite();
+    surface.TakePicture();
     session.Tick(options);
 
-    MemorySurface plain;
+    CountingSurface plain;
     reference::Render(*session.Dance(), plain, options);
     for (int y = 0; y < 550; ++y)
         for (int x = 0; x < 550; ++x)
@@ -225,26 +232,26 @@ TEST_F(Session, TicksWithoutAPaintEndInTheSamePicture)
         options.boundaries = c.boundaries;
         options.circular = c.circular;
         RandomSource everyTickRandom = random;
-        MemorySurface everyTick;
+        CountingSurface everyTick;
         DanceSession painted(everyTickRandom, everyTick);
         painted.Lines(c.fields, options);
         RandomSource lastTickRandom = random;
-        MemorySurface lastTick;
+        CountingSurface lastTick;
         DanceSession unpainted(lastTickRandom, lastTick);
         unpainted.Lines(c.fields, options);
-        const std::vector<uint32_t> first = lastTick.pixels;
+        const std::vector<uint32_t> first = lastTick.Picture().pixels;
 
         for (int t = 1; t <= c.ticks; ++t) {
             painted.Tick(options);
             unpainted.Tick(options, t == c.ticks ? Repaint::Yes : Repaint::No);
             if (t < c.ticks) {
-                ASSERT_EQ(lastTick.pixels, first) << c.fade << ": tick " << t << " painted";
+                ASSERT_EQ(lastTick.Picture().pixels, first) << c.fade << ": tick " << t << " painted";
                 ASSERT_EQ(lastTick.changes, 1) << c.fade;
             }
         }
         EXPECT_EQ(lastTickRandom, everyTickRandom) << c.fade;
         EXPECT_EQ(lastTick.changes, 2) << c.fade;
-        EXPECT_EQ(lastTick.pixels, everyTick.pixels) << c.fade << " after " << c.ticks << " ticks";
+        EXPECT_EQ(lastTick.Picture().pixels, everyTick.Picture().pixels) << c.fade << " after " << c.ticks << " ticks";
     }
 }
 
@@ -266,7 +273,7 @@ TEST_F(Session, PicturesAreTheSameOnAnyNumberOfThreads)
     for (const auto& c : cases) {
         options.fadeFactor = c.fade;
         std::vector<RandomSource> randoms(std::size(threads), random);
-        std::vector<MemorySurface> surfaces(std::size(threads));
+        std::vector<CountingSurface> surfaces(std::size(threads));
         std::vector<std::unique_ptr<DanceSession>> sessions;
         for (std::size_t i = 0; i < std::size(threads); ++i) {
             sessions.push_back(std::make_unique<DanceSession>(randoms[i], surfaces[i], threads[i], 1));
@@ -283,7 +290,7 @@ TEST_F(Session, PicturesAreTheSameOnAnyNumberOfThreads)
                     EXPECT_EQ(errors[i], errors[0]) << at;
                 }
                 EXPECT_EQ(randoms[i], randoms[0]) << at;
-                ASSERT_EQ(surfaces[i].pixels, surfaces[0].pixels) << at;
+                ASSERT_EQ(surfaces[i].Picture().pixels, surfaces[0].Picture().pixels) << at;
             }
         }
     }
@@ -297,14 +304,14 @@ TEST_F(Session, ARunShowingItsLastPicturePaintsOnlyItsLastTick)
     const LinesFields fields = Lines("4", "3", "5", "0.8", "50");
     for (const uint64_t ticks : {uint64_t{0}, uint64_t{1}, uint64_t{7}}) {
         RandomSource everyTickRandom = random;
-        MemorySurface everyTick;
+        CountingSurface everyTick;
         DanceSession painted(everyTickRandom, everyTick);
         painted.Lines(fields, options);
         for (uint64_t t = 0; t < ticks; ++t)
             painted.Tick(options);
 
         RandomSource lastTickRandom = random;
-        MemorySurface lastTick;
+        CountingSurface lastTick;
         DanceSession run(lastTickRandom, lastTick);
         run.Lines(fields, options);
         std::vector<uint64_t> told;
@@ -318,10 +325,10 @@ TEST_F(Session, ARunShowingItsLastPicturePaintsOnlyItsLastTick)
         EXPECT_EQ(told, expected);
         EXPECT_EQ(lastTick.changes, ticks > 0 ? 2 : 1) << ticks << " ticks";
         EXPECT_EQ(lastTickRandom, everyTickRandom) << ticks << " ticks";
-        EXPECT_EQ(lastTick.pixels, everyTick.pixels) << ticks << " ticks";
+        EXPECT_EQ(lastTick.Picture().pixels, everyTick.Picture().pixels) << ticks << " ticks";
     }
 
-    MemorySurface surface;
+    CountingSurface surface;
     DanceSession run(random, surface);
     run.Lines(fields, options);
     options.fadeFactor = "x";
@@ -330,4 +337,64 @@ TEST_F(Session, ARunShowingItsLastPicturePaintsOnlyItsLastTick)
               "'x' is not a valid floating point value");
     EXPECT_EQ(told, 0);
     EXPECT_EQ(surface.changes, 1);
+}
+
+// What the paints changed is told as a box of pixels, so a front end can show only that:
+// every pixel that differs from the picture shown before lies in it, over ticks that
+// paint and ticks that do not, dances that fade out and a new dance on the old picture; and
+// a small dance's box is its region's, not the whole picture.
+TEST_F(Session, ThePaintsTellTheBoxOfPixelsTheyChanged)
+{
+    const struct {
+        LinesFields fields;
+        const char* fade;
+        int width;
+        int height;
+    } cases[] = {
+        {Lines("1", "5", "5", "0.75", "50"), "1.5", 553, 553},
+        {Lines("3", "3", "5", "0.8", "50"), "1.5", 301, 203},    // squares cut by the edges
+        {Lines("2", "2", "-3", "0.8", "50"), "-1", 200, 120},    // every cell, both signs
+        {Lines("4", "7", "2", "0.6", "50"), "8", 553, 553},      // trees that fade out
+    };
+    for (const auto& c : cases) {
+        options.fadeFactor = c.fade;
+        PixelSurface picture(c.width, c.height);
+        TransposedSurface surface(picture);
+        DanceSession session(random, surface);
+        session.Lines(c.fields, options);
+        std::vector<uint32_t> shown = picture.Picture().pixels;
+        EXPECT_FALSE(session.TakeChanged().Empty());
+        EXPECT_TRUE(session.TakeChanged().Empty()) << "taken twice";
+        for (int t = 1; t <= 12; ++t) {
+            if (t == 9)
+                session.Lines(c.fields, options);   // a new dance over the old one's colours
+            session.Tick(options, t % 3 == 1 ? Repaint::No : Repaint::Yes);
+            if (t % 3 == 1)
+                continue;
+            const PixelBox changed = session.TakeChanged();
+            EXPECT_GE(changed.left, 0);
+            EXPECT_GE(changed.top, 0);
+            EXPECT_LE(changed.right, c.width);
+            EXPECT_LE(changed.bottom, c.height);
+            const PixelPicture& now = picture.Picture();
+            for (int y = 0; y < c.height; ++y)
+                for (int x = 0; x < c.width; ++x) {
+                    const std::size_t at = static_cast<std::size_t>(y) * c.width + x;
+                    const bool inside = x >= changed.left && x < changed.right && y >= changed.top && y < changed.bottom;
+                    ASSERT_TRUE(inside || now.pixels[at] == shown[at])
+                        << c.fade << " tick " << t << ": pixel " << x << "," << y << " changed outside the box";
+                }
+            shown = now.pixels;
+        }
+    }
+
+    PixelSurface picture(553, 553);
+    TransposedSurface surface(picture);
+    DanceSession session(random, surface);
+    session.Lines(Lines("1", "1", "5", "0.75", "50"), options);   // a region of 81 x 81 cells
+    session.TakeChanged();
+    session.Tick(options);
+    const PixelBox changed = session.TakeChanged();
+    EXPECT_FALSE(changed.Empty());
+    EXPECT_LT(int64_t{changed.Width()} * changed.Height(), 553 * 553 / 4) << "the whole picture told as changed";
 }

@@ -87,8 +87,14 @@ TEST(WorkerThreads, SettingOrTheCoresAtMostEight)
         {"1", 16, 1}, {"3", 2, 3}, {"64", 2, 64},
         {"0", 4, 4}, {"65", 4, 4}, {"-2", 4, 4}, {"2x", 4, 4}, {" 2", 4, 4},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(WorkerThreadCount(c.setting, c.cores), c.threads) << (c.setting ? c.setting : "(unset)") << ", " << c.cores;
+        // A setting that is ignored says so; one used, an empty one or none says nothing.
+        const bool used = c.setting == nullptr || *c.setting == '\0' || WorkerThreadCount(c.setting, 0) != 1 ||
+                          std::string(c.setting) == "1";
+        EXPECT_EQ(WorkerThreadSettingProblem(c.setting).empty(), used) << (c.setting ? c.setting : "(unset)");
+    }
+    EXPECT_EQ(WorkerThreadSettingProblem("65"), "WORMDANCE_THREADS must be a whole number from 1 to 64, not '65'; it is ignored");
 }
 
 // Threads beyond the cores a process is held to (taskset) only take turns.

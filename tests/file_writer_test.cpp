@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <acl/libacl.h>
 #include <fcntl.h>
+#include <sys/acl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <iterator>
@@ -117,6 +121,58 @@ TEST_F(FileWriterTest, ReplacesAFileWholeAndKeepsItsPermissions)
     // Empty content is content too.
     EXPECT_TRUE(Write(path, QByteArray()).empty());
     EXPECT_EQ(ReadFile(path), QByteArray());
+}
+
+// The access control list of `path` in its short text form ("u::rw-,u:4242:rw-,..."),
+// or what went wrong.
+std::string AccessList(const QString& path)
+{
+    const acl_t list = acl_get_file(QFile::encodeName(path).constData(), ACL_TYPE_ACCESS);
+    if (list == nullptr)
+        return std::string("(no list: ") + std::strerror(errno) + ")";
+    char* text = acl_to_any_text(list, nullptr, ',', TEXT_ABBREVIATE);
+    const std::string shown = text != nullptr ? text : "(no text)";
+    acl_free(text);
+    acl_free(list);
+    return shown;
+}
+
+// A replaced file keeps its access control list (setfacl -m u:someone:rw), by a single
+// write and in a batch alike: the other user keeps their access, and the owning group
+// gets no more than it had.
+TEST_F(FileWriterTest, ReplacedFilesKeepTheirAccessControlLists)
+{
+    const std::string given = "u::rw-,u:4242:rw-,g::r--,m::rw-,o::---";
+    const QString single = Path(QStringLiteral("single.png"));
+    const QString batched = Path(QStringLiteral("batched.png"));
+    for (const QString& path : {single, batched}) {
+        Put(path, "the old picture");
+        const acl_t list = acl_from_text(given.c_str());
+        ASSERT_NE(list, nullptr);
+        const int set = acl_set_file(QFile::encodeName(path).constData(), ACL_TYPE_ACCESS, list);
+        acl_free(list);
+        if (set != 0 && errno == ENOTSUP)
+            GTEST_SKIP() << "the temporary folder's file system keeps no access control lists";
+        ASSERT_EQ(set, 0) << std::strerror(errno);
+        ASSERT_EQ(AccessList(path), given);
+    }
+
+    EXPECT_EQ(Write(single, Payload(5000, 3)), "");
+    FileBatch batch;
+    EXPECT_EQ(Add(batch, batched, Payload(5000, 4)), "");
+    EXPECT_EQ(batch.Commit().reason, "");
+    for (const QString& path : {single, batched}) {
+        EXPECT_EQ(AccessList(path), given) << path.toStdString();
+        EXPECT_EQ(Status(path).st_mode & 07777, 0660u) << path.toStdString();   // the mask shows as the group's
+    }
+    EXPECT_EQ(Entries(), (QStringList{QStringLiteral("batched.png"), QStringLiteral("single.png")}));
+
+    // A file with no more than its permission bits gets no list of its own.
+    const QString plain = Path(QStringLiteral("plain.png"));
+    Put(plain, "the old picture");
+    ASSERT_EQ(chmod(QFile::encodeName(plain).constData(), 0640), 0);
+    EXPECT_EQ(Write(plain, Payload(5000, 5)), "");
+    EXPECT_EQ(AccessList(plain), "u::rw-,g::r--,o::---");
 }
 
 TEST_F(FileWriterTest, SymbolicLinksKeepPointingWhereTheyDid)
@@ -273,7 +329,7 @@ TEST_F(FileWriterTest, AProcessEndKeepsTheBatchsWholeFiles)
             }
             // A file still being written beside them, as WriteWholeFile makes its temporary.
             const std::string partial = QFile::encodeName(Path(QStringLiteral(".other.png-1.tmp"))).toStdString();
-            if (CreateTemporary(partial, O_WRONLY | O_CLOEXEC, 0600) < 0)
+            if (CreateTemporary(AT_FDCWD, partial, O_WRONLY | O_CLOEXEC, 0600) < 0)
                 _exit(3);
             SettleTemporariesForEnd();
             _exit(0);
@@ -301,15 +357,15 @@ TEST_F(FileWriterTest, AProcessEndPutsNoFileInPlaceAfterAMissingOne)
                 return QFile::encodeName(Path(QStringLiteral(".") + name + QStringLiteral(".tmp"))).toStdString();
             };
             const auto keep = [&](const QString& name, KeptOrder order) {
-                const int descriptor = CreateTemporary(temporary(name), O_WRONLY | O_CLOEXEC, 0600);
+                const int descriptor = CreateTemporary(AT_FDCWD, temporary(name), O_WRONLY | O_CLOEXEC, 0600);
                 if (descriptor < 0 || write(descriptor, "whole", 5) != 5)
                     _exit(2);
                 close(descriptor);
-                KeepTemporaryAtEnd(temporary(name), QFile::encodeName(Path(name)).toStdString(), order);
+                KeepTemporaryAtEnd(AT_FDCWD, temporary(name), QFile::encodeName(Path(name)).toStdString(), order);
             };
             for (int k = 0; k < 4; ++k)
                 keep(names[k], names[k].startsWith('a') ? a : b);
-            RemoveTemporary(temporary(names[2]));
+            RemoveTemporary(AT_FDCWD, temporary(names[2]));
             keep(names[4], a);
             SettleTemporariesForEnd();
             _exit(0);

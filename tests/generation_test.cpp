@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "fakes.h"
-#include "run_parts.h"
+#include "picture/dance_session.h"
+#include "pass_inputs.h"
 #include "platform/errors.h"
 #include "reference_model.h"
 #include "simulation/dance_setup.h"
@@ -38,7 +39,7 @@ TEST_F(SetUpAndGenerations, SetUpDrawsOncePerWormAndOncePerCell)
         int cells;
     } cases[] = {{"1", "5", 110}, {"3", "7", 79}, {"0", "1", 553}, {"2", "553", 1}, {"4", "1", 553}};
     for (const auto& c : cases) {
-        MemorySurface surface;
+        CountingSurface surface;
         const uint32_t before = random.State();
         auto dance = BuildDance(Fields(c.nWorms, c.side), surface);
         ASSERT_EQ(dance->rows, c.cells);
@@ -74,7 +75,7 @@ TEST_F(SetUpAndGenerations, RefusalsBuildNothingAndDrawNothing)
         {Fields("x", "0", "y"), "'x' is not a valid integer value"},
     };
     for (const auto& c : cases) {
-        MemorySurface surface;
+        CountingSurface surface;
         const uint32_t before = random.State();
         try {
             BuildDance(c.fields, surface);
@@ -88,7 +89,7 @@ TEST_F(SetUpAndGenerations, RefusalsBuildNothingAndDrawNothing)
 
 TEST_F(SetUpAndGenerations, FadeDividesEveryCell)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     auto dance = BuildDance(Fields("2", "50"), surface);
     const auto fill = [&](float v) {
         for (int k = 0; k < 2; ++k)
@@ -121,7 +122,7 @@ TEST_F(SetUpAndGenerations, FadeDividesEveryCell)
 
 TEST_F(SetUpAndGenerations, FadeRefusalsChangeNoCell)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     auto dance = BuildDance(Fields("1", "50"), surface);
     dance->worms[0].cells.Fill(0.5f);
     const struct {
@@ -152,7 +153,7 @@ TEST_F(SetUpAndGenerations, FadeOverflowStopsAtTheCellThatOverflows)
     options.fadeFactor = "0.5";
     // Positions at the edges of the blocks the fading works in, and at the grids' ends.
     for (int64_t at : {int64_t{0}, int64_t{1}, int64_t{255}, int64_t{256}, int64_t{257}, int64_t{12099}}) {
-        MemorySurface surface;
+        CountingSurface surface;
         auto dance = BuildDance(Fields("2", "5"), surface);   // 110 x 110 cells per worm
         for (int k = 0; k < 2; ++k)
             dance->worms[k].cells.Fill(1.0f);
@@ -169,7 +170,7 @@ TEST_F(SetUpAndGenerations, FadeOverflowStopsAtTheCellThatOverflows)
 
 TEST_F(SetUpAndGenerations, EmptyDanceStillReadsTheFadeFactor)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     auto dance = BuildDance(Fields("0", "5"), surface);
     const uint32_t before = random.State();
     dance->NextGeneration(Pass());
@@ -180,7 +181,7 @@ TEST_F(SetUpAndGenerations, EmptyDanceStillReadsTheFadeFactor)
 
 TEST_F(SetUpAndGenerations, GenerationsGrowEveryWormInOrder)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     auto dance = BuildDance(Fields("3", "5"), surface);
     auto copy = BuildDance(Fields("3", "5"), surface);   // same grids, later draws
     const uint32_t before = random.State();
@@ -197,7 +198,7 @@ TEST_F(SetUpAndGenerations, GenerationsGrowEveryWormInOrder)
 
 TEST_F(SetUpAndGenerations, LengthZeroFailsTheFirstWormsTree)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     auto dance = BuildDance(Fields("2", "5", "0"), surface);
     EXPECT_THROW(dance->NextGeneration(Pass()), DivisionByZero);
     EXPECT_EQ(dance->worms[0].Cell(55, 55), 1.0f);
@@ -227,7 +228,7 @@ TEST_F(SetUpAndGenerations, HeadingsFollowThePairRule)
     };
     for (bool wormhate : {false, true}) {
         options.wormhate = wormhate;
-        MemorySurface surface;
+        CountingSurface surface;
         // Enough worms that the headings settle, and the turns after that change nothing.
         constexpr int kWorms = 120;
         auto dance = BuildDance(Fields("120", "50", "5", "0"), surface);
@@ -328,7 +329,7 @@ TEST_F(SetUpAndGenerations, GrowthBoundCutsTheSameTreesAtTheSameDraw)
         options.circular = c.circular;
         options.boundaries = c.boundaries;
         const uint32_t start = random.State();
-        MemorySurface surface;
+        CountingSurface surface;
         uint32_t end[2];
         std::unique_ptr<cWormDance> grown[2];
         for (int run = 0; run < 2; ++run) {
@@ -364,19 +365,19 @@ TEST_F(SetUpAndGenerations, TickFadesThenGrows)
 {
     const float decay[] = {0.75f, 0.5f, 0x1.555556p-2f, 0x1.c71c72p-3f, 0x1.2f684cp-3f};
     constexpr int kTicks = 30;
-    MemorySurface surface;
-    auto dance = BuildDance(DanceFields{}, surface);
-    const cWorm& w = dance->worms[0];
+    CountingSurface surface;
+    DanceSession session(random, surface);
+    session.Lines({}, options);
+    const cWorm& w = session.Dance()->worms[0];
     const auto grid = [&] {
         std::vector<float> cells(static_cast<std::size_t>(w.CellCount()));
         for (int64_t i = 0; i < w.CellCount(); ++i)
             cells[static_cast<std::size_t>(i)] = w.cells[i];
         return cells;
     };
-    FirstGeneration(*dance, surface);
     std::vector<std::vector<float>> after{grid()};
     for (int t = 1; t <= kTicks; ++t) {
-        Tick(*dance, surface);
+        session.Tick(options);
         EXPECT_EQ(w.Cell(55, 55), 1.0f) << "tick " << t;
         after.push_back(grid());
     }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Memory refusals come before any crash, hang or kill. Runs wormdance-render at every worm
-# count from 150 to 260 at Pixel size 1 under `ulimit -v 300000`, from 100 to 200 with
-# --frames and from 20 to 200 with --animation (three ticks, so that frames are in flight
-# together; the animation's encoders take most): each
+# count from 150 to 260 at Pixel size 1 under `ulimit -v 300000`, from 100 to 260 with
+# --frames and with --animation (three ticks, so that frames are in flight together, on as
+# few encoding threads as the budget leaves room for before a refusal): each
 # run must exit 0 with its pictures, or 1 with the refusal "Not enough memory ..." before
 # anything is written; never "Out of memory." part-way, a signal or a hang. With the
 # window given (and a virtual X server to hand), its first Lines under `ulimit -v 1000000`
@@ -293,7 +293,7 @@ sweep() {   # NAME FIRST LAST OUTPUT RENDER-ARGUMENTS... (%d for the worm count)
 # the number of cores (which sets how many frames are encoded at once).
 sweep picture 150 260 "$work/out-picture-%d.png" "$work/out-picture-%d.png"
 sweep frames 100 260 "$work/out-frames-%d/frame-00003.png" --ticks 3 --frames "$work/out-frames-%d"
-sweep animation 20 200 "$work/out-animation-%d.webp" --ticks 3 --animation "$work/out-animation-%d.webp"
+sweep animation 100 260 "$work/out-animation-%d.webp" --ticks 3 --animation "$work/out-animation-%d.webp"
 
 [[ -z "$program" ]] || window_check
 echo "PASSED"

@@ -16,7 +16,7 @@
 
 #include "address_space_limit.h"
 #include "fakes.h"
-#include "run_parts.h"
+#include "pass_inputs.h"
 #include "picture/dance_session.h"
 #include "platform/errors.h"
 #include "platform/memory_limits.h"
@@ -218,7 +218,7 @@ TEST(MemoryBudget, DanceBytesCoverWhatBuildingAllocates)
         int32_t nWorms;
         int32_t side;
     } cases[] = {{0, 5}, {1, 5}, {200000, 553}, {20000, 50}, {1000, 5}, {300, 3}, {20, 1}};
-    MemorySurface surface;
+    CountingSurface surface;
     BuildDance(DanceFields{"1", "5", "5", "0.75"}, surface, random);   // settles one-time allocations
     for (const auto& c : cases) {
         const uint64_t before = inUse();
@@ -244,13 +244,13 @@ TEST_F(AddressSpaceLimit, RefusesWhatDoesNotFitAndPaintsWhatDoes)
     std::string refusal;
     uint32_t stateAfterRefusal = 0;
     bool painted = false;
-    // The row pool's threads, which start once the dance is built, are counted with the
-    // picture: their stacks come on top of the 80 MiB.
+    // The pool's threads are counted with the picture: their stacks come on top of the
+    // 80 MiB.
     const uint64_t threads = static_cast<uint64_t>(WorkerThreadCount() - 1) * ThreadBytes();
     {
         const ScopedAddressSpaceLimit limit(80 * kMiB + threads);
         budget = DanceMemoryBudget();
-        MemorySurface surface;
+        CountingSurface surface;
         try {
             BuildDance(DanceFields{"60", "1", "5", "0.75"}, surface);
         } catch (const ParameterError& e) {
@@ -258,7 +258,8 @@ TEST_F(AddressSpaceLimit, RefusesWhatDoesNotFitAndPaintsWhatDoes)
         }
         stateAfterRefusal = random.State();
         const auto dance = BuildDance(DanceFields{"40", "1", "5", "0.75"}, surface);
-        FirstGeneration(*dance, surface);
+        dance->NextGeneration(Pass());
+        Render(*dance, surface);
         painted = surface.changes == 1;
     }
     EXPECT_LE(*budget, 80 * kMiB + threads);
@@ -279,14 +280,15 @@ TEST_F(RepeatedLines, KeepResidentMemoryFlat)
         GTEST_SKIP() << "the sanitizers' shadow memory is resident beside the grids";
     constexpr int kPresses = 20;
     const DanceFields fields{"100", "1", "5", "0.75"};
-    MemorySurface surface;
+    CountingSurface surface;
     const uint64_t start = ResidentBytes();
     std::unique_ptr<cWormDance> dance;
     uint64_t afterFirst = 0;
     for (int press = 0; press < kPresses; ++press) {
         // As Lines does it: the old dance lives on until the new one is built.
         std::unique_ptr<cWormDance> next = BuildDance(fields, surface);
-        FirstGeneration(*next, surface);
+        next->NextGeneration(Pass());
+        Render(*next, surface);
         dance = std::move(next);
         if (press == 0)
             afterFirst = ResidentBytes();
@@ -308,7 +310,7 @@ TEST_F(RepeatedLines, ABigDanceReplacedGivesItsMemoryBack)
 {
     if (!kAddressSpaceLimitWorks)
         GTEST_SKIP() << "the sanitizers' allocator keeps freed memory in quarantine";
-    MemorySurface surface;
+    CountingSurface surface;
     DanceSession session(random, surface);
     const LinesFields small{DanceFields{"1", "5", "5", "0.75"}, "50", false};
     const LinesFields big{DanceFields{"2000", "5", "5", "0.75"}, "50", false};
@@ -332,7 +334,7 @@ TEST_F(RepeatedLines, ABigDanceFitsAgainOnceASmallOneReplacedIt)
 {
     if (!kAddressSpaceLimitWorks)
         GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
-    MemorySurface surface;
+    CountingSurface surface;
     DanceSession session(random, surface);
     const LinesFields small{DanceFields{"1", "5", "5", "0.75"}, "50", false};
     const LinesFields big{DanceFields{"3000", "5", "5", "0.75"}, "50", false};

@@ -13,7 +13,8 @@
 #include <typeinfo>
 
 #include "fakes.h"
-#include "run_parts.h"
+#include "pass_inputs.h"
+#include "picture/dance_session.h"
 #include "platform/errors.h"
 #include "platform/row_pool.h"
 #include "platform/worker_threads.h"
@@ -62,12 +63,26 @@ void ExpectSame(const cWormDance& fast, const cWormDance& plain, const std::stri
     }
 }
 
-void ExpectSamePixels(const MemorySurface& fast, const MemorySurface& plain, const std::string& where)
+void ExpectSamePixels(const CountingSurface& fast, const CountingSurface& plain, const std::string& where)
 {
-    ASSERT_EQ(fast.pixels.size(), plain.pixels.size()) << where;
-    for (std::size_t i = 0; i < fast.pixels.size(); ++i)
-        ASSERT_EQ(fast.pixels[i], plain.pixels[i]) << where << ": pixel " << i % fast.Width() << "," << i / fast.Width();
+    const std::vector<uint32_t>& a = fast.Picture().pixels;
+    const std::vector<uint32_t>& b = plain.Picture().pixels;
+    ASSERT_EQ(a.size(), b.size()) << where;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_EQ(a[i], b[i]) << where << ": pixel " << i % fast.Width() << "," << i / fast.Width();
 }
+
+// The session under test on one surface, kept from dance to dance as the window keeps its
+// own, with a random source of its own beside the plain passes'.
+struct FastRun {
+    FastRun(int width, int height, int threads, int64_t workPerPart)
+        : surface(width, height), session(random, surface, threads, workPerPart)
+    {
+    }
+    RandomSource random;
+    CountingSurface surface;
+    DanceSession session;
+};
 
 class PassExactness : public FreshStart {
 protected:
@@ -91,9 +106,20 @@ protected:
                                                 "1e-20", "1e-20", "-1e-20", "-0.5", "0"});
     }
 
-    // One dance of random parameters on the given surfaces, through its Lines and some
-    // ticks, fast and plain side by side.
-    void RunDance(MemorySurface& fastSurface, MemorySurface& plainSurface, const std::string& name)
+    // The session's passes share `threads` threads, split from `workPerPart` on.
+    void SplitPasses(int threads, int64_t workPerPart = RowPool::kDefaultWorkPerPart)
+    {
+        threads_ = threads;
+        workPerPart_ = workPerPart;
+    }
+    std::unique_ptr<FastRun> NewFastRun(int width = kDefaults.pictureEdge, int height = kDefaults.pictureEdge)
+    {
+        return std::make_unique<FastRun>(width, height, threads_, workPerPart_);
+    }
+
+    // One dance of random parameters, through the session's Lines and some ticks, and
+    // through the plain passes side by side.
+    void RunDance(FastRun& fast, CountingSurface& plainSurface, const std::string& name)
     {
         // Often the Pixel size of the dance before, whose picture the bitmap still shows.
         const int side = lastSide_ > 0 && Coin(0.3) ? lastSide_
@@ -113,28 +139,23 @@ protected:
             fields.nWorms = "2";
 
         RandomOptions();
-        const uint32_t start = random.State();
-        std::unique_ptr<cWormDance> fast, plain;
-        const std::string built = Raised([&] { fast = BuildDance(fields, fastSurface); });
-        const uint32_t afterBuild = random.State();
-        random = RandomSource::AtState(start);
-        ASSERT_EQ(Raised([&] { plain = BuildDance(fields, plainSurface); }), built) << where;
-        ASSERT_EQ(random.State(), afterBuild) << where;
-        if (!fast)
+        fast.random = random;
+        const cWormDance* const old = fast.session.Dance();
+        const std::string lines = Raised([&] { fast.session.Lines({fields}, options); });
+        std::unique_ptr<cWormDance> plain;
+        const std::string built = Raised([&] { plain = BuildDance(fields, plainSurface); });
+        if (!plain) {
+            ASSERT_EQ(lines, built) << where;
+            ASSERT_EQ(fast.session.Dance(), old) << where;
+            ASSERT_EQ(fast.random, random) << where;
             return;
+        }
+        ASSERT_NE(fast.session.Dance(), old) << where;
 
         for (int t = 0; t <= ticks; ++t) {
             const std::string at = where + " tick " + std::to_string(t) + " fade " + options.fadeFactor
                                    + (options.circular ? " circular" : "") + (options.boundaries ? " boundaries" : "");
-            const uint32_t before = random.State();
-            const std::string fastError = Raised([&] {
-                if (t == 0)
-                    FirstGeneration(*fast, fastSurface);
-                else
-                    Tick(*fast, fastSurface);
-            });
-            const uint32_t after = random.State();
-            random = RandomSource::AtState(before);
+            const std::string fastError = t == 0 ? lines : Raised([&] { fast.session.Tick(options); });
             const std::string plainError = Raised([&] {
                 if (t > 0)
                     reference::Fade(*plain, options);
@@ -142,15 +163,15 @@ protected:
                 reference::Render(*plain, plainSurface, options);
             });
             ASSERT_EQ(fastError, plainError) << at;
-            ASSERT_EQ(random.State(), after) << at;
-            ExpectSame(*fast, *plain, at);
-            ExpectSamePixels(fastSurface, plainSurface, at);
+            ASSERT_EQ(fast.random, random) << at;
+            ExpectSame(*fast.session.Dance(), *plain, at);
+            ExpectSamePixels(fast.surface, plainSurface, at);
             if (Coin(0.3))
                 RandomOptions();
         }
     }
 
-    // Slow builds (ThreadSanitizer's) run a share of the dances: WORMDANCE_TEST_DANCE_SHARE=N
+// Slow builds (ThreadSanitizer's) run a share of the dances: WORMDANCE_TEST_DANCE_SHARE=N
     // runs one in N.
     static int DanceShare()
     {
@@ -162,18 +183,18 @@ protected:
     {
         dances = std::max(1, dances / DanceShare());
         random_.seed(seed);
-        auto fastSurface = std::make_unique<MemorySurface>();
-        auto plainSurface = std::make_unique<MemorySurface>();
+        auto fast = NewFastRun();
+        auto plainSurface = std::make_unique<CountingSurface>();
         for (int d = 0; d < dances; ++d) {
             // Mostly one picture for several dances, as in the window; sometimes a new one,
             // now and then of another size.
             if (Coin(0.25)) {
                 const int width = Coin(0.7) ? 553 : Uniform(1, 600);
                 const int height = Coin(0.7) ? width : Uniform(1, 600);
-                fastSurface = std::make_unique<MemorySurface>(width, height);
-                plainSurface = std::make_unique<MemorySurface>(width, height);
+                fast = NewFastRun(width, height);
+                plainSurface = std::make_unique<CountingSurface>(width, height);
             }
-            RunDance(*fastSurface, *plainSurface, "dance " + std::to_string(d) + " of seed " + std::to_string(seed));
+            RunDance(*fast, *plainSurface, "dance " + std::to_string(d) + " of seed " + std::to_string(seed));
             if (HasFatalFailure())
                 return;
         }
@@ -181,13 +202,15 @@ protected:
 
     std::mt19937 random_;
     int lastSide_ = 0;
+    int threads_ = 1;
+    int64_t workPerPart_ = RowPool::kDefaultWorkPerPart;
 };
 
 } // namespace
 
 TEST_F(PassExactness, RandomDancesOnOneThread)
 {
-    UseThreads(1);
+    SplitPasses(1);
     RunDances(60, 1);
 }
 
@@ -195,7 +218,7 @@ TEST_F(PassExactness, RandomDancesOnOneThread)
 TEST_F(PassExactness, RandomDancesSplitFinely)
 {
     for (int threads : {2, 4}) {
-        UseThreads(threads, 1);
+        SplitPasses(threads, 1);
         RunDances(40, 100 + static_cast<uint32_t>(threads));
         if (HasFatalFailure())
             return;
@@ -205,7 +228,7 @@ TEST_F(PassExactness, RandomDancesSplitFinely)
 TEST_F(PassExactness, RandomDancesSplitWhereItPays)
 {
     for (int threads : {2, 4}) {
-        UseThreads(threads);
+        SplitPasses(threads);
         RunDances(25, 200 + static_cast<uint32_t>(threads));
         if (HasFatalFailure())
             return;
@@ -216,31 +239,30 @@ TEST_F(PassExactness, RandomDancesSplitWhereItPays)
 // tree takes some of them in: the values, signs of zeros included, stay the plain ones'.
 TEST_F(PassExactness, FactorsBelowZeroTurnTheZerosOutsideTheRegions)
 {
-    UseThreads(1);
+    SplitPasses(1);
     for (const char* rcRange : {"0.75", "0.9"}) {
-        MemorySurface fastSurface, plainSurface;
+        const auto fast = NewFastRun();
+        CountingSurface plainSurface;
         const DanceFields fields{"2", "5", "5", rcRange};
-        const uint32_t start = random.State();
-        auto fast = BuildDance(fields, fastSurface);
-        random = RandomSource::AtState(start);
-        auto plain = BuildDance(fields, plainSurface);
+        fast->random = random;
+        std::unique_ptr<cWormDance> plain;
         int t = 0;
         for (const char* factor : {"1.5", "-1.5", "-1.5", "-1", "1.5", "-2", "-0.5", "-1.5"}) {
             options.fadeFactor = factor;
             options.boundaries = t % 3 == 1;
-            const uint32_t before = random.State();
-            if (t == 0)
-                FirstGeneration(*fast, fastSurface);
-            else
-                Tick(*fast, fastSurface);
-            random = RandomSource::AtState(before);
-            if (t > 0)
+            if (t == 0) {
+                fast->session.Lines({fields}, options);
+                plain = BuildDance(fields, plainSurface);
+            } else {
+                fast->session.Tick(options);
                 reference::Fade(*plain, options);
+            }
             plain->NextGeneration(Pass());
             reference::Render(*plain, plainSurface, options);
             const std::string at = std::string("* lastVal ") + rcRange + ", tick " + std::to_string(t) + ", factor " + factor;
-            ExpectSame(*fast, *plain, at);
-            ExpectSamePixels(fastSurface, plainSurface, at);
+            ASSERT_EQ(fast->random, random) << at;
+            ExpectSame(*fast->session.Dance(), *plain, at);
+            ExpectSamePixels(fast->surface, plainSurface, at);
             ++t;
         }
     }

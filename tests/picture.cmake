@@ -3,6 +3,7 @@ add_executable(wd_picture_tests
   pass_exactness_test.cpp
   color_ramp_test.cpp
   dance_session_test.cpp
+  restarting_dance_test.cpp
 )
 target_link_libraries(wd_picture_tests PRIVATE wormdance::picture wormdance::test_support
                       wormdance::warnings
@@ -31,6 +32,9 @@ gtest_discover_tests(wd_picture_qt_tests
 # The tests decode animations with libwebp's own decoder.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(libwebpdemux REQUIRED IMPORTED_TARGET libwebpdemux)
+# Videos with FFmpeg's decoders, GIFs with giflib's.
+pkg_check_modules(ffmpeg_decoders REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
+find_package(GIF REQUIRED)
 
 add_executable(wd_render_tool_tests
   render_tool_test.cpp
@@ -38,10 +42,12 @@ add_executable(wd_render_tool_tests
   frame_files_test.cpp
   frame_pipeline_test.cpp
   progress_bar_test.cpp
+  video_outputs_test.cpp
 )
 # Qt only to read the pictures back and run the tool; the renderer itself loads no Qt.
 target_link_libraries(wd_render_tool_tests PRIVATE wormdance::render_tool wormdance::test_support
-                      PkgConfig::libwebpdemux Qt6::Gui wormdance::warnings GTest::gtest_main)
+                      PkgConfig::libwebpdemux PkgConfig::ffmpeg_decoders GIF::GIF Qt6::Gui wormdance::warnings
+                      GTest::gtest_main)
 target_compile_definitions(wd_render_tool_tests PRIVATE WORMDANCE_RENDER_PATH="$<TARGET_FILE:wormdance-render>")
 add_dependencies(wd_render_tool_tests wormdance-render)
 gtest_discover_tests(wd_render_tool_tests
@@ -52,7 +58,7 @@ add_executable(wd_picture_files_tests
   file_writer_test.cpp
   picture_files_test.cpp
 )
-target_link_libraries(wd_picture_files_tests PRIVATE wormdance::picture_qt PkgConfig::libwebpdemux
+target_link_libraries(wd_picture_files_tests PRIVATE wormdance::picture_qt PkgConfig::libwebpdemux PkgConfig::libacl
                       wormdance::warnings
                       GTest::gtest_main)
 gtest_discover_tests(wd_picture_files_tests

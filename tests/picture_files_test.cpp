@@ -4,17 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QByteArray>
 #include <QDir>
 #include <QImage>
 #include <QPoint>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "picture_files/png_encoding.h"
-#include "picture_qt/png_file.h"
 #include "picture_files/webp_animation.h"
+#include "picture_qt/png_file.h"
 #include "platform/errors.h"
 #include "webp_frames.h"
 
@@ -74,12 +77,61 @@ void ExpectRgbPng(const QByteArray& png, const char* what)
     EXPECT_EQ(png.at(25), 2) << what;
 }
 
+// The chunks of a PNG file, by type, each with its data, in their order.
+std::vector<std::pair<QByteArray, QByteArray>> Chunks(const QByteArray& png)
+{
+    std::vector<std::pair<QByteArray, QByteArray>> chunks;
+    for (qsizetype at = 8; at + 12 <= png.size();) {
+        const quint32 length = quint32(uchar(png[at])) << 24 | quint32(uchar(png[at + 1])) << 16 |
+                               quint32(uchar(png[at + 2])) << 8 | quint32(uchar(png[at + 3]));
+        chunks.emplace_back(png.mid(at + 4, 4), png.mid(at + 8, length));
+        at += 12 + qsizetype(length);
+    }
+    return chunks;
+}
+
 qsizetype ThreadsOfThisProcess()
 {
     return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
 }
 
 } // namespace
+
+// Every PNG says its colours are sRGB (perceptual intent), with the gamma and primaries
+// sRGB implies for viewers that know only those, before its colours and pixels: the
+// ramps are sRGB values, and a colour-managed viewer shows them as the window does.
+TEST(PictureFiles, PngsSayTheirColoursAreSrgb)
+{
+    const QImage picture = Picture(553, 553, 0x123456);
+    const struct {
+        const char* name;
+        QByteArray png;
+    } cases[] = {
+        {"RGB picture", Bytes(EncodeRgbPng(picture))},
+        {"frame", Bytes(EncodeFramePng(Pixels(picture)))},
+    };
+    for (const auto& c : cases) {
+        QByteArrayList types;
+        QByteArray intent;
+        QByteArray gamma;
+        for (const auto& [type, data] : Chunks(c.png)) {
+            types << type;
+            if (type == "sRGB")
+                intent = data;
+            if (type == "gAMA")
+                gamma = data;
+        }
+        EXPECT_EQ(intent, QByteArray(1, '\0')) << c.name;             // perceptual
+        EXPECT_EQ(gamma, QByteArray("\0\0\xb1\x8f", 4)) << c.name;   // 45455: 1 / 2.2
+        EXPECT_TRUE(types.contains("cHRM")) << c.name;
+        const qsizetype srgb = types.indexOf("sRGB");
+        EXPECT_GT(srgb, 0) << c.name;
+        EXPECT_LT(srgb, types.indexOf("IDAT")) << c.name;
+        if (types.contains("PLTE")) {
+            EXPECT_LT(srgb, types.indexOf("PLTE")) << c.name;
+        }
+    }
+}
 
 TEST(PictureFiles, PngsHoldThePicturesPixels)
 {
@@ -96,6 +148,23 @@ TEST(PictureFiles, PngsHoldThePicturesPixels)
         ExpectRgbPng(bytes, "other format");
         ExpectSamePixels(QImage::fromData(bytes), other, "other format");
     }
+}
+
+// A picture of some megabytes is deflated in bands on several threads, joined into one
+// stream: it decodes to its pixels on any number of them, also where a band's first row
+// repeats the one above, the last band's.
+TEST(PictureFiles, BigPicturesDeflatedInBandsHoldTheirPixels)
+{
+    QImage picture = Picture(2000, 1100, 0x2468AC);
+    for (const int y : {366, 367, 550, 733, 824})   // where bands of 2, 3 and 4 begin, and beside
+        std::memcpy(picture.scanLine(y), picture.scanLine(y - 1), static_cast<std::size_t>(picture.bytesPerLine()));
+    for (const int threads : {1, 2, 3, 4, 8}) {
+        const QByteArray png = Bytes(EncodeRgbPng(Pixels(picture), threads));
+        ExpectRgbPng(png, "big picture");
+        ExpectSamePixels(QImage::fromData(png), picture, ("on " + std::to_string(threads) + " threads").c_str());
+    }
+    const QImage tall = Picture(3, 600000, 5);   // bands of few bytes a row
+    ExpectSamePixels(QImage::fromData(Bytes(EncodeRgbPng(Pixels(tall), 4))), tall, "tall picture");
 }
 
 // A frame of at most 256 colours takes a palette, one of more is RGB; either decodes to

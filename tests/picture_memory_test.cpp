@@ -10,7 +10,8 @@
 
 #include "address_space_limit.h"
 #include "fakes.h"
-#include "run_parts.h"
+#include "pass_inputs.h"
+#include "picture/dance_session.h"
 #include "picture/render.h"
 #include "picture_qt/image_surface.h"
 #include "platform/error_message.h"
@@ -38,12 +39,12 @@ TEST_F(PictureMemory, ABitmapThatCannotBeMadeIsOutOfMemory)
 {
     // Wider than any QImage can be: Qt refuses it without asking the allocator.
     ImageSurface surface(100'000'000, 1);
-    PaintState paint;
     int shown = 0;
     surface.onChanged = [&shown] { ++shown; };
-    const auto dance = BuildDance(DanceFields{"0", "1", "5", "0.75"}, surface);
-    EXPECT_EQ(ErrorOf([&] { FirstGeneration(*dance, surface, paint); }), "Out of memory");
-    EXPECT_EQ(ErrorOf([&] { Tick(*dance, surface, paint); }), "Out of memory");
+    DanceSession session(random, surface);
+    EXPECT_EQ(ErrorOf([&] { session.Lines({DanceFields{"0", "1", "5", "0.75"}}, options); }), "Out of memory");
+    ASSERT_TRUE(session.HasDance());
+    EXPECT_EQ(ErrorOf([&] { session.Tick(options); }), "Out of memory");
     EXPECT_TRUE(surface.Image().isNull());
     EXPECT_EQ(shown, 0);
 }
@@ -56,21 +57,20 @@ TEST_F(PictureMemory, APictureWhoseOwnCopyCannotBeMadeStaysAsItWas)
         GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
     // Larger than any heap space left free, so the copy needs a new mapping.
     ImageSurface surface(4096, 4096);
-    PaintState paint;
-    const auto dance = BuildDance(DanceFields{"1", "512", "5", "0.75"}, surface);
-    FirstGeneration(*dance, surface, paint);
+    DanceSession session(random, surface);
+    session.Lines({DanceFields{"1", "512", "5", "0.75"}}, options);
     const QImage held = surface.Image();
     const QImage painted = held.copy();
 
     std::string error;
     {
         const ScopedAddressSpaceLimit limit(4 << 20);
-        error = ErrorOf([&] { FirstGeneration(*dance, surface, paint); });
+        error = ErrorOf([&] { session.Tick(options); });
     }
     EXPECT_EQ(error, "Out of memory");
     EXPECT_TRUE(surface.Image() == painted);
     // With memory back, painting goes on, leaving the held copy as it was.
-    FirstGeneration(*dance, surface, paint);
+    session.Tick(options);
     EXPECT_TRUE(held == painted);
     EXPECT_FALSE(surface.Image() == painted);
 }

@@ -5,7 +5,7 @@
 #include <QImage>
 
 #include "fakes.h"
-#include "run_parts.h"
+#include "pass_inputs.h"
 #include "picture/render.h"
 #include "picture_qt/image_surface.h"
 #include "simulation/dance_setup.h"
@@ -33,7 +33,8 @@ TEST_F(ImageSurfaceTest, ImageSurfaceStartsWhiteAndKeepsItsPicture)
     surface.onChanged = [&shown] { ++shown; };
 
     auto dance = Dance(random, surface, 1, 5);
-    FirstGeneration(*dance, surface, paint);
+    dance->NextGeneration(Pass());
+    Render(*dance, surface, paint);
     const QImage& image = surface.Image();
     ASSERT_EQ(image.size(), QSize(553, 553));
     EXPECT_EQ(image.format(), QImage::Format_RGB32);
@@ -47,9 +48,10 @@ TEST_F(ImageSurfaceTest, ImageSurfaceStartsWhiteAndKeepsItsPicture)
 
     // The same dance on a plain pixel buffer paints the same picture.
     random = RandomSource::AtState(kStartupRandomState);
-    MemorySurface plain;
+    CountingSurface plain;
     auto twin = Dance(random, plain, 1, 5);
-    FirstGeneration(*twin, plain);
+    twin->NextGeneration(Pass());
+    Render(*twin, plain);
     for (int y = 0; y < 553; ++y)
         for (int x = 0; x < 553; ++x)
             ASSERT_EQ(image.pixel(x, y), plain.Pixel(x, y)) << x << "," << y;

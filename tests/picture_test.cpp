@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "fakes.h"
-#include "reference_passes.h"
+#include "pass_inputs.h"
+#include "picture/dance_session.h"
 #include "picture/render.h"
-#include "run_parts.h"
+#include "reference_passes.h"
 #include "simulation/dance_setup.h"
 #include "simulation/worm_dance.h"
 
@@ -80,7 +81,7 @@ TEST_F(Painting, RampsTruncateAndClamp)
 TEST_F(Painting, CellsBecomeSquaresOfTheStrongestValue)
 {
     for (int side : {5, 7, 10, 1, 553, 276}) {
-        MemorySurface surface;
+        CountingSurface surface;
         auto dance = Dance(random, surface, 3, side);
         const int n = dance->rows;
         // Values below, inside and above 0 .. 1, different in every worm and cell, and
@@ -116,7 +117,7 @@ TEST_F(Painting, SquaresStopAtTheEdgeOfAnOblongPicture)
         int width, height, side;
     } cases[] = {{300, 400, 10}, {200, 250, 7}, {250, 200, 7}};
     for (const auto& c : cases) {
-        MemorySurface surface(c.width, c.height);
+        CountingSurface surface(c.width, c.height);
         auto dance = Dance(random, surface, 1, c.side);
         for (int r = 0; r < dance->rows; ++r)
             for (int col = 0; col < dance->cols; ++col)
@@ -146,7 +147,7 @@ TEST_F(Painting, StrongestWormWinsAndNegativesPaintBlack)
         {0.0f, -0.0f, {0, 0, 0}},
     };
     for (const auto& c : cases) {
-        MemorySurface surface;
+        CountingSurface surface;
         auto dance = Dance(random, surface, 2, 5);
         dance->worms[0].cells.Set(4, 9, c.a);
         dance->worms[1].cells.Set(4, 9, c.b);
@@ -158,7 +159,7 @@ TEST_F(Painting, StrongestWormWinsAndNegativesPaintBlack)
 
 TEST_F(Painting, EmptyDancePaintsBlackAndLeavesTheStripWhite)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     auto dance = Dance(random, surface, 0, 5);
     Render(*dance, surface);
     for (int y = 0; y < 553; ++y)
@@ -170,7 +171,7 @@ TEST_F(Painting, EmptyDancePaintsBlackAndLeavesTheStripWhite)
 // earlier one's colours in its strip, and a later one with no strip covers it all.
 TEST_F(Painting, LaterDancesPaintOverTheEarlierPicture)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     const uint32_t pale = ExpectedPixel({178, 255, 102});
     {
         auto first = Dance(random, surface, 1, 7);   // 79 cells of 7 cover all 553 pixels
@@ -218,7 +219,7 @@ TEST_F(Painting, PaintedColoursAreTheColoursOfTheValues)
         values.push_back(std::bit_cast<float>(bits));
     ASSERT_LE(values.size(), cells);
 
-    MemorySurface surface;
+    CountingSurface surface;
     auto dance = Dance(random, surface, 1, 1);
     for (std::size_t i = 0; i < values.size(); ++i)
         dance->worms[0].cells.Set(static_cast<int64_t>(i), values[i]);
@@ -249,18 +250,19 @@ TEST_F(Painting, ALaterDanceCoversWhatTheEarlierOneLeft)
         {{"1", "5", "5", "0.9"}, {"1", "7", "5", "0.5"}},
     };
     for (const auto& c : cases) {
-        MemorySurface fast, plain;
+        CountingSurface fast, plain;
+        RandomSource fastRandom = random;
+        DanceSession session(fastRandom, fast);
         for (const auto& fields : {c.first, c.second}) {
             const DanceFields f{fields[0], fields[1], fields[2], fields[3]};
-            const uint32_t start = random.State();
-            auto a = BuildDance(f, fast);
-            FirstGeneration(*a, fast);
-            random = RandomSource::AtState(start);
+            session.Lines({f}, options);
             auto b = BuildDance(f, plain);
             b->NextGeneration(Pass());
             reference::Render(*b, plain, options);
-            ASSERT_EQ(fast.pixels, plain.pixels) << fields[0] << " worms, Pixel size " << fields[1] << " after "
-                                                 << c.first[0] << " worms, Pixel size " << c.first[1];
+            ASSERT_EQ(fastRandom, random);
+            ASSERT_EQ(fast.Picture().pixels, plain.Picture().pixels)
+                << fields[0] << " worms, Pixel size " << fields[1] << " after " << c.first[0] << " worms, Pixel size "
+                << c.first[1];
         }
     }
 }

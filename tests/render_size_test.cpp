@@ -159,7 +159,7 @@ TEST(RenderSize, SizesAndSeedsOutOfRangeAreRefused)
         {{"--seed", "4294967295"}, true},
         {{"--seed", "4294967296"}, false},
         {{"--seed", "-1"}, false},
-        {{"--seed", "random"}, false},
+        {{"--seed", "random"}, true},
         {{"--seed", ""}, false},
     };
     for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -19,6 +20,8 @@
 #include <QThread>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -29,9 +32,11 @@
 #include "address_space_limit.h"
 #include "fakes.h"
 #include "ordinary_user.h"
-#include "run_parts.h"
+#include "pass_inputs.h"
+#include "picture/dance_session.h"
 #include "platform/errors.h"
 #include "platform/version.h"
+#include "simulation/dance_option_table.h"
 #include "simulation/dance_setup.h"
 #include "small_tmpfs.h"
 #include "tools/render_command_line.h"
@@ -55,6 +60,7 @@ struct ToolSetup {
     bool noThreads = false; // limits under which the system can start no thread
     std::function<void()> inChild;   // run in the child before the program starts
     QString program;        // the program to run; empty: the build's wormdance-render
+    QString workingDirectory;        // empty: the test's
 };
 
 ToolSetup Threads(const char* count, bool noneStart = false)
@@ -107,6 +113,8 @@ ToolRun RunTool(const QStringList& arguments, const ToolSetup& setup = {})
     }
     if (!setup.standardOutput.isEmpty())
         process.setStandardOutputFile(setup.standardOutput);
+    if (!setup.workingDirectory.isEmpty())
+        process.setWorkingDirectory(setup.workingDirectory);
     process.setChildProcessModifier([&setup] {
         if (setup.noThreads) {
             // A new thread's stack is as large as the stack limit, and no 2 GB stack fits
@@ -195,7 +203,7 @@ void ExpectRgbPng553(const QString& path)
     ExpectPng553(path, false);
 }
 
-void ExpectSamePicture(const QString& path, const MemorySurface& surface)
+void ExpectSamePicture(const QString& path, const CountingSurface& surface)
 {
     const QImage image(path);
     ASSERT_EQ(image.size(), QSize(553, 553)) << path.toStdString();
@@ -204,22 +212,21 @@ void ExpectSamePicture(const QString& path, const MemorySurface& surface)
             ASSERT_EQ(image.pixel(x, y), surface.Pixel(x, y)) << path.toStdString() << " at " << x << "," << y;
 }
 
-// The dance as the library paints it, in the same steps the window takes.
+// The dance as the library's session paints it, as the window's does.
 class LibraryDance {
 public:
-    LibraryDance(const DanceFields& fields, const DanceOptions& options)
+    LibraryDance(const DanceFields& fields, const DanceOptions& options) : options_(options)
     {
-        run_.options = options;
-        dance_ = run_.BuildDance(fields, surface);
-        run_.FirstGeneration(*dance_, surface);
+        session_.Lines({fields}, options_);
     }
-    void Tick() { run_.Tick(*dance_, surface); }
+    void Tick() { session_.Tick(options_); }
 
-    MemorySurface surface;
+    CountingSurface surface;
 
 private:
-    RunParts run_;
-    std::unique_ptr<cWormDance> dance_;
+    DanceOptions options_;
+    RandomSource random_;
+    DanceSession session_{random_, surface};
 };
 
 DanceOptions Options(const char* fade, bool white = false, bool boundaries = false, bool circular = false,
@@ -451,10 +458,19 @@ TEST(RenderTool, FullDiskLeavesOldFilesAsTheyWere)
         GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
     const QString old = disk.Path(QStringLiteral("old.png"));
     const QString oldAnimation = disk.Path(QStringLiteral("old.webp"));
+    const QString oldGif = disk.Path(QStringLiteral("old.gif"));
+    const QString oldVideo = disk.Path(QStringLiteral("old.mp4"));
+    const QString oldLossless = disk.Path(QStringLiteral("old.mkv"));
     ASSERT_EQ(RunTool({"--ticks", "1", old}).exitCode, 0);
     ASSERT_EQ(RunTool({"--ticks", "1", "--animation", oldAnimation}).exitCode, 0);
+    ASSERT_EQ(RunTool({"--ticks", "1", "--size", "64x64", "--animation", oldGif}).exitCode, 0);
+    ASSERT_EQ(RunTool({"--ticks", "1", "--size", "64x64", "--video", oldVideo}).exitCode, 0);
+    ASSERT_EQ(RunTool({"--ticks", "1", "--size", "64x64", "--video", oldLossless}).exitCode, 0);
     const QByteArray oldPng = ReadFile(old);
     const QByteArray oldWebp = ReadFile(oldAnimation);
+    const QByteArray oldGifBytes = ReadFile(oldGif);
+    const QByteArray oldVideoBytes = ReadFile(oldVideo);
+    const QByteArray oldLosslessBytes = ReadFile(oldLossless);
     const QString frames = disk.Path(QStringLiteral("frames"));
     ASSERT_TRUE(QDir().mkpath(frames));
     ASSERT_TRUE(disk.Fill());
@@ -466,6 +482,9 @@ TEST(RenderTool, FullDiskLeavesOldFilesAsTheyWere)
         {{"--ticks", "3", old}, old},
         {{"--ticks", "3", "--animation", oldAnimation}, oldAnimation},
         {{"--ticks", "3", "--frames", frames}, FramePath(frames, 0)},
+        {{"--ticks", "3", "--animation", oldGif}, oldGif},
+        {{"--ticks", "3", "--video", oldVideo}, oldVideo},
+        {{"--ticks", "3", "--video", oldLossless}, oldLossless},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(c.arguments);
@@ -475,7 +494,12 @@ TEST(RenderTool, FullDiskLeavesOldFilesAsTheyWere)
     }
     EXPECT_EQ(ReadFile(old), oldPng);
     EXPECT_EQ(ReadFile(oldAnimation), oldWebp);
-    EXPECT_EQ(disk.Entries(), (QStringList{QStringLiteral("frames"), QStringLiteral("old.png"), QStringLiteral("old.webp")}));
+    EXPECT_EQ(ReadFile(oldGif), oldGifBytes);
+    EXPECT_EQ(ReadFile(oldVideo), oldVideoBytes);
+    EXPECT_EQ(ReadFile(oldLossless), oldLosslessBytes);
+    EXPECT_EQ(disk.Entries(), (QStringList{QStringLiteral("frames"), QStringLiteral("old.gif"), QStringLiteral("old.mkv"),
+                                           QStringLiteral("old.mp4"), QStringLiteral("old.png"),
+                                           QStringLiteral("old.webp")}));
     EXPECT_TRUE(QDir(frames).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
@@ -577,18 +601,23 @@ TEST(RenderTool, UnusableArgumentsExitTwoWithAUsageLine)
         {"--ticks", "-1", output},
         // Names that say another format.
         {dir.filePath(QStringLiteral("never.jpg"))},
-        {"--animation", dir.filePath(QStringLiteral("never.gif")), output},
+        {"--animation", dir.filePath(QStringLiteral("never.bmp")), output},
+        {"--video", dir.filePath(QStringLiteral("never.avi")), output},
         {"-", "--animation", "-"},
         // An Interval no animation can show, known as soon as it converts.
         {"--interval", "0", "--animation", dir.filePath(QStringLiteral("never.webp")), output},
+        {"--interval", "10", "--animation", dir.filePath(QStringLiteral("never.gif")), output},
+        {"--interval", "0", "--video", dir.filePath(QStringLiteral("never.mkv")), output},
     };
     for (const QStringList& arguments : unusable) {
         const ToolRun run = RunTool(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_TRUE(run.err.startsWith("wormdance-render: ")) << run.err.toStdString();
-        EXPECT_TRUE(run.err.endsWith(".\nUsage: wormdance-render [options] OUTPUT.png\n")) << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith(".\nUsage: wormdance-render [options] OUTPUT.png\n"
+                                     "Try 'wormdance-render --help' for more information.\n")) << run.err.toStdString();
         EXPECT_FALSE(QFile::exists(output));
-        EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("never.webp"))));
+        EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            << arguments.join(' ').toStdString();
     }
 }
 
@@ -627,10 +656,32 @@ TEST(RenderTool, HelpListsTheInterface)
         EXPECT_TRUE(run.out.contains(option)) << option;
     EXPECT_EQ(RunTool({"-h"}).out, run.out);
 
+    // Every line fits an 80-column terminal without wrapping, and the help ends with where
+    // to report bugs and the home page.
+    for (const QByteArray& line : run.out.split('\n'))
+        EXPECT_LE(line.size(), 79) << line.toStdString();
+    EXPECT_TRUE(run.out.endsWith("\nReport bugs to: <https://wormdance.example.org/>\n"
+                                 "wormdance home page: <https://wormdance.example.org/>\n"))
+        << run.out.toStdString();
+    // Asked for beside other arguments, right or wrong, the help is the answer.
+    for (const QStringList& others : {QStringList{"--worms", "3", "out.png", "--help"},
+                                      QStringList{"--bogus", "--frames", "", "-h"}}) {
+        const ToolRun asked = RunTool(others);
+        EXPECT_EQ(asked.exitCode, 0) << others.join(' ').toStdString();
+        EXPECT_EQ(asked.out, run.out) << others.join(' ').toStdString();
+        EXPECT_EQ(asked.err, QByteArray()) << others.join(' ').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("out.png")));
+
     for (const char* version : {"--version", "-v"}) {
         const ToolRun shown = RunTool({version});
         EXPECT_EQ(shown.exitCode, 0) << version;
-        EXPECT_EQ(shown.out.toStdString(), "wormdance-render " WORMDANCE_VERSION "\n") << version;
+        EXPECT_EQ(shown.out.toStdString(), "wormdance-render " WORMDANCE_VERSION "\n"
+                                           "Copyright 2026 the wormdance developers.\n"
+                                           "License MIT: <https://opensource.org/license/mit>.\n"
+                                           "This is free software: you are free to change and redistribute it.\n"
+                                           "There is NO WARRANTY, to the extent permitted by law.\n")
+            << version;
     }
 
     // Sent to a full device, the answer fails as any other write does, and says so.
@@ -655,6 +706,29 @@ ParsedArguments ExpectUsable(const QStringList& arguments, bool usable)
         EXPECT_FALSE(parsed.problem.empty()) << shown;
     }
     return parsed;
+}
+
+// Every option of the dance's table is one of the renderer's, read by the table's reader.
+TEST(RenderArguments, TakesEveryOptionOfTheDance)
+{
+    for (const DanceOptionSpec& spec : kDanceOptionTable) {
+        const std::string value = spec.kind == DanceOptionKind::CheckBox ? "" : "7";
+        DanceChoice expected;
+        ASSERT_EQ(ReadDanceOption(spec, value, expected), "");
+        std::vector<std::string> arguments{"wormdance-render", std::string("--") + spec.name};
+        if (!value.empty())
+            arguments.push_back(value);
+        arguments.push_back("out.png");
+        const ParsedArguments parsed = ParseRenderArguments(arguments);
+        ASSERT_EQ(parsed.outcome, ParsedArguments::Outcome::Run) << spec.name << ": " << parsed.problem;
+        EXPECT_EQ(parsed.job.fields.nWorms, expected.fields.nWorms) << spec.name;
+        EXPECT_EQ(parsed.job.fields.side, expected.fields.side) << spec.name;
+        EXPECT_EQ(parsed.job.fields.maxLength, expected.fields.maxLength) << spec.name;
+        EXPECT_EQ(parsed.job.fields.rcRange, expected.fields.rcRange) << spec.name;
+        EXPECT_EQ(parsed.job.options, expected.options) << spec.name;
+        EXPECT_EQ(parsed.job.interval, expected.interval) << spec.name;
+        EXPECT_EQ(parsed.job.seed, expected.seed) << spec.name;
+    }
 }
 
 TEST(RenderArguments, TicksAndOutputMustBeUsable)
@@ -715,7 +789,7 @@ TEST(RenderMemory, AnimationsAndFramesAreCountedWithTheDance)
     EXPECT_EQ(RunBytes(endless, 553, 553), UINT64_MAX);
 
     RandomSource random;
-    MemorySurface surface;
+    CountingSurface surface;
     try {
         BuildDance(endless.fields, surface, random, RunBytes(endless, surface.Width(), surface.Height()));
         ADD_FAILURE() << "an endless animation was not refused";
@@ -723,6 +797,105 @@ TEST(RenderMemory, AnimationsAndFramesAreCountedWithTheDance)
         EXPECT_EQ(e.Message(), "Not enough memory for 1 worm of 110 \u00d7 110 cells");
     }
     EXPECT_EQ(random, RandomSource()) << "a refused dance draws nothing";
+}
+
+// Whether the job's run, its encoding threads as FrameWorkers picks them, fits `budget`
+// beside the dance of its fields.
+bool RunFits(const RenderJob& job, int32_t nWorms, int32_t side, uint64_t budget)
+{
+    const uint64_t dance = DanceBytes(nWorms, side, job.width, job.height) + PictureBytes(job.width, job.height);
+    const uint64_t run = RunBytes(job, job.width, job.height, FrameWorkers(job, job.width, job.height, budget));
+    return run <= budget && dance <= budget - run;
+}
+
+// Fewer encoding threads come before a refusal: a run that fits on fewer threads is taken
+// on, and one taken on under a budget is taken on under every larger one.
+TEST(RenderMemory, FewerEncodingThreadsComeBeforeARefusal)
+{
+    RenderJob big;
+    big.width = kLargestWidth;
+    big.height = kLargestHeight;
+    big.fields.nWorms = "24";
+    big.fields.side = "1";
+    big.framesDir = "frames";
+    // A quarter of a 24 GB machine's memory.
+    EXPECT_TRUE(RunFits(big, 24, 1, uint64_t{6} << 30));
+
+    RenderJob framesAndAnimation;
+    framesAndAnimation.ticks = 100;
+    framesAndAnimation.framesDir = "frames";
+    framesAndAnimation.animation = "dance.webp";
+    RenderJob large = big;
+    large.fields.nWorms = "2";
+    large.fields.side = "4";
+    const struct {
+        const char* name;
+        RenderJob job;
+        int32_t nWorms;
+        int32_t side;
+        uint64_t from;
+        uint64_t to;
+        uint64_t step;
+    } cases[] = {
+        {"frames and an animation", framesAndAnimation, 1, 5, 10 * kMiB, 200 * kMiB, kMiB / 4},
+        {"frames of the largest picture", large, 2, 4, 100 * kMiB, 8192 * kMiB, 8 * kMiB},
+    };
+    for (const auto& c : cases) {
+        bool taken = false;
+        int workers = 1;
+        for (uint64_t budget = c.from; budget <= c.to; budget += c.step) {
+            const bool fits = RunFits(c.job, c.nWorms, c.side, budget);
+            EXPECT_TRUE(fits || !taken) << c.name << ": refused under " << budget << " bytes, taken on under less";
+            taken = taken || fits;
+            const int now = FrameWorkers(c.job, c.job.width, c.job.height, budget);
+            EXPECT_GE(now, workers) << c.name << " under " << budget << " bytes";
+            workers = now;
+        }
+        EXPECT_TRUE(taken) << c.name;
+    }
+
+    // A run refused for memory names what does not fit: here the animation's frames, not
+    // the one small worm beside them.
+    if (!kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Around the edge, a run taken on under an address-space limit is taken on under every
+    // larger one (the threads fitted, not refused).
+    const QStringList edge{"--ticks", "1", "--frames", dir.filePath(QStringLiteral("frames")), "--interval", "x"};
+    const uint64_t found = SmallestLimitTakingOn(edge, "8") / kMiB;
+    bool taken = false;
+    for (uint64_t mib = std::max<uint64_t>(found, 40) - 24; mib <= found + 16; ++mib) {
+        const ToolRun tried = RunTool(edge, UnderAddressSpaceLimit("8", mib * kMiB));
+        const bool refused = tried.err.contains("Not enough memory");
+        EXPECT_FALSE(refused && taken) << mib << " MiB refused, less taken on: " << tried.err.toStdString();
+        taken = taken || !refused;
+    }
+    const ToolRun run = RunTool({"--ticks", "100000", "--animation", dir.filePath(QStringLiteral("long.webp"))},
+                                UnderAddressSpaceLimit("2", 300 * kMiB));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err.toStdString(),
+              "wormdance-render: Not enough memory for an animation of 100001 frames of 553 \u00d7 553 pixels.\n");
+}
+
+// A video's encoder holds many pictures' worth (FFV1's most): one that would not fit is
+// refused before the run, named, and nothing is written; the same run without the video
+// is taken on.
+TEST(RenderMemory, VideoThatDoesNotFitIsRefusedBeforeTheRun)
+{
+    if (!kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString video = dir.filePath(QStringLiteral("wall.mkv"));
+    const QStringList run{"--size", "3840x2160", "--ticks", "1", "--interval", "x"};
+    const ToolRun refused = RunTool(run + QStringList{"--video", video}, UnderAddressSpaceLimit("2", 1200 * kMiB));
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err.toStdString(), "wormdance-render: Not enough memory for a video of 3840 \u00d7 2160 pixels.\n");
+    const ToolRun without = RunTool(run + QStringList{dir.filePath(QStringLiteral("wall.png"))},
+                                    UnderAddressSpaceLimit("2", 1200 * kMiB));
+    EXPECT_TRUE(without.err.endsWith("'x' is not a valid integer value.\n")) << without.err.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
 // Just above the smallest address-space limit under which a run is taken on, it runs to
@@ -790,6 +963,15 @@ TEST(RenderArguments, OutputsAreNamedByTheirFormat)
         {{"--animation", "a.png", "out.png"}, false, "", ""},
         {{"--animation", "-", "-"}, false, "", ""},
         {{"--animation", "", "out.png"}, false, "", ""},
+        {{"--animation", "a.GIF"}, true, "", "a.GIF"},
+        {{"--video", "a.mp4"}, true, "", ""},               // OUTPUT may be left out
+        {{"--video", "a.WEBM", "out.png"}, true, "out.png", ""},
+        {{"--video", "a.mkv", "--animation", "a.gif"}, true, "", "a.gif"},
+        {{"--video", "a.avi"}, false, "", ""},
+        {{"--video", "a.gif"}, false, "", ""},
+        {{"--video", "-"}, false, "", ""},                  // a video is a file
+        {{"--video", "/dev/null"}, false, "", ""},          // its suffix chooses its kind
+        {{"--video", ""}, false, "", ""},
         {{"--frames", ""}, false, "", ""},
         {{""}, false, "", ""},
     };
@@ -836,16 +1018,32 @@ TEST(RenderArguments, OptionsAreReadAsUsersWriteThem)
         {{"--v"}, Outcome::Version, "", "", ""},
         {{"--help", "--worms", "x"}, Outcome::Help, "", "", ""},
         {{"-h", "--"}, Outcome::Help, "", "", ""},
-        {{"--bogus", "out.png"}, Outcome::Unusable, "Unknown option 'bogus'.", "", ""},
-        {{"--bogus", "-xy", "--help"}, Outcome::Unusable, "Unknown options: bogus, x, y.", "", ""},
-        {{"-help"}, Outcome::Unusable, "Unknown options: e, l, p.", "", ""},
-        {{"--=x", "out.png"}, Outcome::Unusable, "Unknown option ''.", "", ""},
-        {{"---worms", "1"}, Outcome::Unusable, "Unknown option '-worms'.", "", ""},
-        {{"--Worms", "1", "out.png"}, Outcome::Unusable, "Unknown option 'Worms'.", "", ""},
+        // The help, asked for, comes whatever else is there.
+        {{"--bogus", "-xy", "--help"}, Outcome::Help, "", "", ""},
+        {{"--worms", "1", "--frames", "", "-h"}, Outcome::Help, "", "", ""},
+        {{"-help"}, Outcome::Help, "", "", ""},
+        // Unknown names as they were written, dashes and all; after an unknown letter the
+        // rest of the argument is not read as letters.
+        {{"--bogus", "out.png"}, Outcome::Unusable, "Unknown option '--bogus'.", "", ""},
+        {{"--bogus", "-xy"}, Outcome::Unusable, "Unknown options: '--bogus', '-x'.", "", ""},
+        {{"-o.png"}, Outcome::Unusable, "Unknown option '-o'.", "", ""},
+        {{"-vo.png"}, Outcome::Unusable, "Unknown option '-o'.", "", ""},
+        {{"--=x", "out.png"}, Outcome::Unusable, "Unknown option '--'.", "", ""},
+        {{"---worms", "1"}, Outcome::Unusable, "Unknown option '---worms'.", "", ""},
+        {{"--Worms", "1", "out.png"}, Outcome::Unusable, "Unknown option '--Worms'.", "", ""},
+        // An empty name says so, with or without OUTPUT.
+        {{"--frames", ""}, Outcome::Unusable, "--frames needs a folder.", "", ""},
+        {{"--animation", ""}, Outcome::Unusable, "--animation needs a file name.", "", ""},
+        {{"--video", ""}, Outcome::Unusable, "--video needs a file name.", "", ""},
+        {{"--video", "a.avi"}, Outcome::Unusable,
+         "'a.avi' is not a .mp4, .webm or .mkv name: the suffix chooses the video's kind.", "", ""},
+        {{"--animation", "a.png", "out.png"}, Outcome::Unusable,
+         "'a.png' is not a .webp or .gif name: --animation writes WebP or GIF only.", "", ""},
+        {{"--frames="}, Outcome::Unusable, "--frames needs a folder.", "", ""},
         {{"--worms"}, Outcome::Unusable, "Missing value after '--worms'.", "", ""},
         {{"--white=yes", "out.png"}, Outcome::Unusable, "Unexpected value after '--white'.", "", ""},
         {{"-h=1"}, Outcome::Unusable, "Unexpected value after '-h'.", "", ""},
-        {{"-xv=1"}, Outcome::Unusable, "Unexpected value after '-xv'.", "", ""},
+        {{"-xv=1"}, Outcome::Unusable, "Unknown option '-x'.", "", ""},
         {{"--white=1", "--bogus", "--ticks"}, Outcome::Unusable, "Missing value after '--ticks'.", "", ""},
         {{"--ticks", "--help"}, Outcome::Unusable, "No OUTPUT.png given.", "", ""},
     };
@@ -884,6 +1082,18 @@ TEST(RenderArguments, AnimationIntervalIsJudgedOnceItConverts)
         {{"--interval", "16777215", "--animation", "a.webp"}, ""},
         {{"--interval", "x", "--animation", "a.webp"}, ""},
         {{"--interval", "50 ", "--animation", "a.webp"}, ""},
+        // A GIF's delays are hundredths of a second in 16 bits, and viewers slow down
+        // those under 2.
+        {{"--interval", "19", "--animation", "a.gif"},
+         "Interval must be from 20 to 655350 ms for a GIF animation, not 19."},
+        {{"--interval", "655351", "--animation", "a.gif"},
+         "Interval must be from 20 to 655350 ms for a GIF animation, not 655351."},
+        {{"--interval", "20", "--animation", "a.gif"}, ""},
+        {{"--interval", "655350", "--animation", "a.GIF"}, ""},
+        {{"--interval", "0", "--video", "a.mp4"}, "Interval must be from 1 to 16777215 ms for a video, not 0."},
+        {{"--interval", "16777216", "--video", "a.mkv"},
+         "Interval must be from 1 to 16777215 ms for a video, not 16777216."},
+        {{"--interval", "1", "--video", "a.webm"}, ""},
         {{"--interval", "0", "out.png"}, ""},   // no animation: read only as the window reads it
         {{"--interval", "0", "--frames", "dir"}, ""},
     };
@@ -979,8 +1189,9 @@ TEST_F(RenderJobRun, AFailedRunKeepsTheFramesWrittenBeforeIt)
         EXPECT_EQ(QDir(QString::fromStdString(job.framesDir)).filePath(names[k]), FramePath(QString::fromStdString(job.framesDir), static_cast<uint64_t>(k)));
 }
 
-// Stopped by SIGINT, SIGTERM or SIGHUP while it writes frames, the renderer removes its
-// temporaries and ends by the signal; the whole frames, the old OUTPUT and the old
+// Stopped by a signal that ends a process (SIGINT, SIGTERM, SIGHUP, Ctrl+\'s SIGQUIT, the
+// CPU limit's SIGXCPU, a timer's, a user's ...) while it writes frames, the renderer removes
+// its temporaries and ends by the signal; the whole frames, the old OUTPUT and the old
 // animation stay. Each signal comes a few times, at whatever point the run has reached.
 TEST(RenderTool, StopSignalsLeaveOnlyWholeFiles)
 {
@@ -995,10 +1206,16 @@ TEST(RenderTool, StopSignalsLeaveOnlyWholeFiles)
     }
     int round = 0;
     for (int repeat = 0; repeat < 3; ++repeat) {
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGALRM, SIGVTALRM, SIGPROF, SIGUSR1,
+                                 SIGUSR2, SIGPOLL, SIGPWR}) {
             const QString frames = dir.filePath(QStringLiteral("frames-%1").arg(round++));
             QProcess process;
             process.setStandardOutputFile(QProcess::nullDevice());
+            // The signals whose default action dumps a core leave no core file behind.
+            process.setChildProcessModifier([] {
+                const rlimit noCore{0, 0};
+                setrlimit(RLIMIT_CORE, &noCore);
+            });
             process.start(QStringLiteral(WORMDANCE_RENDER_PATH),
                           {"--pixel-size", "1", "--worms", "8", "--ticks", "5000", "--frames", frames,
                            "--animation", animation, output});
@@ -1030,6 +1247,306 @@ TEST(RenderTool, StopSignalsLeaveOnlyWholeFiles)
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               (QStringList{QStringLiteral("old.png"), QStringLiteral("old.webp")}));
+}
+
+// A GIF and a video are written to their temporaries as the frames come: stopped part-way,
+// the run leaves neither them nor anything under their names, and old files stay.
+TEST(RenderTool, StopSignalsLeaveNoPartVideo)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString gif = dir.filePath(QStringLiteral("dance.gif"));
+    const QString video = dir.filePath(QStringLiteral("dance.mkv"));
+    {
+        QFile file(video);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the old file");
+    }
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        QProcess process;
+        process.start(QStringLiteral(WORMDANCE_RENDER_PATH),
+                      {"--ticks", "100000", "--animation", gif, "--video", video});
+        ASSERT_TRUE(process.waitForStarted(60000));
+        // Stopped once both temporaries hold some of their frames.
+        const auto written = [&dir] {
+            const QFileInfoList parts = QDir(dir.path()).entryInfoList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden);
+            return parts.size() == 2 && parts[0].size() > 65536 && parts[1].size() > 65536;
+        };
+        while (!written() && !process.waitForFinished(5)) {
+        }
+        ASSERT_EQ(process.state(), QProcess::Running) << process.readAllStandardError().toStdString();
+        kill(static_cast<pid_t>(process.processId()), signal);
+        ASSERT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitStatus(), QProcess::CrashExit) << "signal " << signal;
+        EXPECT_EQ(process.exitCode(), signal);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("dance.mkv")})
+            << "signal " << signal;
+        EXPECT_EQ(ReadFile(video), QByteArray("the old file")) << "signal " << signal;
+    }
+}
+
+// The video is refused before the run where it is one of the frames, OUTPUT or the
+// animation, by name, by a link, or as the file standard output was redirected to.
+TEST(RenderTool, VideoThatIsAnotherOutputIsRefused)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("last.png"));
+    const QString gif = dir.filePath(QStringLiteral("dance.gif"));
+    const QString video = dir.filePath(QStringLiteral("dance.mkv"));
+    const QString pictureLink = dir.filePath(QStringLiteral("picture.mp4"));
+    const QString gifLink = dir.filePath(QStringLiteral("gif.webm"));
+    const QString frames = dir.filePath(QStringLiteral("frames"));
+    ASSERT_TRUE(QDir().mkpath(frames));
+    ASSERT_TRUE(QFile::link(picture, pictureLink));
+    ASSERT_TRUE(QFile::link(gif, gifLink));
+    ASSERT_TRUE(QFile::link(video, FramePath(frames, 1)));
+    {
+        QFile file(video);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the old file");
+    }
+    const struct {
+        QStringList arguments;
+        QString onto;   // the file standard output is appended to; empty: a pipe
+        std::string problem;
+    } cases[] = {
+        {{picture, "--video", pictureLink}, {},
+         "'" + picture.toStdString() + "' is the video's file too: OUTPUT.png and --video must be two files."},
+        {{"--animation", gif, "--video", gifLink}, {},
+         "'" + gif.toStdString() + "' is the video's file too: --animation and --video must be two files."},
+        {{"--frames", frames, "--video", video}, {},
+         "'" + video.toStdString() + "' is one of the frames: --video must be another file."},
+        {{"-", "--video", video}, video, "Standard output is the video's file too: OUTPUT.png and --video must be two files."},
+        {{"--animation", "-", "--video", video}, video,
+         "Standard output is the video's file too: --animation and --video must be two files."},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(QStringList{"--ticks", "1"} + c.arguments, c.onto.isEmpty() ? ToolSetup{} : AppendedTo(c.onto));
+        const std::string shown = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 2) << shown;
+        EXPECT_TRUE(run.err.startsWith(QByteArray::fromStdString("wormdance-render: " + c.problem + "\n")))
+            << shown << ": " << run.err.toStdString();
+        EXPECT_EQ(ReadFile(video), QByteArray("the old file")) << shown;
+        EXPECT_FALSE(QFile::exists(picture)) << shown;
+        EXPECT_FALSE(QFile::exists(gif)) << shown;
+    }
+}
+
+// The entries of `folder` whose names end in ".tmp", in every folder below it too.
+QStringList TemporariesIn(const QString& folder)
+{
+    QStringList found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(QFile::encodeName(folder).toStdString())) {
+        if (entry.path().extension() == ".tmp")
+            found << QString::fromStdString(entry.path().string());
+    }
+    return found;
+}
+
+// Past the file size limit (ulimit -f) a write fails as on a full disk, said as "File too
+// large", and no temporary stays: the limit's SIGXFSZ does not end the run.
+TEST(RenderTool, FileSizeLimitIsAWriteError)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString output = dir.filePath(QStringLiteral("o.png"));
+    const QString animation = dir.filePath(QStringLiteral("a.webp"));
+    const QString frames = dir.filePath(QStringLiteral("frames"));
+    ToolSetup limited;
+    limited.inChild = [] {
+        const rlimit fourKiB{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &fourKiB);
+    };
+    const struct {
+        QStringList arguments;
+        QString failing;   // empty: one of the frames
+    } cases[] = {
+        {{"--ticks", "3", output}, output},
+        {{"--ticks", "3", "--animation", animation}, animation},
+        {{"--ticks", "30", "--frames", frames}, {}},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.arguments, limited);
+        const std::string shown = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 1) << shown;
+        const std::string failing = c.failing.isEmpty() ? frames.toStdString() + "/frame-" : c.failing.toStdString();
+        EXPECT_TRUE(run.err.startsWith(QByteArray::fromStdString("wormdance-render: Cannot write '" + failing)))
+            << shown << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.err.endsWith("': File too large.\n")) << shown << ": " << run.err.toStdString();
+        EXPECT_EQ(TemporariesIn(dir.path()), QStringList()) << shown;
+        EXPECT_FALSE(QFile::exists(output)) << shown;
+        EXPECT_FALSE(QFile::exists(animation)) << shown;
+    }
+}
+
+// Standard output or error closed (`>&-`) is a write error there, as cat has it, and no
+// text of the program's reaches anything it opened for itself (a file, its signal pipe).
+TEST(RenderTool, ClosedStandardDescriptorsAreWriteErrors)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString frames = dir.filePath(QStringLiteral("frames"));
+    const auto closing = [](std::vector<int> descriptors) {
+        ToolSetup setup;
+        setup.inChild = [descriptors] {
+            for (const int descriptor : descriptors)
+                close(descriptor);
+        };
+        return setup;
+    };
+    const struct {
+        QStringList arguments;
+        std::vector<int> closed;
+        QByteArray err;
+    } cases[] = {
+        {{"--worms", "abc", dir.filePath(QStringLiteral("x.png"))}, {STDOUT_FILENO, STDERR_FILENO}, {}},
+        {{"--bogus"}, {STDOUT_FILENO, STDERR_FILENO}, {}},
+        {{"-"}, {STDIN_FILENO, STDOUT_FILENO}, "wormdance-render: Cannot write to standard output: Bad file descriptor.\n"},
+        {{"--ticks", "2", "--frames", frames, "--animation", "-"}, {STDOUT_FILENO},
+         "wormdance-render: Cannot write to standard output: Bad file descriptor.\n"},
+        {{"--version"}, {STDOUT_FILENO}, "wormdance-render: Cannot write to standard output: Bad file descriptor.\n"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(c.arguments, closing(c.closed));
+        const std::string shown = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, c.arguments.contains("--bogus") ? 2 : 1) << shown;
+        EXPECT_EQ(run.err, c.err) << shown;
+    }
+    // The frames written before are whole, and nothing else is there.
+    const QStringList left = QDir(frames).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    EXPECT_EQ(left, (QStringList{"frame-00000.png", "frame-00001.png", "frame-00002.png"}));
+    for (const QString& frame : left)
+        ExpectPng553(QDir(frames).filePath(frame), true);
+}
+
+// Removes `name` in the folder `parent`, and all below it, by names relative to each
+// folder: a tree deeper than a path may be long.
+void RemoveTree(int parent, const std::string& name)
+{
+    const int folder = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder >= 0) {
+        if (DIR* entries = fdopendir(folder)) {
+            std::vector<std::string> names;
+            while (const dirent* entry = readdir(entries)) {
+                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                    names.emplace_back(entry->d_name);
+            }
+            for (const std::string& inner : names)
+                RemoveTree(dirfd(entries), inner);
+            closedir(entries);
+        } else {
+            close(folder);
+        }
+    }
+    if (unlinkat(parent, name.c_str(), 0) != 0)
+        unlinkat(parent, name.c_str(), AT_REMOVEDIR);
+}
+
+// A relative name as long as the system takes (sixteen folders of 250 characters and a
+// file, 4,080 characters) is written for OUTPUT, the animation and the frames: nothing
+// the program builds from it (the temporary's name, an absolute path) may be longer.
+TEST(RenderTool, NamesAsLongAsAPathMayBeAreWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::string folders;
+    for (int k = 0; k < 16; ++k)
+        folders += std::string(248, 'd') + (k < 10 ? "0" : "") + std::to_string(k) + "/";
+    const int top = open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(top, 0);
+    {
+        int at = dup(top);
+        for (std::size_t start = 0; start < folders.size(); start += 251) {
+            const std::string folder = folders.substr(start, 250);
+            ASSERT_EQ(mkdirat(at, folder.c_str(), 0755), 0) << std::strerror(errno);
+            const int inner = openat(at, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            close(at);
+            at = inner;
+            ASSERT_GE(at, 0);
+        }
+        close(at);
+    }
+    const std::string output = folders + std::string(60, 'o') + ".png";
+    const std::string animation = folders + std::string(59, 'a') + ".webp";
+    const std::string frames = folders + "frames";
+    ASSERT_EQ(output.size(), 4080u);
+    ToolSetup inTheFolder;
+    inTheFolder.workingDirectory = dir.path();
+    const ToolRun run = RunTool({"--ticks", "2", "--frames", QFile::decodeName(frames.c_str()), "--animation",
+                                 QFile::decodeName(animation.c_str()), QFile::decodeName(output.c_str())},
+                                inTheFolder);
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    // A second run replaces the files there.
+    EXPECT_EQ(RunTool({"--ticks", "1", QFile::decodeName(output.c_str())}, inTheFolder).exitCode, 0);
+    const auto exists = [top](const std::string& name) { return faccessat(top, name.c_str(), F_OK, 0) == 0; };
+    EXPECT_TRUE(exists(output));
+    EXPECT_TRUE(exists(animation));
+    EXPECT_TRUE(exists(frames + "/frame-00002.png"));
+    // Nothing else beside them.
+    const int deepest = openat(top, folders.substr(0, folders.size() - 1).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(deepest, 0);
+    DIR* entries = fdopendir(deepest);
+    ASSERT_NE(entries, nullptr);
+    std::vector<std::string> names;
+    while (const dirent* entry = readdir(entries))
+        names.emplace_back(entry->d_name);
+    closedir(entries);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".", "..", std::string(59, 'a') + ".webp", "frames",
+                                               std::string(60, 'o') + ".png"}));
+    RemoveTree(top, folders.substr(0, 250));
+    close(top);
+}
+
+// An OUTPUT or animation that cannot be written is told before the run, which may be
+// long, has painted or written anything; a WORMDANCE_THREADS that is ignored is warned of.
+TEST(RenderTool, WhatCannotBeWrittenIsToldBeforeTheRun)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString frames = dir.filePath(QStringLiteral("frames"));
+    const QString file = dir.filePath(QStringLiteral("a-file"));
+    {
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    const QString folder = dir.filePath(QStringLiteral("a-folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString missing = dir.filePath(QStringLiteral("missing/out.png"));
+    const QString missingAnimation = dir.filePath(QStringLiteral("missing/out.webp"));
+    const QString underAFile = file + QStringLiteral("/out.png");
+    const struct {
+        QStringList arguments;
+        QString name;
+        const char* reason;
+    } cases[] = {
+        {{missing}, missing, "No such file or directory"},
+        {{"--animation", missingAnimation, "-"}, missingAnimation, "No such file or directory"},
+        {{"--video", missing + ".mkv"}, missing + ".mkv", "No such file or directory"},
+        {{"--animation", folder + ".gif", "--video", file + "/v.mp4"}, file + "/v.mp4", "Not a directory"},
+        {{underAFile}, underAFile, "Not a directory"},
+        {{folder}, folder, "Filename refers to a directory"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = RunTool(QStringList{"--ticks", "3000", "--frames", frames} + c.arguments);
+        const std::string shown = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(run.exitCode, 1) << shown;
+        EXPECT_EQ(run.err.toStdString(), "wormdance-render: Cannot write '" + c.name.toStdString() + "': " + c.reason + ".\n")
+            << shown;
+        EXPECT_TRUE(run.out.isEmpty()) << shown;
+        EXPECT_FALSE(QFile::exists(frames)) << shown;
+    }
+
+    const QString output = dir.filePath(QStringLiteral("out.png"));
+    for (const char* setting : {"0", "65", "abc", "2x"}) {
+        const ToolRun run = RunTool({output}, Threads(setting));
+        EXPECT_EQ(run.exitCode, 0) << setting;
+        EXPECT_EQ(run.err.toStdString(), std::string("wormdance-render: warning: WORMDANCE_THREADS must be a whole number "
+                                                     "from 1 to 64, not '") + setting + "'; it is ignored.\n");
+    }
+    EXPECT_EQ(RunTool({output}, Threads("3")).err, QByteArray());
 }
 
 // Names are the file system's bytes, whatever the locale makes of them: a name that is not
@@ -1141,7 +1658,8 @@ TEST(RenderTool, TerminalGetsNoPictureData)
         const ToolRun run = RunTool(QStringList{"--size", "16x16"} + c.arguments, onTerminal(c.standardOutput));
         EXPECT_EQ(run.exitCode, 2) << c.arguments.join(' ').toStdString();
         EXPECT_EQ(run.err, QByteArray("wormdance-render: Refusing to write binary data to a terminal; redirect standard "
-                                      "output or name a file.\nUsage: wormdance-render [options] OUTPUT.png\n"))
+                                      "output or name a file.\nUsage: wormdance-render [options] OUTPUT.png\n"
+                                      "Try 'wormdance-render --help' for more information.\n"))
             << c.arguments.join(' ').toStdString();
         EXPECT_FALSE(QFile::exists(file));
     }
@@ -1195,6 +1713,18 @@ TEST(RenderTool, OutputAmongTheFramesIsRefused)
     const QString linkToComing = dir.filePath(QStringLiteral("coming.png"));   // to a frame not written yet
     ASSERT_TRUE(QFile::link(FramePath(frames, 1), linkToComing));
     const QString unmade = dir.filePath(QStringLiteral("unmade"));
+    // Frames that lead to an OUTPUT or animation elsewhere, there or not yet made.
+    const QString linkedFrames = dir.filePath(QStringLiteral("linked-frames"));
+    ASSERT_TRUE(QDir().mkpath(linkedFrames));
+    const QString outside = dir.filePath(QStringLiteral("out.png"));
+    const QString outsideAnimation = dir.filePath(QStringLiteral("out.webp"));
+    {
+        QFile file(outside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the old picture");
+    }
+    ASSERT_EQ(symlink("../out.png", QFile::encodeName(FramePath(linkedFrames, 2)).constData()), 0);
+    ASSERT_EQ(symlink("../out.webp", QFile::encodeName(FramePath(linkedFrames, 3)).constData()), 0);
     const QString output = QStringLiteral("OUTPUT.png");
     const QString animation = QStringLiteral("--animation");
     const struct {
@@ -1213,6 +1743,8 @@ TEST(RenderTool, OutputAmongTheFramesIsRefused)
         {{"--frames", frames, "-"}, {}, output, earlier},
         {{"--frames", folderLink, "-"}, {}, output, frameLink},
         {{"--frames", frames, "--animation", "-"}, {}, animation, earlier},
+        {{"--frames", linkedFrames, outside}, outside, output},
+        {{"--frames", linkedFrames, "--animation", outsideAnimation}, outsideAnimation, animation},
     };
     for (const auto& c : cases) {
         const ToolRun run = RunTool(QStringList{"--ticks", "3"} + c.arguments, c.onto.isEmpty() ? ToolSetup{} : AppendedTo(c.onto));
@@ -1220,13 +1752,19 @@ TEST(RenderTool, OutputAmongTheFramesIsRefused)
         const std::string refused = c.name.isEmpty() ? "Standard output" : "'" + c.name.toStdString() + "'";
         EXPECT_EQ(run.exitCode, 2) << shown;
         EXPECT_EQ(run.err.toStdString(), "wormdance-render: " + refused + " is one of the frames: " + c.as.toStdString() +
-                                             " must be another file.\nUsage: wormdance-render [options] OUTPUT.png\n")
+                                             " must be another file.\nUsage: wormdance-render [options] OUTPUT.png\n"
+                                             "Try 'wormdance-render --help' for more information.\n")
             << shown;
         EXPECT_EQ(QDir(frames).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("frame-00002.png")})
             << shown;
         EXPECT_EQ(ReadFile(earlier), QByteArray("an earlier frame")) << shown;
         EXPECT_FALSE(QFile::exists(unmade)) << shown;
+        EXPECT_EQ(ReadFile(outside), QByteArray("the old picture")) << shown;
+        EXPECT_FALSE(QFile::exists(outsideAnimation)) << shown;
+        EXPECT_EQ(QDir(linkedFrames).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                  (QStringList{QStringLiteral("frame-00002.png"), QStringLiteral("frame-00003.png")}))
+            << shown;
     }
 
     for (const QString& written : {FramePath(unmade, 2), QDir(unmade).filePath(QStringLiteral("frame-1.png"))}) {
@@ -1283,7 +1821,8 @@ TEST(RenderTool, OutputThatIsTheAnimationIsRefused)
         EXPECT_EQ(run.exitCode, 2) << shown;
         EXPECT_EQ(run.err.toStdString(), "wormdance-render: " + refused +
                                              " is the animation's file too: OUTPUT.png and --animation must be two "
-                                             "files.\nUsage: wormdance-render [options] OUTPUT.png\n")
+                                             "files.\nUsage: wormdance-render [options] OUTPUT.png\n"
+                                             "Try 'wormdance-render --help' for more information.\n")
             << shown;
         if (c.onto.isEmpty()) {
             EXPECT_FALSE(QFile::exists(c.output)) << shown;

@@ -1,6 +1,6 @@
 // The screensaver's command line: when it is asked for, which window it draws in (its
-// own option, XSCREENSAVER_WINDOW, the root), window ids and seeds as written, and the
-// dance's options.
+// own option, XSCREENSAVER_WINDOW, the root), window ids as written, and the dance's
+// options (their reader's own cases are dance_option_table_test.cpp's).
 
 #include <gtest/gtest.h>
 
@@ -44,20 +44,6 @@ TEST(SaverOptions, WindowIdsAsXToolsWriteThem)
     };
     for (const auto& c : cases)
         EXPECT_EQ(SaverOptions::ReadWindowId(QString::fromLatin1(c.text)), c.id) << "'" << c.text << "'";
-}
-
-TEST(SaverOptions, SeedsAreWholeNumbersOrRandom)
-{
-    const struct {
-        const char* text;
-        std::optional<uint32_t> seed;
-    } cases[] = {
-        {"0", 0u}, {"1", 1u}, {"4294967295", 4294967295u}, {"4294967296", std::nullopt}, {"-1", std::nullopt},
-        {"", std::nullopt}, {"1.5", std::nullopt}, {"0x10", std::nullopt}, {" 1", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SaverOptions::ReadSeed(QString::fromLatin1(c.text)), c.seed) << "'" << c.text << "'";
-    EXPECT_TRUE(SaverOptions::ReadSeed(QStringLiteral("random")).has_value());
 }
 
 TEST(SaverOptions, TheWindowItDrawsIn)
@@ -131,4 +117,23 @@ TEST(SaverOptions, TheDanceAsTheRendererTakesIt)
     EXPECT_FALSE(s.options.boundaries);
     EXPECT_FALSE(s.options.wormhate);
     EXPECT_EQ(s.seed, 42u);
+
+    const Parsed random = Parse({"--root", "--seed", "random"}, nullptr);
+    ASSERT_TRUE(random.settings) << random.problem.toStdString();
+    EXPECT_TRUE(random.settings->seed);
+}
+
+// Every option of the dance's table is one of the screensaver's, told apart from its own.
+TEST(SaverOptions, TakesEveryOptionOfTheDance)
+{
+    for (const DanceOptionSpec& spec : kDanceOptionTable) {
+        QStringList arguments{"wormdance", QStringLiteral("--") + QString::fromLatin1(spec.name)};
+        if (spec.kind != DanceOptionKind::CheckBox)
+            arguments.append(QStringLiteral("7"));
+        QCommandLineParser parser;
+        const SaverOptions options;
+        options.AddTo(parser);
+        ASSERT_TRUE(parser.parse(arguments)) << spec.name << ": " << parser.errorText().toStdString();
+        EXPECT_EQ(options.DanceOptionGiven(parser), QString::fromLatin1(spec.name));
+    }
 }

@@ -63,7 +63,7 @@ protected:
         options.circular = c.circular;
         options.boundaries = c.boundaries;
         options.fadeFactor = c.fade;
-        MemorySurface tableSurface, plainSurface;
+        CountingSurface tableSurface, plainSurface;
         const DanceFields fields{c.nWorms, c.side, c.maxLength, c.rcRange};
         const uint32_t start = random.State();
         auto table = BuildDance(fields, tableSurface);
@@ -147,7 +147,7 @@ TEST_F(TreeTableTest, TreesMetAgainAreLaidAsTheirWalks)
 // another, and a whole tree is cut where a smaller limit says.
 TEST_F(TreeTableTest, OneStartUnderOtherLimits)
 {
-    MemorySurface tableSurface, plainSurface;
+    CountingSurface tableSurface, plainSurface;
     const DanceFields fields{"1", "5", "5", "0.92"};
     const uint32_t built = random.State();
     auto table = BuildDance(fields, tableSurface);
@@ -192,7 +192,7 @@ TEST_F(TreeTableTest, TreesSideBySideAsInIndexOrder)
 // shallow for such a tree).
 TEST_F(TreeTableTest, ALargeTreeIsTakenDownWhenMetAgain)
 {
-    MemorySurface tableSurface, walkSurface;
+    CountingSurface tableSurface, walkSurface;
     const DanceFields fields{"1", "9", "5", "1"};
     const uint32_t built = random.State();
     auto table = BuildDance(fields, tableSurface);

@@ -9,9 +9,10 @@ function(wormdance_ui_test name)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   add_test(NAME ${name} COMMAND ${name})
   # Qt's file dialog keeps its history in the user's configuration: a folder of the build's
-  # own, not the home of whoever runs the tests.
+  # own, not the home of whoever runs the tests. Two screens: a large one, where the window
+  # opens as designed, and an 800 x 600 one beside it, too small for it.
   set_tests_properties(${name} PROPERTIES
-                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/config-home"
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${CMAKE_CURRENT_SOURCE_DIR}/support/offscreen_screens.json;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/config-home"
                        TIMEOUT ${unit_test_limit})
 endfunction()
 
@@ -47,6 +48,12 @@ foreach(platform wayland x11)
   set_tests_properties(ui_platform_${platform} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${unit_test_limit})
 endforeach()
 
+# The window on screens too small for it: it fits them, and every control stays in reach.
+add_test(NAME ui_small_screen
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_small_screen.sh $<TARGET_FILE:wormdance>
+          ${CMAKE_CURRENT_BINARY_DIR}/ui_small_screen)
+set_tests_properties(ui_small_screen PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb_run TIMEOUT ${unit_test_limit})
+
 # Saving and copying the picture: its actions, the file, the clipboard and the save dialog.
 wormdance_ui_test(wd_ui_save_tests ui_save_test.cpp)
 
@@ -76,6 +83,12 @@ add_test(NAME ui_saver
   COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_saver.sh $<TARGET_FILE:wormdance> $<TARGET_FILE:wormdance-render>
           $<TARGET_FILE:wd_x_test_window> ${CMAKE_CURRENT_BINARY_DIR}/ui_saver)
 set_tests_properties(ui_saver PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb_run TIMEOUT ${unit_test_limit})
+# The same on a server without MIT-SHM: the pictures as plain requests.
+add_test(NAME ui_saver_plain_puts
+  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_saver.sh $<TARGET_FILE:wormdance> $<TARGET_FILE:wormdance-render>
+          $<TARGET_FILE:wd_x_test_window> ${CMAKE_CURRENT_BINARY_DIR}/ui_saver_plain_puts)
+set_tests_properties(ui_saver_plain_puts PROPERTIES ENVIRONMENT "X_SERVER_OPTIONS=-extension MIT-SHM"
+                     SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb_run TIMEOUT ${unit_test_limit})
 
 # The screensaver under the real xscreensaver, run by an ordinary user; skipped unless root.
 add_test(NAME ui_xscreensaver

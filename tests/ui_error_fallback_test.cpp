@@ -34,6 +34,11 @@ void* operator new(std::size_t size)
     }
     throw std::bad_alloc();
 }
+// The nothrow form too (Qt's JSON reader takes it), so that every delete meets its own new.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    return gRefuse.load(std::memory_order_relaxed) ? nullptr : std::malloc(size ? size : 1);
+}
 void operator delete(void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 

@@ -3,7 +3,9 @@
 // compared pixel for pixel with the library's own run of the same dance and with the PNG
 // wormdance-render writes.
 
+#include <QAccessible>
 #include <QCheckBox>
+#include <QColorSpace>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,14 +28,15 @@
 #include <new>
 
 #include "continuous_integration.h"
+#include "picture/dance_session.h"
 #include "picture_qt/image_surface.h"
-#include "run_parts.h"
 #include "platform/app_title.h"
 #include "platform/errors.h"
-#include "simulation/dance_setup.h"
 #include "simulation/dance_options.h"
+#include "simulation/dance_setup.h"
 #include "simulation/random_source.h"
 #include "ui/Unit1.h"
+#include "ui/client_area.h"
 #include "ui_support.h"
 #include "ui/error_box.h"
 #include "ui/error_display.h"
@@ -44,30 +47,23 @@ Q_DECLARE_METATYPE(std::function<void()>)
 
 namespace {
 
-// The library's own run of a dance, beside the window's: options and a random source of
-// its own, swapped in only while it works, so the two runs can be interleaved.
+// The library's own session of a dance, beside the window's: options and a random source
+// of its own, so the two runs can be interleaved.
 class LibraryRun {
 public:
-    LibraryRun(uint32_t randomState, const DanceFields& fields)
+    LibraryRun(uint32_t randomState, const DanceFields& fields) : random_(RandomSource::AtState(randomState))
     {
-        run_.random = RandomSource::AtState(randomState);
-        dance_ = run_.BuildDance(fields, surface_);
-        run_.FirstGeneration(*dance_, surface_, paint_);
+        session_.Lines({fields}, options);
     }
-    void Tick()
-    {
-        run_.options = options;
-        run_.Tick(*dance_, surface_, paint_);
-    }
+    void Tick() { session_.Tick(options); }
     QImage Picture() const { return surface_.Image(); }
 
     DanceOptions options;
 
 private:
-    RunParts run_;
-    PaintState paint_;
+    RandomSource random_;
     ImageSurface surface_;
-    std::unique_ptr<cWormDance> dance_;
+    DanceSession session_{random_, surface_};
 };
 
 // The picture wormdance-render writes for the default dance after `ticks` ticks.
@@ -80,7 +76,12 @@ QImage RendererPicture(int ticks)
                    {QStringLiteral("--ticks"), QString::number(ticks), png});
     if (!renderer.waitForFinished(60000) || renderer.exitCode() != 0)
         return {};
-    return QImage(png).convertToFormat(QImage::Format_RGB32);
+    // The file says its colours are sRGB, which the window's bitmap takes them to be.
+    QImage picture = QImage(png).convertToFormat(QImage::Format_RGB32);
+    if (picture.colorSpace() != QColorSpace(QColorSpace::SRgb))
+        return {};
+    picture.setColorSpace(QColorSpace());
+    return picture;
 }
 
 uint32_t Rgb(int red, int green, int blue)
@@ -98,11 +99,13 @@ private slots:
     void cleanup();
 
     void startsWithNoDanceAndTheTimerStopped();
-    void opensWholeOnASmallScreenAndShrinksNoFurther();
+    void opensAsDesignedAndFitsASmallScreen();
     void layout_data();
     void layout();
     void captionsFitTheirControls_data();
     void captionsFitTheirControls();
+    void captionsNameTheirFieldsWhichTellTheirRanges_data();
+    void captionsNameTheirFieldsWhichTellTheirRanges();
     void returnAndSpacePressTheFocusedButton_data();
     void returnAndSpacePressTheFocusedButton();
     void linesWithDefaultsPaintsTheLibrarysAndTheRenderersPicture();
@@ -222,18 +225,47 @@ void FormTest::startsWithNoDanceAndTheTimerStopped()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form->Button1));
 }
 
-// The offscreen screen (800 x 600) is too small for the window at its designed place
-// (44, 91), so it opens in the available area's top-left corner; tests/ui_window.sh sees
-// it at its designed place on a larger screen. Every control stays in reach: the window
-// shrinks no smaller than its designed client area.
-void FormTest::opensWholeOnASmallScreenAndShrinksNoFurther()
+// On the large screen the window opens at its designed place (44, 91) and size, and
+// shrinks no smaller, its client area never scrolling (tests/ui_window.sh sees the same on
+// a real screen). The 800 x 600 screen beside it is too small for it: there the window
+// fits the screen's work area and its client area scrolls, each control coming into
+// sight as it takes the focus; back on the large screen it is as designed again.
+void FormTest::opensAsDesignedAndFitsASmallScreen()
 {
-    const QRect available = form->screen()->availableGeometry();
-    QVERIFY2(available.width() < 44 + 926, qPrintable(QString::number(available.width())));
-    QCOMPARE(form->frameGeometry().topLeft(), available.topLeft());
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QCOMPARE(screens.size(), 2);
+    const QRect large = screens[0]->availableGeometry();
+    const QRect small = screens[1]->availableGeometry();
+    QCOMPARE(form->screen(), screens[0]);
+    QCOMPARE(form->pos(), QPoint(44, 91));
+    QCOMPARE(form->size(), QSize(918, 588));
     QCOMPARE(form->minimumSize(), QSize(918, 588));
     form->resize(300, 200);
     QCOMPARE(form->size(), QSize(918, 588));
+    QCOMPARE(form->clientArea->geometry(), form->rect());
+    QVERIFY(!form->clientArea->horizontalScrollBar()->isVisible());
+    QVERIFY(!form->clientArea->verticalScrollBar()->isVisible());
+
+    form->move(small.topLeft());
+    QTRY_COMPARE(form->screen(), screens[1]);
+    QTRY_VERIFY(small.contains(form->frameGeometry()));
+    QVERIFY(form->minimumWidth() <= small.width() && form->minimumHeight() <= small.height());
+    QCOMPARE(form->clientArea->geometry(), form->rect());
+    QTRY_VERIFY(form->clientArea->horizontalScrollBar()->isVisible());
+    QWidget* const viewport = form->clientArea->viewport();
+    const std::initializer_list<QWidget*> controls = {
+        form->Button1, form->eMaxLength, form->eSide, form->eRcRange, form->eInterval, form->eNWorms,
+        form->CBWhite, form->CBBoundaries, form->CBWormhate, form->eFadeFactor, form->CBCircular, form->CBSingle};
+    for (QWidget* control : controls) {
+        control->setFocus();
+        QTRY_VERIFY2(viewport->rect().contains(QRect(control->mapTo(viewport, QPoint(0, 0)), control->size())),
+                     qPrintable(control->metaObject()->className()));
+    }
+
+    form->move(large.topLeft() + QPoint(44, 91));
+    QTRY_COMPARE(form->screen(), screens[0]);
+    QTRY_COMPARE(form->size(), QSize(918, 588));
+    QCOMPARE(form->minimumSize(), QSize(918, 588));
 }
 
 void FormTest::layout_data()
@@ -270,7 +302,7 @@ void FormTest::layout()
     QFETCH(QRect, designed);
     QFETCH(QString, text);
     QWidget* control = Control(name);
-    QCOMPARE(control->parentWidget(), static_cast<QWidget*>(form.get()));
+    QCOMPARE(control->parentWidget(), form->clientArea->widget());
 
     for (const QSize size : {QSize(918, 588), QSize(1200, 800), QSize(400, 300)}) {
         form->resize(size);
@@ -357,6 +389,42 @@ void FormTest::captionsFitTheirControls()
     QVERIFY2(needed <= control->width(),
              qPrintable(QString("%1 px needed, %2 px wide, designed %3").arg(needed).arg(control->width())
                             .arg(designedWidth)));
+}
+
+void FormTest::captionsNameTheirFieldsWhichTellTheirRanges_data()
+{
+    QTest::addColumn<QString>("caption");   // a label, or the picture
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("name");      // what assistive technology hears
+    QTest::addColumn<QString>("range");     // the field's tooltip
+    QTest::newRow("Length") << "Label1" << "eMaxLength" << "Length" << "Any whole number but 0 (default 5)";
+    QTest::newRow("Pixel size") << "Label2" << "eSide" << "Pixel size" << "1 to 553 (default 5)";
+    QTest::newRow("* lastVal") << "rcRangeLabel" << "eRcRange" << "* lastVal"
+                               << "A number (default 0.75; from 1 on, trees never die out and are cut)";
+    QTest::newRow("Interval") << "Label3" << "eInterval" << "Interval"
+                              << "Milliseconds, a whole number (default 50; 0 paints once)";
+    QTest::newRow("N worms") << "Label4" << "eNWorms" << "N worms" << "0 or more (default 1), as memory allows";
+    QTest::newRow("Fade factor") << "Label5" << "eFadeFactor" << "Fade factor"
+                                 << "A number (default 1.5; 0 fades nothing)";
+    QTest::newRow("the picture") << "" << "Image1" << "Picture" << "";
+}
+
+// Keyboard and assistive technology: each caption is its field's buddy and names it, the
+// picture has a name of its own, and each field's tooltip tells what it takes (the
+// README's ranges). The captions stay as designed (layout).
+void FormTest::captionsNameTheirFieldsWhichTellTheirRanges()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, field);
+    QFETCH(QString, name);
+    QFETCH(QString, range);
+    QWidget* const control = Control(field);
+    if (!caption.isEmpty())
+        QCOMPARE(qobject_cast<QLabel*>(Control(caption))->buddy(), control);
+    QAccessibleInterface* const accessible = QAccessible::queryAccessibleInterface(control);
+    QVERIFY(accessible);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    QCOMPARE(control->toolTip(), range);
 }
 
 void FormTest::returnAndSpacePressTheFocusedButton_data()

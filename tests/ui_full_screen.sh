@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Starts the real program in a virtual X server (1200 x 1200) under a window manager,
+# Starts the real program in a virtual X server (1920 x 1080) under a window manager,
 # paints the first picture with "1 run", presses F11 and checks that the picture covers
 # the screen as it should: its 110 x 110 cells of 5 pixels (550 x 550, not the strip of 3
-# pixels beyond them that no whole cell covers) twice their size (the largest whole factor
-# that fits), each pixel a 2 x 2 square, centred on black, pixel for pixel the renderer's
-# picture scaled.
+# pixels beyond them that no whole cell covers) 9 screen pixels each (the largest whole
+# number that fits 1080 pixels), centred on black, pixel for pixel the renderer's cells
+# scaled.
 # Then Escape, and the window is back as it was: 918 x 588 at its place, with the focus
 # in the field that had it (a key typed lands there). Last, a tick's error box opens on top
 # of the full screen.
@@ -17,7 +17,7 @@ source "$(dirname "$0")/x_session.sh"
 
 if [[ "${1:-}" != --inside ]]; then
     require_tools xvfb-run xauth xdotool xwininfo xprop wmctrl openbox import convert compare
-    exec xvfb-run -a -s "-screen 0 1200x1200x24" "$0" --inside "$@"
+    exec xvfb-run -a -s "-screen 0 1920x1080x24" "$0" --inside "$@"
 fi
 shift
 program=$1
@@ -42,9 +42,9 @@ geometry() {
 }
 
 "$renderer" "$work/expected.png" >/dev/null || fail "wormdance-render failed"
-# The screen as it should be: black, the picture's cells twice their size at (50, 50).
-convert -size 1200x1200 xc:black \( "$work/expected.png" -crop 550x550+0+0 +repage -scale 200% \) \
-    -geometry +50+50 -composite "$work/expected-screen.png"
+# The screen as it should be: black, the picture's cells 9 pixels each at (465, 45).
+convert -size 1920x1080 xc:black \( "$work/expected.png" -crop 550x550+0+0 +repage -sample 110x110 -scale 900% \) \
+    -geometry +465+45 -composite "$work/expected-screen.png"
 
 "$program" >"$work/program.log" 2>&1 &
 pid=$!
@@ -74,7 +74,7 @@ xdotool key --clearmodifiers F11
 shown=
 for _ in $(seq 1 50); do
     active=$(xdotool getactivewindow 2>/dev/null || true)
-    if [[ -n "$active" && "$active" != "$window" && "$(geometry "$active")" == 1200x1200+0+0 ]]; then
+    if [[ -n "$active" && "$active" != "$window" && "$(geometry "$active")" == 1920x1080+0+0 ]]; then
         import -window root "$work/full-screen.png"
         if [[ $(differing_pixels "$work/full-screen.png" "$work/expected-screen.png") == 0 ]]; then
             shown=yes
@@ -83,7 +83,7 @@ for _ in $(seq 1 50); do
     fi
     sleep 0.2
 done
-[[ -n "$shown" ]] || fail "after F11 the screen ($work/full-screen.png) is not the picture's cells twice their size on black ($work/expected-screen.png)"
+[[ -n "$shown" ]] || fail "after F11 the screen ($work/full-screen.png) is not the picture's cells 9 pixels each on black ($work/expected-screen.png)"
 
 xdotool key --clearmodifiers Escape
 back=
@@ -132,4 +132,4 @@ sleep 0.5
 top=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/.*, //')
 [[ $((top)) == $((box)) ]] || fail "the error box is not on top of the full screen (top: $top, box: $box)"
 import -window root "$work/box-screen.png"
-echo "F11 covers the 1200 x 1200 screen with the picture's cells twice their size; Escape gives back the window as it was"
+echo "F11 covers the 1920 x 1080 screen with the picture's cells 9 pixels each; Escape gives back the window as it was"

@@ -62,6 +62,17 @@ QImage ExpectedOn(const QImage& picture, QSize part, QSize area)
     return ExpectedOn(picture.copy(QRect(QPoint(0, 0), part)), area);
 }
 
+// `part` pixels of `picture` in square cells of `side` pixels, one pixel a cell.
+QImage CellsOf(const QImage& picture, QSize part, int side)
+{
+    QImage cells(part / side, QImage::Format_RGB32);
+    for (int y = 0; y < cells.height(); ++y) {
+        for (int x = 0; x < cells.width(); ++x)
+            cells.setPixel(x, y, picture.pixel(x * side, y * side));
+    }
+    return cells;
+}
+
 // The colours found in `rect` of `image`.
 QSet<QRgb> ColoursIn(const QImage& image, const QRect& rect)
 {
@@ -72,6 +83,20 @@ QSet<QRgb> ColoursIn(const QImage& image, const QRect& rect)
     }
     return colours;
 }
+
+// The rectangles of the paint events a widget gets.
+class PaintedRects : public QObject {
+public:
+    QList<QRect> rects;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            rects.append(static_cast<QPaintEvent*>(event)->rect());
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -84,7 +109,11 @@ private slots:
 
     void placement_data();
     void placement();
+    void onScreen_data();
+    void onScreen();
     void viewShowsEveryPixelAsAWholeSquareOnBlack();
+    void viewShowsEveryCellAsTheLargestWholeSquare_data();
+    void viewShowsEveryCellAsTheLargestWholeSquare();
     void f11AndEscapeGoThereAndBackWithTheWindowAsItWas_data();
     void f11AndEscapeGoThereAndBackWithTheWindowAsItWas();
     void aMinimisedFullScreenComesBackAtOnce_data();
@@ -113,13 +142,16 @@ private:
         QTest::keyClick(form->Button1, Qt::Key_F11);
         QVERIFY(QTest::qWaitForWindowExposed(View()));
     }
-    // The view shows the cells of the window's picture, `covered` pixels square, scaled
-    // and centred on black, and nothing of the strip beyond them.
+    // The view shows the cells of the window's picture, `covered` pixels square, each as
+    // the largest whole square that fits, centred on black, and nothing of the strip
+    // beyond them.
     void CheckCellsShown(int covered)
     {
         const QImage picture = form->Image1->Picture();
         const QImage shown = Rgb32(View()->grab().toImage());
-        const QRect placed = FullScreenView::Placement(QSize(covered, covered), shown.size());
+        const int side = form->wormDance()->side;
+        const QImage cells = CellsOf(picture, QSize(covered, covered), side);
+        const QRect placed = FullScreenView::Placement(cells.size(), shown.size());
         // Beside and below the cells, at the picture's right and bottom edges: black (where
         // the screen leaves room).
         const QSet<QRgb> black{qRgb(0, 0, 0)};
@@ -127,7 +159,7 @@ private:
             QCOMPARE(ColoursIn(shown, {placed.topRight() + QPoint(1, 0), QSize(1, placed.height())}), black);
         if (placed.bottom() + 1 < shown.height())
             QCOMPARE(ColoursIn(shown, {placed.bottomLeft() + QPoint(0, 1), QSize(placed.width(), 1)}), black);
-        QCOMPARE(shown, ExpectedOn(picture, QSize(covered, covered), shown.size()));
+        QCOMPARE(shown, ExpectedOn(cells, shown.size()));
         QCOMPARE(View()->Part(), QRect(0, 0, covered, covered));
     }
 
@@ -168,6 +200,71 @@ void FullScreenTest::placement()
     QFETCH(QSize, area);
     QFETCH(QRect, placed);
     QCOMPARE(FullScreenView::Placement(picture, area), placed);
+}
+
+void FullScreenTest::viewShowsEveryCellAsTheLargestWholeSquare_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("covered");
+    QTest::addColumn<QRect>("placed");
+    // 110 cells of 5 pixels: 9 screen pixels each on 1920 x 1080, 19 on 3840 x 2160, where
+    // whole factors of the 550 pixels they cover gave 5 and 15.
+    QTest::newRow("Pixel size 5 on 1920 x 1080") << QSize(1920, 1080) << 5 << 550 << QRect(465, 45, 990, 990);
+    QTest::newRow("Pixel size 5 on 3840 x 2160") << QSize(3840, 2160) << 5 << 550 << QRect(875, 35, 2090, 2090);
+    QTest::newRow("Pixel size 7 on 1920 x 1080") << QSize(1920, 1080) << 7 << 553 << QRect(446, 26, 1027, 1027);
+    QTest::newRow("Pixel size 1 on 1920 x 1080") << QSize(1920, 1080) << 1 << 553 << QRect(683, 263, 553, 553);
+}
+
+void FullScreenTest::viewShowsEveryCellAsTheLargestWholeSquare()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, side);
+    QFETCH(int, covered);
+    QFETCH(QRect, placed);
+    // A picture of 553 pixels in cells of `side`, each cell its own colour, and the strip
+    // beyond the cells white, which must not show.
+    QImage picture(553, 553, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    for (int y = 0; y < covered; ++y) {
+        for (int x = 0; x < covered; ++x)
+            picture.setPixel(x, y, qRgb(x / side % 256, y / side % 256, (x / side + y / side) % 7 * 30));
+    }
+    FullScreenView view;
+    view.resize(screen);
+    view.SetPicture(picture, QSize(covered, covered), side);
+    const QImage shown = Rgb32(view.grab().toImage());
+    QCOMPARE(shown.size(), screen);
+    const QImage cells = CellsOf(picture, QSize(covered, covered), side);
+    QCOMPARE(FullScreenView::Placement(cells.size(), screen), placed);
+    QCOMPARE(shown, Expected(cells, screen, placed.topLeft(), placed.width() / cells.width()));
+}
+
+void FullScreenTest::onScreen_data()
+{
+    QTest::addColumn<QRect>("pixels");
+    QTest::addColumn<QRect>("placed");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QRect>("screen");
+    const QRect part(0, 0, 553, 553);
+    QTest::newRow("three times") << QRect(10, 20, 5, 6) << QRect(1090, 250, 1659, 1659) << 1.0
+                                 << QRect(1120, 310, 15, 18);
+    QTest::newRow("beyond the part: cut") << QRect(550, 0, 10, 1) << QRect(0, 0, 553, 553) << 1.0
+                                          << QRect(550, 0, 3, 1);
+    QTest::newRow("two device pixels a pixel") << QRect(1, 1, 1, 1) << QRect(0, 0, 1106, 1106) << 2.0
+                                               << QRect(1, 1, 1, 1);
+    QTest::newRow("a fractional scale: rounded out") << QRect(1, 0, 1, 1) << QRect(0, 0, 1106, 1106) << 1.75
+                                                     << QRect(1, 0, 2, 2);
+    QTest::newRow("nothing changed") << QRect() << QRect(0, 0, 553, 553) << 1.0 << QRect();
+}
+
+void FullScreenTest::onScreen()
+{
+    QFETCH(QRect, pixels);
+    QFETCH(QRect, placed);
+    QFETCH(qreal, ratio);
+    QFETCH(QRect, screen);
+    QCOMPARE(FullScreenView::OnScreen(pixels, QRect(0, 0, 553, 553), placed, ratio), screen);
 }
 
 void FullScreenTest::viewShowsEveryPixelAsAWholeSquareOnBlack()
@@ -278,10 +375,18 @@ void FullScreenTest::theDanceRunsOnAndShowsOnTheFullScreen()
     ClickLines();
     QTest::keyClick(form->Button1, Qt::Key_F11);
     QVERIFY(QTest::qWaitForWindowExposed(View()));
+    // A tick draws again only the part of the screen its paint changed: the default
+    // dance's trees reach 81 of the 110 cells across.
+    PaintedRects painting;
+    View()->installEventFilter(&painting);
     QSignalSpy painted(form->Image1, &TImage::Painted);
     QVERIFY(QTest::qWaitFor([&] { return painted.count() >= 3; }, 20000));
     form->chaosTimer->SetEnabled(false);
     form->Settle();
+    View()->removeEventFilter(&painting);
+    QVERIFY(!painting.rects.isEmpty());
+    for (const QRect& rect : painting.rects)
+        QVERIFY2(rect.width() < View()->width() && rect.height() < View()->height(), "the whole screen drawn again");
 
     QCOMPARE(View()->Picture(), form->Image1->Picture());
     CheckCellsShown(550);

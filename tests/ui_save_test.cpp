@@ -4,8 +4,10 @@
 // menu, and the settings of Qt's save dialog.
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QColorSpace>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,17 +27,24 @@
 
 #include "simulation/random_source.h"
 #include "ui/Unit1.h"
+#include "ui/client_area.h"
 #include "ordinary_user.h"
 #include "ui_support.h"
 #include "ui/error_display.h"
+#include "ui/full_screen.h"
+#include "ui/full_screen_view.h"
 #include "ui/picture_actions.h"
 #include "ui/timage.h"
 
 namespace {
 
+// The pixels alone: a PNG read back says its colours are sRGB, which the window's bitmap
+// takes them to be without saying so.
 QImage Rgb32(const QImage& image)
 {
-    return image.convertToFormat(QImage::Format_RGB32);
+    QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    pixels.setColorSpace(QColorSpace());
+    return pixels;
 }
 
 QByteArray Contents(const QString& path)
@@ -140,6 +149,8 @@ private slots:
     void shortcuts();
     void contextMenuHoldsSaveThenCopy_data();
     void contextMenuHoldsSaveThenCopy();
+    void menuKeysOpenThePicturesMenuWhereTheFocusHasNone_data();
+    void menuKeysOpenThePicturesMenuWhereTheFocusHasNone();
     void dialogAsksForAPngFile();
     void dialogAddsTheSuffixOnlyToANewName_data();
     void dialogAddsTheSuffixOnlyToANewName();
@@ -262,6 +273,7 @@ void SaveTest::saveWritesThePictureAsRgbPng()
     QCOMPARE(header.height, 553u);
     QCOMPARE(header.depth, 8);
     QCOMPARE(header.colourType, 2);
+    QCOMPARE(QImage::fromData(png, "PNG").colorSpace(), QColorSpace(QColorSpace::SRgb));
     QCOMPARE(Rgb32(QImage::fromData(png, "PNG")), Rgb32(picture));
     // Nothing besides it: the temporary file is gone.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("picture.png")});
@@ -463,6 +475,63 @@ void SaveTest::contextMenuHoldsSaveThenCopy()
         QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
 }
 
+void SaveTest::menuKeysOpenThePicturesMenuWhereTheFocusHasNone_data()
+{
+    QTest::addColumn<QString>("focus");   // the control focused, or "full screen"
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("picture");    // the picture's menu opens; else the control's own
+    for (const QString& key : {QStringLiteral("Menu"), QStringLiteral("Shift+F10")}) {
+        for (const char* focus : {"Button1", "CBWhite", "full screen"})
+            QTest::addRow("%s on %s", qPrintable(key), focus) << QString::fromLatin1(focus) << key << true;
+        // A field keeps its own menu, as it keeps Ctrl+C.
+        QTest::addRow("%s in eSide", qPrintable(key)) << QStringLiteral("eSide") << key << false;
+    }
+}
+
+// The picture's menu from the keyboard: the Menu key (which the system hands to the
+// focused control as a request for its menu) and Shift+F10 open it in the picture's
+// middle, in the window and on the full screen, unless the focused control has a menu of
+// its own.
+void SaveTest::menuKeysOpenThePicturesMenuWhereTheFocusHasNone()
+{
+    QFETCH(QString, focus);
+    QFETCH(QString, key);
+    QFETCH(bool, picture);
+    PaintOnce();
+    const QMap<QString, QWidget*> controls{
+        {QStringLiteral("Button1"), form->Button1}, {QStringLiteral("CBWhite"), form->CBWhite},
+        {QStringLiteral("eSide"), form->eSide}};
+    QWidget* target = controls.value(focus);
+    QWidget* shown = form->Image1;
+    if (focus == QStringLiteral("full screen")) {
+        QTest::keyClick(form->Button1, Qt::Key_F11);
+        target = shown = form->fullScreen->view;
+        QVERIFY(QTest::qWaitForWindowExposed(target));
+    }
+    QVERIFY(target);
+    target->setFocus();
+    QStringList texts;
+    QPoint at;
+    WhenOpen<QMenu> menu(Popup, [&](QMenu* open) {
+        for (QAction* action : open->actions())
+            texts.append(action->text());
+        at = open->pos();
+        open->close();
+    });
+    if (key == QStringLiteral("Menu")) {
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(1, 1), target->mapToGlobal(QPoint(1, 1)));
+        QApplication::sendEvent(target, &request);
+    } else {
+        QTest::keyClick(target, Qt::Key_F10, Qt::ShiftModifier);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(menu.ran, 10000);
+    QTRY_VERIFY(!Popup());
+    const bool pictures = texts == QStringList({QStringLiteral("Save picture…"), QStringLiteral("Copy picture")});
+    QVERIFY2(pictures == picture, qPrintable(texts.join(", ")));
+    if (picture)
+        QCOMPARE(at, shown->mapToGlobal(shown->rect().center()));
+}
+
 // The real dialog: Qt's own save dialog over the window, for PNG pictures, starting at
 // the suggested name, adding ".png" to a name given without it and asking before it
 // replaces a file (both Qt's, given these settings). Closed again unanswered: nothing is
@@ -566,11 +635,16 @@ void SaveTest::dialogAddsTheSuffixOnlyToANewName()
 void SaveTest::addsNoControlsToTheWindow()
 {
     PaintOnce();
-    QList<QWidget*> shown;
-    for (QWidget* child : form->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-        if (child->isVisible())
-            shown.append(child);
-    }
+    const auto shownOn = [](QWidget* parent) {
+        QList<QWidget*> shown;
+        for (QWidget* child : parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (child->isVisible())
+                shown.append(child);
+        }
+        return shown;
+    };
+    QCOMPARE(shownOn(form.get()), QList<QWidget*>{form->clientArea});
+    const QList<QWidget*> shown = shownOn(form->clientArea->widget());
     const QList<QWidget*> designed = {
         form->Label1, form->Label2, form->Image1, form->rcRangeLabel, form->Label3,
         form->Label4, form->Label5, form->Button1, form->eMaxLength, form->eSide,

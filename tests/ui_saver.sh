@@ -11,13 +11,16 @@
 #
 #   tests/ui_saver.sh WORMDANCE WORMDANCE-RENDER X-TEST-WINDOW WORK-DIR
 #
+# X_SERVER_OPTIONS are given to the server too: "-extension MIT-SHM" takes away the shared
+# memory the pictures go through where a server offers it, leaving plain requests.
+#
 # Exits 77 (skipped) when a tool is missing; under CI=true that fails it.
 set -euo pipefail
 source "$(dirname "$0")/x_session.sh"
 
 if [[ "${1:-}" != --inside ]]; then
     require_tools xvfb-run xauth xwininfo import convert compare
-    exec xvfb-run -a -s "-screen 0 1280x800x24" "$0" --inside "$@"
+    exec xvfb-run -a -s "-screen 0 1280x800x24 ${X_SERVER_OPTIONS:-}" "$0" --inside "$@"
 fi
 shift
 program=$1
@@ -138,11 +141,9 @@ done
 # A window laid over it and taken away again: the uncovered picture is drawn again.
 start --window-id "$id" --interval 0
 await_shot "$id" "$work/window-expected.png" before-cover
-coproc COVER { "$x_window" 640 400; }
-pids+=("$COVER_PID")
-read -r -u "${COVER[0]}" _
-echo quit >&"${COVER[1]}"
-wait "$COVER_PID" || true
+# The cover maps itself, says so and ends at once. Not a second coprocess: bash keeps
+# track of one, and the end of another may close the window's pipes under it.
+"$x_window" 640 400 <<<quit >/dev/null || fail "the covering window could not be made"
 await_shot "$id" "$work/window-expected.png" uncovered
 kill -TERM "$PID"
 await_end "$PID"

@@ -100,7 +100,7 @@ TEST_F(WalkMemory, ARecordGivenUpLeavesTheNextOneWhole)
     options.circular = true;
     const DanceFields fields{"1", "553", "5", "0.92"};
     const int64_t budget = GenerationBudget(5);
-    MemorySurface probeSurface, tableSurface, walkSurface;
+    CountingSurface probeSurface, tableSurface, walkSurface;
     const uint32_t built = random.State();
     auto probe = BuildDance(fields, probeSurface);
     random = RandomSource::AtState(built);

@@ -41,7 +41,7 @@ using Growth = FreshStart;
 
 TEST_F(Growth, DefaultsFirstGeneration)
 {
-    MemorySurface surface;
+    CountingSurface surface;
     auto dance = BuildDance(DanceFields{}, surface);
     ASSERT_EQ(dance->rows, 110);
     ASSERT_EQ(dance->cols, 110);

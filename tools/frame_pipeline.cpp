@@ -77,7 +77,7 @@ void FramePipeline::Push(const PixelPicture& picture)
     if (previous_ == PreviousFrame::Handed)
         previous = std::exchange(last_, copy);
     if (workers_.empty()) {
-        Frame frame{pushed_++, std::move(copy), std::move(previous), {}, {}};
+        Frame frame{pushed_++, std::move(copy), std::move(previous), {}, {}, {}};
         encode_(frame);
         deliver_(frame);
         nextToDeliver_ = pushed_;
@@ -90,7 +90,7 @@ void FramePipeline::Push(const PixelPicture& picture)
         WaitForProgress(lock);
     if (failure_)
         std::rethrow_exception(failure_);
-    queue_.push_back(Frame{pushed_++, std::move(copy), std::move(previous), {}, {}});
+    queue_.push_back(Frame{pushed_++, std::move(copy), std::move(previous), {}, {}, {}});
     const uint64_t delivered = deliveredCount_;
     lock.unlock();
     work_.notify_one();

@@ -5,83 +5,113 @@
 #include <optional>
 #include <string_view>
 
+#include "picture_files/video_file.h"
+#include "platform/about_texts.h"
 #include "platform/convert.h"
-#include "platform/version.h"
+#include "platform/output_paths.h"
+#include "simulation/dance_option_table.h"
 #include "simulation/defaults.h"
 
 namespace {
 
 constexpr const char* kProgram = "wormdance-render";
-constexpr std::string_view kStandardOutput = "-";
+constexpr std::string_view kStandardOutput = kStandardOutputName;
 
 // One option: its long name, its one-letter name (if any), the name of its value (empty
-// for a switch), the value it takes when not given, and its line of the help.
+// for a switch), the value it takes when not given, its line of the help, and the dance's
+// option it is (null for the renderer's own).
 struct Option {
     std::string name;
     std::string letter;
     std::string valueName;
     std::string defaultValue;
     std::string description;
+    const DanceOptionSpec* dance = nullptr;
 };
 
-// The options, in the order the help lists them.
-enum Id { kWorms, kPixelSize, kLength, kLastVal, kFade, kInterval, kTicks, kSize, kSeed, kWhite, kBoundaries,
-          kCircular, kWormhate, kFrames, kAnimation, kHelp, kVersion, kOptionCount };
+// The renderer's own options.
+constexpr const char* kTicks = "ticks";
+constexpr const char* kSize = "size";
+constexpr const char* kFrames = "frames";
+constexpr const char* kAnimation = "animation";
+constexpr const char* kVideo = "video";
+constexpr const char* kHelp = "help";
+constexpr const char* kVersion = "version";
 
-// An option standing for one of the window's fields, with the field's default text.
-Option FieldOption(const char* name, const char* field, const char* defaultText, const char* extra = "")
+// The dance's option, with the renderer's line of the help.
+Option DanceOption(const DanceOptionSpec& spec)
 {
-    return {name, "", "TEXT", defaultText,
-            std::string("the ") + field + " field" + extra + " (default \"" + defaultText + "\")"};
+    const std::string control = spec.control;
+    std::string description;
+    switch (spec.kind) {
+    case DanceOptionKind::Field: {
+        // Here the Interval is also how long each frame of an animation or a video shows.
+        const std::string extra =
+            std::string_view(spec.name) == "interval" ? ": milliseconds each frame of an animation or a video shows" : "";
+        description = "the " + control + " field" + extra + " (default \"" + spec.defaultText + "\")";
+        break;
+    }
+    case DanceOptionKind::CheckBox:
+        description = "the " + control + " check box" + (*spec.effect ? std::string(": ") + spec.effect : "");
+        break;
+    case DanceOptionKind::Seed:
+        description = "seed the random source with N, as the program seeds 1 at start, or with a random seed "
+                      "(default: the program's own start, seed 1)";
+        break;
+    }
+    return {spec.name, "", spec.valueName, spec.defaultText, description, &spec};
 }
 
+// The dance's options of `kind`, in the table's order.
+void AddDanceOptions(DanceOptionKind kind, std::vector<Option>& options)
+{
+    for (const DanceOptionSpec& spec : kDanceOptionTable) {
+        if (spec.kind == kind)
+            options.push_back(DanceOption(spec));
+    }
+}
+
+// In the order the help lists them.
 std::vector<Option> Options()
 {
     const std::string edge = std::to_string(kDefaults.pictureEdge);
-    std::vector<Option> options{
-        FieldOption("worms", "N worms", kDefaults.nWorms),
-        FieldOption("pixel-size", "Pixel size", kDefaults.side),
-        FieldOption("length", "Length", kDefaults.maxLength),
-        FieldOption("last-val", "* lastVal", kDefaults.rcRange),
-        FieldOption("fade", "Fade factor", kDefaults.fadeFactor),
-        FieldOption("interval", "Interval", kDefaults.interval, ": milliseconds each frame of an animation shows"),
-        {"ticks", "", "N", "0", "timer ticks after the Lines press (default 0)"},
-        {"size", "", "WxH", edge + "x" + edge,
-         "the picture's width and height in pixels, up to " + std::to_string(kLargestWidth) + "x" +
-             std::to_string(kLargestHeight) + " (default " + edge + "x" + edge + ")"},
-        {"seed", "", "N", "",
-         "seed the random source with N, as the program seeds 1 at start (default: the program's own start, seed 1)"},
-        {"white", "", "", "", "the White check box: grey instead of green"},
-        {"boundaries", "", "", "",
-         "the Boundaries check box: strokes are clamped at the grid's edge, instead of wrapping round"},
-        {"circular", "", "", "", "the Circular check box: values wrap into 0 .. 1 instead of clamping"},
-        {"wormhate", "", "", "", "the Wormhate check box"},
-        {"frames", "", "DIR", "",
-         "also write every painted picture as DIR/frame-00000.png, DIR/frame-00001.png, ... (the folder is made if "
-         "need be)"},
-        {"animation", "", "FILE.webp", "",
-         "also write the whole run, the Lines picture and every tick, as a lossless looping animated WebP; - for "
-         "standard output"},
-        {"help", "h", "", "", "show this help"},
-        {"version", "v", "", "", "show the program's version"},
-    };
+    std::vector<Option> options;
+    AddDanceOptions(DanceOptionKind::Field, options);
+    options.push_back({kTicks, "", "N", "0", "timer ticks after the Lines press (default 0)"});
+    options.push_back({kSize, "", "WxH", edge + "x" + edge,
+                       "the picture's width and height in pixels, up to " + std::to_string(kLargestWidth) + "x" +
+                           std::to_string(kLargestHeight) + " (default " + edge + "x" + edge + ")"});
+    AddDanceOptions(DanceOptionKind::Seed, options);
+    AddDanceOptions(DanceOptionKind::CheckBox, options);
+    options.push_back({kFrames, "", "DIR", "",
+                       "also write every painted picture as DIR/frame-00000.png, DIR/frame-00001.png, ... (the "
+                       "folder is made if need be)"});
+    options.push_back({kAnimation, "", "FILE.webp", "",
+                       "also write the whole run, the Lines picture and every tick, as a lossless looping animated "
+                       "WebP (or, for FILE.gif, a looping GIF); - for standard output"});
+    options.push_back({kVideo, "", "FILE", "",
+                       "also write the whole run as a video: FILE.mp4 (H.264), FILE.webm (VP9) or FILE.mkv (FFV1, "
+                       "lossless)"});
+    options.push_back({kHelp, "h", "", "", "show this help"});
+    options.push_back({kVersion, "v", "", "", "show the program's version"});
     return options;
 }
 
 const char* const kOutputName = "OUTPUT.png";
 const char* const kOutputDescription =
-    "the last picture, as PNG; - for standard output; may be left out with --frames or --animation";
+    "the last picture, as PNG; - for standard output; may be left out with --frames, --animation or --video";
 
 const char* const kHelpEnd =
     "\n"
-    "Text options are read as the window reads its fields (--worms '$10' is 16 worms).\n"
-    "A name with another suffix than .png for OUTPUT, or .webp for --animation, is\n"
-    "refused; a name without a suffix (a FIFO, /dev/null) is written as it is.\n"
-    "A file is replaced only once it is written whole, and keeps its owner, group\n"
-    "and permissions; one you may not write is refused. A FIFO or a device is\n"
-    "written in place. Binary data is never written to a terminal, named or as\n"
-    "standard output. OUTPUT and --animation may not be one of the frames, nor\n"
-    "one file, named or as standard output.\n"
+    "Text options are read as the window reads its fields (--worms '$10' is 16\n"
+    "worms). A name with another suffix than .png for OUTPUT, or .webp or .gif for\n"
+    "--animation, is refused; a name without a suffix (a FIFO, /dev/null) is written\n"
+    "as it is, but a video's suffix chooses its kind. A file is replaced only once\n"
+    "it is written whole, and keeps its owner, group and permissions; one you may\n"
+    "not write is refused. A FIFO or a device is written in place. Binary data is\n"
+    "never written to a terminal, named or as standard output. OUTPUT, --animation\n"
+    "and --video may not be one of the frames, nor one file, named or as standard\n"
+    "output.\n"
     "\n"
     "Environment:\n"
     "  WORMDANCE_THREADS  threads that encode the frames (default: the cores it may\n"
@@ -91,8 +121,7 @@ const char* const kHelpEnd =
 constexpr std::size_t kHelpWidth = 79;
 
 // "  NAMES  description": the names padded to `column`, the description wrapped at
-// blanks into the columns left, lines after the first one column longer (the help's
-// layout as users have known it).
+// blanks into the columns left, every line ending before kHelpWidth.
 std::string HelpEntry(const std::string& names, std::size_t column, const std::string& description)
 {
     std::string text;
@@ -108,7 +137,7 @@ std::string HelpEntry(const std::string& names, std::size_t column, const std::s
         if (end == std::string::npos)
             end = description.size();
         const std::string word = description.substr(start, end - start);
-        const std::size_t room = kHelpWidth - column + (text.empty() ? 0 : 1);
+        const std::size_t room = kHelpWidth - column;
         if (!line.empty() && line.size() + 1 + word.size() > room)
             flush();
         line += (line.empty() ? "" : " ") + word;
@@ -130,15 +159,29 @@ std::string Names(const Option& option)
 // What the arguments set: each option's last value (or whether a switch was given), the
 // other arguments in order, and what could not be read.
 struct CommandLine {
-    std::vector<bool> given = std::vector<bool>(kOptionCount, false);
-    std::vector<std::string> values = std::vector<std::string>(kOptionCount);
+    explicit CommandLine(const std::vector<Option>& all) : options(all) {}
+
+    const std::vector<Option>& options;
+    std::vector<bool> given = std::vector<bool>(options.size(), false);
+    std::vector<std::string> values = std::vector<std::string>(options.size());
     std::vector<std::string> positional;
     std::vector<std::string> unknown;   // names of options there are not
     std::string problem;                // the last argument that could not be read
 
-    std::string Value(Id id, const std::vector<Option>& options) const
+    bool Given(const std::string& name) const { return given[Index(name)]; }
+    std::string Value(const std::string& name) const
     {
-        return given[id] ? values[id] : options[id].defaultValue;
+        const std::size_t k = Index(name);
+        return given[k] ? values[k] : options[k].defaultValue;
+    }
+
+private:
+    std::size_t Index(const std::string& name) const
+    {
+        std::size_t k = 0;
+        while (options[k].name != name)
+            ++k;
+        return k;
     }
 };
 
@@ -181,7 +224,7 @@ void TakeOption(const std::vector<Option>& options, int k, const std::vector<std
 // otherwise is the one told.
 CommandLine ReadCommandLine(const std::vector<Option>& options, const std::vector<std::string>& arguments)
 {
-    CommandLine line;
+    CommandLine line(options);
     bool optionsEnded = false;
     for (std::size_t at = 1; at < arguments.size(); ++at) {
         const std::string& argument = arguments[at];
@@ -193,18 +236,19 @@ CommandLine ReadCommandLine(const std::vector<Option>& options, const std::vecto
             const std::string name = argument.substr(2, argument.find('=') - 2);
             const int k = Find(options, name);
             if (k < 0)
-                line.unknown.push_back(name);
+                line.unknown.push_back("--" + name);
             else
                 TakeOption(options, k, arguments, at, line);
         } else {
             // Letters joined after one "-"; every one-letter option is a switch, and "="
-            // after a letter gives it a value it cannot take.
+            // after a letter gives it a value it cannot take. After a letter that is no
+            // option the rest is not read as letters (-o.png is one unknown option).
             int k = -1;
             for (std::size_t pos = 1; pos < argument.size(); ++pos) {
                 k = Find(options, argument.substr(pos, 1));
                 if (k < 0) {
-                    line.unknown.push_back(argument.substr(pos, 1));
-                    continue;
+                    line.unknown.push_back("-" + argument.substr(pos, 1));
+                    break;
                 }
                 if (pos + 1 < argument.size() && argument[pos + 1] == '=')
                     break;
@@ -225,7 +269,7 @@ std::string Problem(const CommandLine& line)
         return "Unknown option '" + line.unknown.front() + "'.";
     std::string names;
     for (const std::string& name : line.unknown)
-        names += (names.empty() ? "" : ", ") + name;
+        names += (names.empty() ? "'" : ", '") + name + "'";
     return names.empty() ? std::string() : "Unknown options: " + names + ".";
 }
 
@@ -280,12 +324,12 @@ bool NamesKind(const std::string& name, const std::string& suffix)
                       [](char a, char b) { return Lower(a) == Lower(b); });
 }
 
-// Why the Interval, where it converts, cannot be an animation's: empty when it can, or
-// when it does not convert (the run reports that as the window does).
-std::string AnimationIntervalRefusal(const std::string& interval)
+// Why the Interval, where it converts, cannot be the job's animation's or video's: empty
+// when it can, or when it does not convert (the run reports that as the window does).
+std::string FrameIntervalRefusal(const RenderJob& job)
 {
-    const std::optional<int32_t> milliseconds = TryStrToInt(interval);
-    return milliseconds ? AnimationIntervalProblem(*milliseconds) : std::string();
+    const std::optional<int32_t> milliseconds = TryStrToInt(job.interval);
+    return milliseconds ? FrameIntervalProblem(job, *milliseconds) : std::string();
 }
 
 } // namespace
@@ -310,19 +354,20 @@ std::string RenderHelpText()
     const std::size_t column = widest + 4;
     const std::string edge = std::to_string(kDefaults.pictureEdge);
     std::string text = RenderUsage() + "\n" +
-                       "Paints a worm dance as the window does after Lines and N timer ticks, from a fresh\n"
-                       "start, and writes the picture (" + edge + " x " + edge +
-                       " unless --size says otherwise) as OUTPUT.png.\n"
+                       "Paints a worm dance as the window does after Lines and N timer ticks, from a\n"
+                       "fresh start, and writes the picture (" + edge + " x " + edge +
+                       " unless --size says otherwise) as\n"
+                       "OUTPUT.png.\n"
                        "\nOptions:\n";
     for (const Option& option : options)
         text += HelpEntry(Names(option), column, option.description);
     text += "\nArguments:\n" + HelpEntry(kOutputName, column, kOutputDescription);
-    return text + kHelpEnd;
+    return text + kHelpEnd + "\n" + BugReportText();
 }
 
 std::string RenderVersion()
 {
-    return std::string(kProgram) + " " + WORMDANCE_VERSION;
+    return VersionText(kProgram);
 }
 
 ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
@@ -330,36 +375,42 @@ ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
     ParsedArguments parsed;
     const std::vector<Option> options = Options();
     const CommandLine line = ReadCommandLine(options, arguments);
-    parsed.problem = Problem(line);
-    if (!parsed.problem.empty())
-        return parsed;
-    if (line.given[kHelp]) {
+    // Asked for, the help comes whatever else is there, right or wrong.
+    if (line.Given(kHelp)) {
         parsed.outcome = ParsedArguments::Outcome::Help;
         return parsed;
     }
-    if (line.given[kVersion]) {
+    parsed.problem = Problem(line);
+    if (!parsed.problem.empty())
+        return parsed;
+    if (line.Given(kVersion)) {
         parsed.outcome = ParsedArguments::Outcome::Version;
         return parsed;
     }
-    const auto value = [&](Id id) { return line.Value(id, options); };
+    const auto value = [&](const char* name) { return line.Value(name); };
     RenderJob& job = parsed.job;
     job.framesDir = value(kFrames);
     job.animation = value(kAnimation);
+    job.video = value(kVideo);
     const std::vector<std::string>& positional = line.positional;
     if (positional.size() > 1) {
         parsed.problem = "One OUTPUT.png only, not " + std::to_string(positional.size()) + " files.";
         return parsed;
     }
-    if (positional.empty() && job.framesDir.empty() && job.animation.empty()) {
-        parsed.problem = "No OUTPUT.png given.";
-        return parsed;
-    }
-    if (line.given[kFrames] && job.framesDir.empty()) {
+    if (line.Given(kFrames) && job.framesDir.empty()) {
         parsed.problem = "--frames needs a folder.";
         return parsed;
     }
-    if (line.given[kAnimation] && job.animation.empty()) {
+    if (line.Given(kAnimation) && job.animation.empty()) {
         parsed.problem = "--animation needs a file name.";
+        return parsed;
+    }
+    if (line.Given(kVideo) && job.video.empty()) {
+        parsed.problem = "--video needs a file name.";
+        return parsed;
+    }
+    if (positional.empty() && job.framesDir.empty() && job.animation.empty() && job.video.empty()) {
+        parsed.problem = "No OUTPUT.png given.";
         return parsed;
     }
     if (!positional.empty())
@@ -372,8 +423,12 @@ ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
         parsed.problem = "'" + job.output + "' is not a .png name: " + kProgram + " writes PNG pictures only.";
         return parsed;
     }
-    if (!NamesKind(job.animation, "webp")) {
-        parsed.problem = "'" + job.animation + "' is not a .webp name: --animation writes WebP only.";
+    if (!NamesKind(job.animation, "webp") && !NamesKind(job.animation, "gif")) {
+        parsed.problem = "'" + job.animation + "' is not a .webp or .gif name: --animation writes WebP or GIF only.";
+        return parsed;
+    }
+    if (!job.video.empty() && !VideoKindOf(job.video)) {
+        parsed.problem = "'" + job.video + "' is not a " + VideoSuffixes() + " name: the suffix chooses the video's kind.";
         return parsed;
     }
     if (job.output == kStandardOutput && job.animation == kStandardOutput) {
@@ -389,26 +444,21 @@ ParsedArguments ParseRenderArguments(const std::vector<std::string>& arguments)
                          std::to_string(kLargestHeight) + ", not '" + value(kSize) + "'.";
         return parsed;
     }
-    if (line.given[kSeed]) {
-        uint64_t seed = 0;
-        if (!ReadCount(value(kSeed), seed) || seed > UINT32_MAX) {
-            parsed.problem = "--seed takes a whole number from 0 to 4294967295, not '" + value(kSeed) + "'.";
+    // The dance's options, given or not: each takes its default from the table.
+    DanceChoice dance;
+    for (std::size_t k = 0; k < options.size(); ++k) {
+        if (options[k].dance == nullptr || !line.given[k])
+            continue;
+        parsed.problem = ReadDanceOption(*options[k].dance, line.values[k], dance);
+        if (!parsed.problem.empty())
             return parsed;
-        }
-        job.seed = static_cast<uint32_t>(seed);
     }
-    job.fields.nWorms = value(kWorms);
-    job.fields.side = value(kPixelSize);
-    job.fields.maxLength = value(kLength);
-    job.fields.rcRange = value(kLastVal);
-    job.options.fadeFactor = value(kFade);
-    job.interval = value(kInterval);
-    job.options.white = line.given[kWhite];
-    job.options.boundaries = line.given[kBoundaries];
-    job.options.circular = line.given[kCircular];
-    job.options.wormhate = line.given[kWormhate];
-    if (!job.animation.empty()) {
-        const std::string refusal = AnimationIntervalRefusal(job.interval);
+    job.fields = dance.fields;
+    job.options = dance.options;
+    job.interval = dance.interval;
+    job.seed = dance.seed;
+    if (!job.animation.empty() || !job.video.empty()) {
+        const std::string refusal = FrameIntervalRefusal(job);
         if (!refusal.empty()) {
             parsed.problem = refusal + ".";
             return parsed;

@@ -15,6 +15,7 @@
 #include "platform/worker_threads.h"
 #include "simulation/defaults.h"
 #include "ui/blocked_close.h"
+#include "ui/client_area.h"
 #include "ui/error_display.h"
 #include "ui/full_screen.h"
 #include "ui/picture_actions.h"
@@ -85,14 +86,20 @@ QLineEdit* Field(const char* text, QWidget* window, int left, int top)
     return Place(field, left, top, 57, 21);
 }
 
+// A field's tooltip: what it takes, its default filled in for %1.
+QString Takes(const QString& pattern, const char* given)
+{
+    return pattern.arg(QString::fromUtf8(given));
+}
+
 // The part of the picture a dance's cells cover, from its top-left corner: its grid's rows
 // run along x and its columns along y, each cell a square of `side` pixels. None without
 // a dance.
-QSize CellsCover(const cWormDance* dance)
+FullScreen::Cells CellsCover(const cWormDance* dance)
 {
     if (!dance || dance->side <= 0)
         return {};
-    return {dance->rows * dance->side, dance->cols * dance->side};
+    return {{dance->rows * dance->side, dance->cols * dance->side}, dance->side};
 }
 
 } // namespace
@@ -111,29 +118,58 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     // spacing would push "Boundaries" past its control's edge.
     setStyleSheet(QStringLiteral("QCheckBox { spacing: 3px; }"));
 
+    // The controls are made on the client area before it goes into the window's scroll
+    // area: under the style sheet, Qt's own parts of that (its viewport) would pass on no
+    // font, and each label is sized to its caption in the window's face as it is made.
+    auto* const client = new QWidget;
+    client->setFont(font());
     // Created in the designed order; no layout, so every control keeps its place when the
     // window is resized.
-    Label1 = Caption(QStringLiteral("Length"), this, 832, 16);
-    Label2 = Caption(QStringLiteral("Pixel size"), this, 832, 72);
-    Image1 = Place(new TImage(this), 16, 16, kDefaults.pictureEdge, kDefaults.pictureEdge);
-    rcRangeLabel = Caption(QStringLiteral("* lastVal"), this, 832, 128);
-    Label3 = Caption(QStringLiteral("Interval"), this, 832, 184);
-    Label4 = Caption(QStringLiteral("N worms"), this, 832, 240);
-    Label5 = Caption(QStringLiteral("Fade factor"), this, 832, 296);
-    Button1 = Place(new QPushButton(QStringLiteral("Lines"), this), 832, 544, 75, 25);
-    eMaxLength = Field(kDefaults.maxLength, this, 832, 40);
-    eSide = Field(kDefaults.side, this, 832, 96);
-    eRcRange = Field(kDefaults.rcRange, this, 832, 152);
-    eInterval = Field(kDefaults.interval, this, 832, 208);
-    eNWorms = Field(kDefaults.nWorms, this, 832, 264);
-    CBWhite = Place(new QCheckBox(QStringLiteral("White"), this), 832, 440, 73, 17);
-    CBBoundaries = Place(new QCheckBox(QStringLiteral("Boundaries"), this), 832, 464, 73, 17);
-    CBWormhate = Place(new QCheckBox(QStringLiteral("Wormhate"), this), 832, 488, 73, 17);
-    eFadeFactor = Field(kDefaults.fadeFactor, this, 832, 320);
-    CBCircular = Place(new QCheckBox(QStringLiteral("Circular"), this), 832, 416, 81, 17);
-    CBSingle = Place(new QCheckBox(QStringLiteral("1 run"), this), 832, 392, 57, 17);
+    Label1 = Caption(QStringLiteral("Length"), client, 832, 16);
+    Label2 = Caption(QStringLiteral("Pixel size"), client, 832, 72);
+    Image1 = Place(new TImage(client), 16, 16, kDefaults.pictureEdge, kDefaults.pictureEdge);
+    rcRangeLabel = Caption(QStringLiteral("* lastVal"), client, 832, 128);
+    Label3 = Caption(QStringLiteral("Interval"), client, 832, 184);
+    Label4 = Caption(QStringLiteral("N worms"), client, 832, 240);
+    Label5 = Caption(QStringLiteral("Fade factor"), client, 832, 296);
+    Button1 = Place(new QPushButton(QStringLiteral("Lines"), client), 832, 544, 75, 25);
+    eMaxLength = Field(kDefaults.maxLength, client, 832, 40);
+    eSide = Field(kDefaults.side, client, 832, 96);
+    eRcRange = Field(kDefaults.rcRange, client, 832, 152);
+    eInterval = Field(kDefaults.interval, client, 832, 208);
+    eNWorms = Field(kDefaults.nWorms, client, 832, 264);
+    CBWhite = Place(new QCheckBox(QStringLiteral("White"), client), 832, 440, 73, 17);
+    CBBoundaries = Place(new QCheckBox(QStringLiteral("Boundaries"), client), 832, 464, 73, 17);
+    CBWormhate = Place(new QCheckBox(QStringLiteral("Wormhate"), client), 832, 488, 73, 17);
+    eFadeFactor = Field(kDefaults.fadeFactor, client, 832, 320);
+    CBCircular = Place(new QCheckBox(QStringLiteral("Circular"), client), 832, 416, 81, 17);
+    CBSingle = Place(new QCheckBox(QStringLiteral("1 run"), client), 832, 392, 57, 17);
+    clientArea = new ClientArea(this, client, QSize(kClientWidth, kClientHeight),
+                                QSize(kOuterWidth - kClientWidth, kOuterHeight - kClientHeight));
     // Return presses the button when it has the focus, as Space does.
     Button1->setAutoDefault(true);
+    // Each caption names its field, to assistive technology as well; the picture is named
+    // for it too, having no text of its own.
+    Label1->setBuddy(eMaxLength);
+    Label2->setBuddy(eSide);
+    rcRangeLabel->setBuddy(eRcRange);
+    Label3->setBuddy(eInterval);
+    Label4->setBuddy(eNWorms);
+    Label5->setBuddy(eFadeFactor);
+    // What each field takes, as the README's table of fields tells it.
+    eMaxLength->setToolTip(Takes(QStringLiteral("Any whole number but 0 (default %1)"), kDefaults.maxLength));
+    eSide->setToolTip(
+        QStringLiteral("1 to %1 (default %2)").arg(kDefaults.pictureEdge).arg(QString::fromUtf8(kDefaults.side)));
+    eRcRange->setToolTip(
+        Takes(QStringLiteral("A number (default %1; from 1 on, trees never die out and are cut)"), kDefaults.rcRange));
+    eInterval->setToolTip(
+        Takes(QStringLiteral("Milliseconds, a whole number (default %1; 0 paints once)"), kDefaults.interval));
+    eNWorms->setToolTip(Takes(QStringLiteral("0 or more (default %1), as memory allows"), kDefaults.nWorms));
+    eFadeFactor->setToolTip(Takes(QStringLiteral("A number (default %1; 0 fades nothing)"), kDefaults.fadeFactor));
+    Image1->setAccessibleName(QStringLiteral("Picture"));
+    Image1->setAccessibleDescription(
+        QStringLiteral("The dance. Its menu (right click, the Menu key or Shift+F10) saves or copies it; F11 or a "
+                       "double click shows it on the whole screen."));
 
     chaosTimer = new TTimer(this);
     chaosTimer->SetEnabled(false);
@@ -150,11 +186,17 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
 
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     pictureActions = new PictureActions(Image1, this);
-    fullScreen = new FullScreen(Image1, this, pictureActions, [this] { return CellsCover(wormDance()); });
+    fullScreen = new FullScreen(
+        Image1, this, pictureActions, [this] { return CellsCover(wormDance()); },
+        [this] {
+            const PixelBox changed = session->TakeChanged();
+            return QRect(changed.left, changed.top, changed.Width(), changed.Height());
+        });
 
-    // The controls keep their places, so a smaller window would only hide some of them.
-    setMinimumSize(kClientWidth, kClientHeight);
+    // The controls keep their places: the window is as designed, or, on a screen too small
+    // for it, as large as the screen holds, its client area scrolling.
     resize(kClientWidth, kClientHeight);
+    clientArea->FitScreen();
     if (const QScreen* opensOn = screen())
         move(OpeningPlace(opensOn->availableGeometry()));
 

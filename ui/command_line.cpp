@@ -5,10 +5,9 @@
 #include <QCoreApplication>
 #include <QStringList>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "platform/about_texts.h"
 #include "platform/version.h"
 #include "saver/saver_options.h"
 #include "saver/saver_run.h"
@@ -83,24 +82,15 @@ struct Parser {
             // Asked before the application exists, Qt knows no program name to put in it.
             const QString text = parser.helpText().replace(QStringLiteral("<executable_name>"), kName);
             std::fputs(text.toLocal8Bit().constData(), stdout);
-            std::fputs("\n" WORMDANCE_HELP_END, stdout);
-            return Written();
+            std::fputs("\n", stdout);
+            std::fputs(BugReportText().c_str(), stdout);
+            return AnswerWritten(kName.toStdString(), stdout, stderr);
         }
         if (parser.isSet(version)) {
-            std::printf("%s %s\n%s", qPrintable(kName), WORMDANCE_VERSION, WORMDANCE_VERSION_NOTICE);
-            return Written();
+            std::fputs(VersionText(kName.toStdString()).c_str(), stdout);
+            return AnswerWritten(kName.toStdString(), stdout, stderr);
         }
         return std::nullopt;
-    }
-
-    // A usage or version that never reached its reader (`> /dev/full`) is a failed write,
-    // not a success.
-    static int Written()
-    {
-        if (std::fflush(stdout) == 0 && !std::ferror(stdout))
-            return 0;
-        std::fprintf(stderr, "%s: Cannot write to standard output: %s.\n", qPrintable(kName), std::strerror(errno));
-        return 1;
     }
 
     // The value of the last of Qt's options of this name, or an empty text.

@@ -13,17 +13,20 @@
 #include "ui/picture_actions.h"
 #include "ui/timage.h"
 
-FullScreen::FullScreen(TImage* image, QWidget* window, PictureActions* actions, std::function<QSize()> cells)
+FullScreen::FullScreen(TImage* image, QWidget* window, PictureActions* actions, std::function<Cells()> cells,
+                       std::function<QRect()> changed)
     : QObject(window),
       view(new FullScreenView(window)),
       toggle(new QAction(QStringLiteral("Full screen"), this)),
       image_(image),
       window_(window),
       actions_(actions),
-      cells_(std::move(cells))
+      cells_(std::move(cells)),
+      changed_(std::move(changed))
 {
     // A window of its own, not a control of the main window; it goes with the main window.
     view->setWindowFlag(Qt::Window);
+    view->setAccessibleName(QStringLiteral("Picture"));
     view->addAction(actions->save);
     view->addAction(actions->copy);
     actions->AddMenuTo(view);
@@ -41,8 +44,14 @@ FullScreen::FullScreen(TImage* image, QWidget* window, PictureActions* actions, 
         // Asked now, while no step runs, and kept with the picture: F11 may come while a
         // step owns the dance, and a Lines that fails before it paints leaves a new dance
         // behind the old picture.
-        shownCells_ = cells_();
-        if (IsOn())
+        const Cells cells = cells_();
+        const QRect changed = changed_();
+        const bool sameCells = cells.cover == shownCells_.cover && cells.side == shownCells_.side;
+        shownCells_ = cells;
+        // Only what the paint changed, where the cells shown are the same.
+        if (IsOn() && sameCells)
+            ShowChanged(changed);
+        else if (IsOn())
             ShowPicture();
     });
 }
@@ -69,7 +78,12 @@ QWidget* FullScreen::Front() const
 
 void FullScreen::ShowPicture()
 {
-    view->SetPicture(image_->Picture(), shownCells_);
+    view->SetPicture(image_->Picture(), shownCells_.cover, shownCells_.side);
+}
+
+void FullScreen::ShowChanged(const QRect& changed)
+{
+    view->ShowChanged(image_->Picture(), shownCells_.cover, shownCells_.side, changed);
 }
 
 bool FullScreen::InSight() const

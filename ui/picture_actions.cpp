@@ -1,16 +1,22 @@
 #include "ui/picture_actions.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QStandardPaths>
 #include <QWidget>
+
+#include <functional>
+#include <utility>
 
 #include "picture_qt/png_file.h"
 #include "platform/errors.h"
@@ -56,6 +62,50 @@ QString StartFolder()
                        .toStdString());
 }
 
+// The picture's menu from the keyboard, in one window. The system hands the Menu key to
+// the focused control as a request for its menu, which rises to the window where the
+// control has none of its own (a button, a check box; a field keeps its own menu, as it
+// keeps Ctrl+C); Shift+F10, the other key for it, is made into the same request here. A
+// request that reaches the window opens the picture's menu in its middle.
+class KeyboardMenu : public QObject {
+public:
+    KeyboardMenu(QWidget* window, QWidget* picture, std::function<void(QWidget*, const QPoint&)> open)
+        : QObject(window), window_(window), picture_(picture), open_(std::move(open))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != window_)
+            return false;
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() != Qt::Key_F10 || key->modifiers() != Qt::ShiftModifier)
+                return false;
+            QWidget* focused = QApplication::focusWidget();
+            QWidget* const target = focused && focused->window() == window_ ? focused : window_;
+            // Where the system puts a Menu key's request: at the text cursor, if any.
+            const QPoint at = target->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at), key->modifiers());
+            QApplication::sendEvent(target, &request);
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu
+            && static_cast<QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard) {
+            open_(picture_, picture_->rect().center());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    QWidget* picture_;
+    std::function<void(QWidget*, const QPoint&)> open_;
+};
+
 } // namespace
 
 PictureActions::PictureActions(TImage* image, QWidget* window)
@@ -87,15 +137,20 @@ PictureActions::PictureActions(TImage* image, QWidget* window)
 
 void PictureActions::AddMenuTo(QWidget* widget)
 {
+    widget->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(widget, &QWidget::customContextMenuRequested, this,
+            [this, widget](const QPoint& at) { ShowMenu(widget, at); });
+    new KeyboardMenu(widget->window(), widget, [this](QWidget* on, const QPoint& at) { ShowMenu(on, at); });
+}
+
+void PictureActions::ShowMenu(QWidget* widget, const QPoint& at)
+{
     // A menu is a window of its own, and windows take the application's face, not their
     // parent's: this one is given the window's, as the captions beside it have.
-    widget->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(widget, &QWidget::customContextMenuRequested, this, [this, widget](const QPoint& at) {
-        QMenu menu(widget);
-        menu.setFont(window_->font());
-        menu.addActions({save, copy});
-        menu.exec(widget->mapToGlobal(at));
-    });
+    QMenu menu(widget);
+    menu.setFont(window_->font());
+    menu.addActions({save, copy});
+    menu.exec(widget->mapToGlobal(at));
 }
 
 void PictureActions::Enable()

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "memory_surface.h"
 #include "picture/dance_session.h"
+#include "picture/pixel_surface.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
-#include "simulation/dance_setup.h"
 #include "simulation/dance_options.h"
+#include "simulation/dance_setup.h"
 #include "simulation/random_source.h"
 
 namespace {
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     RandomSource random;
-    MemorySurface surface;
+    PixelSurface surface;
     DanceSession session(random, surface);
     try {
         session.Lines({fields}, options);

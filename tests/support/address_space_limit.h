@@ -3,10 +3,13 @@
 // make allocations fail as they do under `ulimit -v`. Builds with AddressSanitizer or
 // ThreadSanitizer map terabytes of shadow memory and cannot run under such a limit.
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -22,15 +25,24 @@ constexpr bool kAddressSpaceLimitWorks = true;
 constexpr bool kAddressSpaceLimitWorks = true;
 #endif
 
-// What the process has mapped (VmSize), in bytes; 0 where /proc does not tell.
+// What the process has mapped (VmSize), in bytes; 0 where /proc does not tell. Read
+// without heap blocks of its own, which could grow the heap as it is measured.
 inline uint64_t MappedBytes()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmSize:", 0) == 0)
-            return std::strtoull(line.c_str() + 7, nullptr, 10) * 1024;
-    return 0;
+    char text[8192];
+    const int status = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (status < 0)
+        return 0;
+    std::size_t length = 0;
+    for (ssize_t got = 0; length + 1 < sizeof text; length += static_cast<std::size_t>(got)) {
+        got = read(status, text + length, sizeof text - 1 - length);
+        if (got <= 0)
+            break;
+    }
+    close(status);
+    text[length] = '\0';
+    const char* const line = std::strstr(text, "\nVmSize:");
+    return line ? std::strtoull(line + 8, nullptr, 10) * 1024 : 0;
 }
 
 // What the process holds in memory (VmRSS), in bytes; 0 where /proc does not tell.

@@ -1,10 +1,10 @@
 #pragma once
-// Stand-ins for the window: the options as plain values, a picture surface over a pixel
-// vector, and what a run of the program holds for its passes, for the length of a test.
+// Stand-ins for the window: the options as plain values, a picture surface that counts its
+// paints, and what the passes are handed, for the length of a test.
 
 #include <gtest/gtest.h>
 
-#include "run_parts.h"
+#include "pass_inputs.h"
 
 // Fresh start: the random source as the program starts, the window's default options.
-class FreshStart : public ::testing::Test, protected RunParts {};
+class FreshStart : public ::testing::Test, protected PassInputs {};

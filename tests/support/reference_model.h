@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/arith.h"
-#include "simulation/growth_budget.h"
 #include "simulation/dance_options.h"
+#include "simulation/growth_budget.h"
 #include "simulation/random_source.h"
 #include "simulation/worm.h"
 #include "simulation/worm_dance.h"

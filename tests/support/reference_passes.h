@@ -9,8 +9,8 @@
 
 #include "picture/color_ramp.h"
 #include "picture/picture_surface.h"
-#include "platform/color.h"
 #include "platform/arith.h"
+#include "platform/color.h"
 #include "platform/convert.h"
 #include "simulation/dance_options.h"
 #include "simulation/worm_dance.h"

@@ -12,14 +12,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "picture/paint_state.h"
 #include "picture/picture_surface.h"
+#include "picture/pixel_box.h"
+#include "platform/row_pool.h"
+#include "simulation/dance_options.h"
 #include "simulation/dance_setup.h"
 #include "simulation/defaults.h"
 #include "simulation/growth_pass.h"
-#include "platform/row_pool.h"
-#include "simulation/dance_options.h"
 #include "simulation/worm_dance.h"
 
 // The fields Lines reads, as typed: N worms, Pixel size, Length, "* lastVal", then
@@ -81,6 +83,10 @@ public:
 
     // The timer setting the last Lines that got that far left; the front end applies it.
     const TimerSetting& Timer() const { return timer_; }
+    // The pixels of the surface's bitmap the paints since the last call wrote (empty when
+    // none did), so a front end can show only those; it says nothing of a bitmap the surface
+    // made anew, which the front end shows whole.
+    PixelBox TakeChanged() { return std::exchange(paint_.changed, PixelBox{}); }
     bool HasDance() const { return dance_ != nullptr; }
     // The current dance; null before the first Lines that built one.
     const cWormDance* Dance() const { return dance_.get(); }

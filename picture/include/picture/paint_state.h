@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "picture/paint_record.h"
+#include "picture/pixel_box.h"
 
 // One part's strongest values and pixels of a band.
 struct BandScratch {
@@ -17,4 +18,5 @@ struct BandScratch {
 struct PaintState {
     PaintRecord record;
     std::vector<BandScratch> bands;   // one per part of a paint
+    PixelBox changed;                 // the pixels the paints since it was last taken wrote
 };

@@ -11,6 +11,7 @@
 // Repaints every cell of the dance onto the surface's bitmap, on the ramp "White" chooses.
 // Rows run along x and columns along y; the strip no cell covers keeps what earlier paints
 // left, and nothing outside the bitmap is written. `state` is this surface's: what the
-// last paint left, and the scratch. Large paints share `pool`'s threads.
+// last paint left, and the scratch; the pixels it wrote are added to `state.changed`.
+// Large paints share `pool`'s threads.
 void Render(const cWormDance& dance, PictureSurface& surface, const DanceOptions& options, PaintState& state,
             RowPool& pool);

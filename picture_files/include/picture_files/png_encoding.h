@@ -14,10 +14,13 @@
 #include "picture/pixel_surface.h"
 
 // `width` x `height` pixels of 0xffRRGGBB, row y at pixels + y * stride, as 8-bit RGB PNG
-// data (colour type 2). Starts no thread; safe to call from several threads at once.
-// Raises std::bad_alloc when memory runs out, AppError when libpng fails otherwise.
-std::vector<char> EncodeRgb32Png(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride);
-std::vector<char> EncodeRgbPng(const PixelPicture& picture);
+// data (colour type 2). A picture of some megabytes is deflated in bands side by side on
+// up to `threads` threads (the calling one among them; 1 starts none), which decode to the
+// same pixels. Safe to call from several threads at once. Raises std::bad_alloc when memory
+// runs out, AppError when libpng fails otherwise.
+std::vector<char> EncodeRgb32Png(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride,
+                                 int threads = 1);
+std::vector<char> EncodeRgbPng(const PixelPicture& picture, int threads = 1);
 
 // A frame of a run: the picture with an 8-bit palette (colour type 3) when it holds at
 // most 256 colours, as the ramp's pictures mostly do, deflated as runs; otherwise as

@@ -7,7 +7,7 @@
 //   folder; every write is checked, the data is flushed to the disk, and only then is the
 //   temporary renamed over the target. A failed write (full disk, I/O error) leaves an old
 //   file byte for byte as it was, and no temporary behind. A replaced file keeps its
-//   owner, group and permission bits.
+//   owner, group, permission bits and access control list.
 // - An existing file the process may not write is refused ("Permission denied"), as cp
 //   refuses it, even where its folder would let it be replaced; so is one whose owner or
 //   group the process could not give the new file.
@@ -18,6 +18,7 @@
 // (or, for a batch's files written whole, put them in place).
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,6 +28,18 @@
 // Writes `bytes` as the whole content of `path`. Returns why it could not, or an empty
 // text. Safe to call from several threads at once.
 std::string WriteWholeFile(const std::string& path, std::span<const char> bytes);
+
+// Why WriteWholeFile could not write `path`, as far as can be told before: what it
+// refuses, and a folder missing or one the process may not write in. Empty where it can
+// tell nothing against it (a full disk shows only as the file is written).
+std::string WritingProblem(const std::string& path);
+
+// Where WriteWholeFile writes `path`: its symbolic links followed one at a time (the
+// system's limit of 40), so that a link to a file not made yet leads to that file's name;
+// a link in /proc (those of /dev/stdout and /dev/fd/N) is where it stops, as it names an
+// open file, not a path. None where a link cannot be followed (a loop, a folder that
+// cannot be searched). The folders on the way are as written.
+std::optional<std::string> FollowLinks(const std::string& path);
 
 // Writes all of `bytes` to an open descriptor, such as standard output. Returns why it
 // could not, or an empty text.
@@ -41,7 +54,8 @@ std::string MakeFolders(const std::string& path);
 struct StagedFile {
     std::string name;        // as given
     std::string target;      // the file it replaces, after any symbolic links
-    std::string temporary;   // beside the target, recorded
+    std::string temporary;   // beside the target, recorded: its name in `folder`
+    int folder = -1;         // the target's folder (O_PATH), while the temporary is there
     int descriptor = -1;
 };
 
@@ -87,4 +101,37 @@ public:
 private:
     KeptOrder order_;
     std::vector<StagedFile> staged_;
+};
+
+// A file written piece by piece as its encoder makes it (a video, a GIF), never held
+// whole: to a temporary beside its target, refused as WriteWholeFile refuses it, flushed
+// and renamed over the target by Finish. Until then nothing is under the target's name,
+// and a stopping signal removes the temporary. Anything written in place (a FIFO, a
+// device) is appended to as it comes, and cannot seek. Not for use from several threads
+// at once.
+class StreamedFile {
+public:
+    StreamedFile() = default;
+    // A file not finished is discarded: its temporary is removed.
+    ~StreamedFile();
+    StreamedFile(const StreamedFile&) = delete;
+    StreamedFile& operator=(const StreamedFile&) = delete;
+
+    // Returns why `path` cannot be written, or an empty text.
+    std::string Open(const std::string& path);
+    // Writes at the current position. Returns why it could not, or an empty text.
+    std::string Write(std::span<const char> bytes);
+    // Whether Seek can move back (a temporary can; a FIFO cannot).
+    bool Seekable() const { return !inPlace_; }
+    // Moves the position as lseek does (SEEK_SET, SEEK_CUR, SEEK_END); returns it, or -1.
+    long long Seek(long long offset, int whence);
+    // The file's size so far, or -1 where it cannot be told.
+    long long Size() const;
+    // Flushes the file to the disk and puts it in place. Returns why it could not (the
+    // file is discarded then), or an empty text.
+    std::string Finish();
+
+private:
+    StagedFile staged_;
+    bool inPlace_ = false;
 };

@@ -1,17 +1,20 @@
 #pragma once
 // The screensaver's part of the program's command line: --root, --window-id ID (decimal
-// or 0x hex), the dance's options named as the renderer's (--worms, --pixel-size,
-// --length, --last-val, --fade, --interval, --white, --boundaries, --circular, --wormhate)
-// and --seed N|random. The screensaver runs for --root or --window-id, or, when neither is
-// given, for a window named in XSCREENSAVER_WINDOW, as xscreensaver starts its hacks.
+// or 0x hex) and the dance's options, read as the renderer reads them
+// (simulation/dance_option_table.h: --worms, --pixel-size, --length, --last-val, --fade,
+// --interval, --white, --boundaries, --circular, --wormhate, --seed N|random). The
+// screensaver runs for --root or --window-id, or, when neither is given, for a window
+// named in XSCREENSAVER_WINDOW, as xscreensaver starts its hacks.
 
 #include <optional>
+#include <vector>
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QString>
 
 #include "saver/saver_settings.h"
+#include "simulation/dance_option_table.h"
 
 class SaverOptions {
 public:
@@ -29,14 +32,9 @@ public:
 
     // A window id as X tools write it: decimal, or hexadecimal after 0x; 0 is no window.
     static std::optional<uint32_t> ReadWindowId(const QString& text);
-    // A seed: a decimal number 0 .. 4294967295, or "random" (a seed of the system's
-    // randomness). None for anything else.
-    static std::optional<uint32_t> ReadSeed(const QString& text);
 
 private:
     QCommandLineOption root_;
     QCommandLineOption windowId_;
-    QCommandLineOption worms_, pixelSize_, length_, lastVal_, fade_, interval_;
-    QCommandLineOption white_, boundaries_, circular_, wormhate_;
-    QCommandLineOption seed_;
+    std::vector<QCommandLineOption> dance_;   // kDanceOptionTable's, in its order
 };

@@ -1,11 +1,10 @@
 #pragma once
 // The screensaver: the dance drawn into an X window and nothing else (no fields, no boxes,
 // no cursor). The picture is the window's own size, its grid the window's width and height
-// div the Pixel size, the worms starting at its centre; a window that changes size gets a
-// new picture and a new dance, or, at a size no dance fits (smaller than one cell, from the
-// start as later), stays black until its next change. A tick that fails starts a new dance (the random source
-// goes on, so it is another one), so the screen never stands still on a stale picture;
-// a dance that cannot even begin (a Lines or a first tick that fails) ends the program with
+// div the Pixel size, the worms starting at its centre. What a failing dance, a new size of
+// the window and a window smaller than one cell come to is the core's run policy
+// (`RestartingDance`, picture/restarting_dance.h); here are the window, the ticks' timing
+// and the picture put on the window. A dance that cannot even begin ends the program with
 // its message. It ends when the window goes away or the display does, and at once on
 // SIGTERM, as xscreensaver ends its hacks.
 

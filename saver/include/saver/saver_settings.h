@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "simulation/dance_options.h"
 #include "simulation/dance_setup.h"
 #include "simulation/defaults.h"
-#include "simulation/dance_options.h"
 
 struct SaverSettings {
     // The X window drawn in: --window-id's, else XSCREENSAVER_WINDOW's (xscreensaver's own,

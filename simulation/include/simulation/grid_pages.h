@@ -18,6 +18,11 @@ public:
     // Room for `bytes` (each grid's share rounded up to kAlignment); no mapping at all for 0.
     // Raises std::bad_alloc.
     explicit GridPages(uint64_t bytes);
+    // One hand-out of the room: a copy would hand the same bytes out again.
+    GridPages(const GridPages&) = delete;
+    GridPages& operator=(const GridPages&) = delete;
+    GridPages(GridPages&&) = default;
+    GridPages& operator=(GridPages&&) = default;
     // The next `bytes` of the mapping, zeroed; the grid keeps the mapping alive. Raises
     // std::bad_alloc where less is left.
     std::shared_ptr<float[]> Take(uint64_t bytes);

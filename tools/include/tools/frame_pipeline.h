@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "picture/pixel_surface.h"
+#include "picture_files/gif_animation.h"
 #include "picture_files/webp_animation.h"
 
 struct Frame {
@@ -26,6 +27,7 @@ struct Frame {
     std::shared_ptr<const PixelPicture> previous;
     std::vector<char> encoded;   // what `encode` made of it
     WebpFrame animated;   // the same, as a frame of an animation
+    GifFrame gif;         // the same, as a frame of a GIF
 };
 
 // Whether each frame is handed the one before it. Handing it over keeps the last frame's

@@ -6,7 +6,8 @@
 // An option's value follows it as the next argument or after "=" (--ticks 5, --ticks=5),
 // whatever it starts with; "--" ends the options, and "-" is standard output. The one-letter
 // switches -h and -v may be joined (-hv), and --h and --v stand for them too. Given twice,
-// an option takes its last value.
+// an option takes its last value. Wherever --help is among the arguments, right or wrong,
+// it is the outcome.
 
 #include <string>
 #include <vector>
@@ -31,5 +32,5 @@ std::string RenderProgram();
 std::string RenderUsage();
 // The text of --help.
 std::string RenderHelpText();
-// The line of --version.
+// The text of --version, in the GNU form.
 std::string RenderVersion();

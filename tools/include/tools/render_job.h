@@ -11,9 +11,10 @@
 #include <vector>
 
 #include "picture/pixel_surface.h"
+#include "platform/output_paths.h"   // FramePath: the frames' names
+#include "simulation/dance_options.h"
 #include "simulation/dance_setup.h"
 #include "simulation/defaults.h"
-#include "simulation/dance_options.h"
 
 struct RenderJob {
     DanceFields fields;     // N worms, Pixel size, Length, * lastVal, as typed
@@ -28,8 +29,12 @@ struct RenderJob {
     // Paths are the file system's bytes, as the command line gave them.
     std::string output;      // the last picture's PNG; "-" for standard output; empty for none
     std::string framesDir;   // where every painted picture goes; empty for none
-    std::string animation;   // the whole run as an animated WebP; "-" for standard output; empty for none
+    std::string animation;   // the whole run as an animated WebP (or GIF, by its suffix); "-" for standard output; empty for none
+    std::string video;       // the whole run as a video, its kind by its suffix (VideoKindOf); empty for none
 };
+
+// Whether the job's animation is a GIF (its name ends in .gif, in any case) rather than a WebP.
+bool AnimatesGif(const RenderJob& job);
 
 // The largest picture the renderer paints: 8K UHD.
 inline constexpr int kLargestWidth = 7680;
@@ -48,18 +53,16 @@ using RenderProgress = std::function<void(uint64_t done, uint64_t total)>;
 // With a frames folder, every painted picture is written there as frame-00000.png,
 // frame-00001.png, ... (the folder is made when the first is written), on worker threads
 // (WorkerThreadCount()) while the dance goes on. With an animation, the run is written as
-// one lossless looping WebP once the last tick is done, each frame showing for the Interval.
+// one lossless looping WebP once the last tick is done, each frame showing for the Interval
+// (a GIF and a video are written as the frames come, and put in place at the end).
 // Raises AppError (or std::bad_alloc) with the message the window's error box would show
 // before its full-stop rule; frames already written stay, and no animation is written.
 PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress = {});
 
-// Why an animation cannot show each frame for `milliseconds` (WebP stores 1 to
-// WebpAnimation::kLongestFrame), before the full-stop rule; empty when it can.
-std::string AnimationIntervalProblem(int32_t milliseconds);
-
-// The name of frame `index` in `folder`: frame-00000.png and on, after the folder and a
-// "/" (one trailing "/" of the folder's is not doubled).
-std::string FramePath(const std::string& folder, uint64_t index);
+// Why the job's animation or video cannot show each frame for `milliseconds` (WebP and a
+// video take 1 to WebpAnimation::kLongestFrame, a GIF GifAnimation::kShortestFrame to
+// kLongestFrame), before the full-stop rule; empty when they can, or the job has neither.
+std::string FrameIntervalProblem(const RenderJob& job, int32_t milliseconds);
 
 struct ParsedArguments;
 
@@ -67,6 +70,7 @@ struct ParsedArguments;
 // and the version go to `out`, messages (each starting "wormdance-render: ") and the
 // progress bar to `err`, an OUTPUT or animation of "-" to standard output. Nothing is written to a terminal, and OUTPUT and
 // the animation may be neither one of the run's frames nor one file: all are refused
-// before the run, as unusable arguments. Returns the exit status: 0 done, 1 an error (no
-// OUTPUT written), 2 unusable arguments.
+// before the run, as unusable arguments. An OUTPUT or animation that cannot be written
+// (WritingProblem) is told before the run too, as an error. Returns the exit status: 0
+// done, 1 an error (no OUTPUT written), 2 unusable arguments.
 int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err);

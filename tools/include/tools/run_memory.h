@@ -3,6 +3,7 @@
 // a run that could not finish is refused with the dance, before anything is painted.
 
 #include <cstdint>
+#include <string>
 
 #include "simulation/worm_dance.h"
 #include "tools/render_job.h"
@@ -14,9 +15,17 @@ uint64_t RunBytes(const RenderJob& job, int width, int height);
 uint64_t RunBytes(const RenderJob& job, int width, int height, int workers);
 
 // The frame pipeline's threads for the job: WorkerThreadCount(), or fewer where their
-// frames in flight would take more than half of `budget` (large pictures), so that a run
-// goes slower rather than being refused; one holds a single frame, encoded as it comes.
+// frames in flight would take more than half of `budget` (large pictures), or more than
+// `budget` leaves beside the dance of the job's fields, so that a run goes slower rather
+// than being refused; one holds a single frame, encoded as it comes. Fewer for a smaller
+// budget, never more.
 int FrameWorkers(const RenderJob& job, int width, int height, uint64_t budget);
+
+// Why the job's run, on one encoding thread, does not fit `budget` beside even a dance of
+// no worms: the animation's frames, or the frames on their way to be encoded, before the
+// full-stop rule. Empty where it fits, or where the job's N worms or Pixel size are not a
+// dance's (Lines refuses those first).
+std::string RunMemoryProblem(const RenderJob& job, int width, int height, uint64_t budget);
 
 // The most the job's animation may take while it is gathered and finished, once `dance`
 // has been built for the run within `budget`: what RunBytes foresaw for it and what the

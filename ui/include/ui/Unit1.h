@@ -31,6 +31,7 @@
 #include "ui/waiting_steps.h"
 
 class BlockedClose;
+class ClientArea;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -48,7 +49,9 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // The controls, in the order of the form description; the window owns them.
+    // The designed client area, which scrolls where the screen is too small for it.
+    ClientArea* clientArea;
+    // The controls, in the order of the form description, on the client area.
     QPushButton* Button1;
     QLabel* Label1;
     QLineEdit* eMaxLength;

@@ -4,12 +4,14 @@
 // returns to the window, which stays as it was all along (its size, place, fields and
 // focus). The dance goes on throughout: every paint of the picture is shown on the view,
 // only the part of it the dance's cells cover (the strip beyond, which no whole cell
-// covers, holds the picture's ground, not the dance).
+// covers, holds the picture's ground, not the dance), every cell as the largest whole
+// number of screen pixels that fits.
 // The picture's actions (Ctrl+S, Ctrl+C, its context menu) work on the view too, and
 // their dialogs and error boxes open over it, as the window's tick errors do.
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 
 #include <functional>
@@ -24,9 +26,18 @@ class FullScreen : public QObject {
     Q_OBJECT
 
 public:
-    // `cells` tells the part of the picture, from its top-left corner, that the cells of
-    // the dance which painted it last cover; it is asked after each paint, between steps.
-    FullScreen(TImage* image, QWidget* window, PictureActions* actions, std::function<QSize()> cells);
+    // The part of the picture, from its top-left corner, that a dance's cells cover, and
+    // a cell's edge in pixels.
+    struct Cells {
+        QSize cover;
+        int side = 1;
+    };
+
+    // `cells` tells the cells of the dance which painted the picture last, and `changed`
+    // the pixels the paints since it was last asked changed; both are asked after each
+    // paint, between steps.
+    FullScreen(TImage* image, QWidget* window, PictureActions* actions, std::function<Cells()> cells,
+               std::function<QRect()> changed);
 
     bool IsOn() const;
     void Enter();
@@ -45,11 +56,13 @@ protected:
 private:
     bool InSight() const;
     void ShowPicture();
+    void ShowChanged(const QRect& changed);
 
     TImage* image_;
     QWidget* window_;
     PictureActions* actions_;
-    std::function<QSize()> cells_;
-    QSize shownCells_;            // what `cells` told at the last paint
+    std::function<Cells()> cells_;
+    std::function<QRect()> changed_;
+    Cells shownCells_;            // what `cells` told at the last paint
     QPointer<QWidget> focus_;     // the window's focused control, given back on return
 };

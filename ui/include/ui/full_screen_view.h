@@ -1,8 +1,8 @@
 #pragma once
-// A picture alone on the whole screen: the part of it it is told to show, scaled by the
-// largest whole factor that fits, so every pixel of it becomes a crisp square (never
-// smoothed), and centred on black. The widget shows whatever it is given and knows
-// nothing of where it comes from.
+// A picture alone on the whole screen: the part of it it is told to show, made of square
+// cells of one colour each, every cell shown as the largest whole number of screen pixels
+// that fits, a crisp square (never smoothed), centred on black. The widget shows whatever
+// it is given and knows nothing of where it comes from.
 // F11, Escape, a double click and closing it ask to leave; whoever shows it decides what that means.
 
 #include <QImage>
@@ -17,9 +17,15 @@ public:
     explicit FullScreenView(QWidget* parent = nullptr);
 
     // Shown at once: the part of `picture` of `part` pixels from its top-left corner (as
-    // much of it as the picture holds); a null picture or an empty part leaves the screen
-    // black.
-    void SetPicture(const QImage& picture, QSize part);
+    // much of it as the picture holds), in cells of `cell` x `cell` pixels from that corner
+    // (each read at its first pixel; pixels beyond the last whole cell are left out); a
+    // null picture or an empty part leaves the screen black.
+    void SetPicture(const QImage& picture, QSize part, int cell = 1);
+    // Shown at once as SetPicture(picture, part, cell) would, where only the pixels of
+    // `changed` differ from the picture shown: only the cells they touch are read again and
+    // only the part of the screen those cover is drawn again (all of it when the part shown
+    // or the cell is another).
+    void ShowChanged(const QImage& picture, QSize part, int cell, const QRect& changed);
     const QImage& Picture() const { return picture_; }
     // The part of the picture shown.
     QRect Part() const { return part_; }
@@ -28,6 +34,10 @@ public:
     // largest whole factor that fits (1 when even the picture itself does not fit, which
     // then shows its middle), centred.
     static QRect Placement(QSize picture, QSize area);
+    // The widget's pixels (logical ones, at `ratio` device pixels each) that show `pixels`
+    // of the picture, `part` of it placed at `placed` in device pixels: rounded out, so a
+    // pixel shown in part counts whole.
+    static QRect OnScreen(const QRect& pixels, const QRect& part, const QRect& placed, qreal ratio);
 
 signals:
     void LeaveAsked();
@@ -40,6 +50,12 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Reads the cells of `cellsPart_` within `cells` (in cells) again from the picture.
+    void ReadCells(const QRect& cells);
+
     QImage picture_;
     QRect part_;
+    QImage cells_;   // one pixel a cell, for Placement to scale; the picture itself for cells of one pixel
+    QRect cellsPart_;
+    int cell_ = 1;   // a cell's edge in the picture's pixels
 };

@@ -2,8 +2,9 @@
 // Saving and copying the window's picture: "Save picture…" writes it as a PNG file through
 // a file dialog, "Copy picture" puts it on the clipboard. Both sit in the picture's context
 // menu and answer Ctrl+S and Ctrl+C anywhere in the window, except that Ctrl+C in a text
-// field stays the field's own copy of its text. They are disabled until the picture has
-// first been painted.
+// field stays the field's own copy of its text. The menu opens with a right click on the
+// picture, and with the Menu key or Shift+F10 anywhere in its window but in a text field,
+// which opens its own. They are disabled until the picture has first been painted.
 
 #include <QObject>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <functional>
 
 class QAction;
+class QPoint;
 class QImage;
 class QWidget;
 class TImage;
@@ -32,7 +34,8 @@ public:
     void Copy();
     // The window the save dialog and the error boxes open over (the main window at first).
     void OpenOver(QWidget* window) { over_ = window; }
-    // The picture's context menu, in the window's face, on another widget that shows it.
+    // The picture's context menu, in the window's face, on another widget that shows it,
+    // and on the Menu key and Shift+F10 in that widget's window.
     void AddMenuTo(QWidget* widget);
 
     // The real dialog: Qt's own save dialog for PNG files, which adds ".png" to a new name
@@ -49,6 +52,7 @@ public:
 
 private:
     void Enable();
+    void ShowMenu(QWidget* widget, const QPoint& at);
 
     TImage* image_;
     QWidget* window_;

@@ -1,36 +1,34 @@
 #pragma once
-// What one run of the program holds for the passes it makes: the random source as the
-// program starts it, the window's default options (changed by the test as it goes) and
-// the walk's frames; and the steps of Lines and of a tick made with them, for tests,
-// benchmarks and fuzz targets that work on a dance directly rather than through a
-// DanceSession.
+// What the model's passes are handed, for tests, benchmarks and fuzz targets that work on a
+// dance's passes directly rather than through a DanceSession: the random source as the
+// program starts it, the window's default options (changed by the test as it goes), the
+// walk's frames, a pool of threads and a tree table that keeps nothing.
 
 #include <memory>
 
-#include "memory_surface.h"
+#include "counting_surface.h"
 #include "picture/paint_state.h"
 #include "picture/render.h"
 #include "platform/row_pool.h"
 #include "platform/worker_threads.h"
+#include "simulation/dance_options.h"
 #include "simulation/dance_setup.h"
 #include "simulation/growth_pass.h"
-#include "simulation/dance_options.h"
 #include "simulation/random_source.h"
 #include "simulation/tree_table.h"
 #include "simulation/worm.h"
 #include "simulation/worm_dance.h"
 
-struct RunParts {
+struct PassInputs {
     RandomSource random;
     DanceOptions options;
     StrokeFrames frames;
     // The passes' threads: as many as a front end gives its session, unless told.
     std::unique_ptr<RowPool> pool;
-
     // A tree table with no room: a tree grown with it is walked every time.
     TreeTable nothingKept;
 
-    explicit RunParts(int threads = WorkerThreadCount()) : pool(std::make_unique<RowPool>(threads))
+    explicit PassInputs(int threads = WorkerThreadCount()) : pool(std::make_unique<RowPool>(threads))
     {
         nothingKept.SetRoom(0);
     }
@@ -57,29 +55,11 @@ struct RunParts {
         return w;
     }
 
+    // Fading by the options' Fade factor, converted now.
+    void Fade(cWormDance& dance) { dance.Fade(FadeFactorOf(options.fadeFactor), *pool); }
     void Render(const cWormDance& dance, PictureSurface& surface, PaintState& paint)
     {
         ::Render(dance, surface, options, paint, *pool);
     }
-    // After a new dance is built: its first generation (no fading before it) and its first
-    // picture.
-    void FirstGeneration(cWormDance& dance, PictureSurface& surface, PaintState& paint)
-    {
-        dance.NextGeneration(Pass());
-        Render(dance, surface, paint);
-    }
-    // Fading by the options' Fade factor, converted now.
-    void Fade(cWormDance& dance) { dance.Fade(FadeFactorOf(options.fadeFactor), *pool); }
-    // One tick: fade, grow a generation, repaint.
-    void Tick(cWormDance& dance, PictureSurface& surface, PaintState& paint)
-    {
-        Fade(dance);
-        dance.NextGeneration(Pass());
-        Render(dance, surface, paint);
-    }
-
-    // The same on a memory surface, with the paint state it carries.
-    void Render(const cWormDance& dance, MemorySurface& surface) { Render(dance, surface, surface.paint); }
-    void FirstGeneration(cWormDance& dance, MemorySurface& surface) { FirstGeneration(dance, surface, surface.paint); }
-    void Tick(cWormDance& dance, MemorySurface& surface) { Tick(dance, surface, surface.paint); }
+    void Render(const cWormDance& dance, CountingSurface& surface) { Render(dance, surface, surface.paint); }
 };
