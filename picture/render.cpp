@@ -12,11 +12,11 @@
 #include "picture/render.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <vector>
 
 #include "picture/color_ramp.h"
+#include "platform/bit_cast.h"
 #include "platform/row_pool.h"
 #include "platform/simd.h"
 
@@ -37,7 +37,7 @@ WD_HOT_LOOP bool AllBlack(const float* x, int32_t n)
 {
     uint32_t above = 0;
     for (int32_t i = 0; i < n; ++i)
-        above |= std::bit_cast<uint32_t>(x[i]) >= ColorRamp::kFirstBits ? 1u : 0u;
+        above |= BitCast<uint32_t>(x[i]) >= ColorRamp::kFirstBits ? 1u : 0u;
     return above == 0;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "platform/bit_cast.h"
 #include "rounding.h"
 
 namespace {
@@ -18,7 +19,7 @@ std::optional<float> RoundToSingle(const Extended& value)
     const uint32_t sign = value.negative ? 0x80000000u : 0u;
     const uint64_t x = value.significand;
     if (x == 0)
-        return std::bit_cast<float>(sign);
+        return BitCast<float>(sign);
 
     const auto length = static_cast<int64_t>(std::bit_width(x));
     const int64_t exponent = std::max<int64_t>(value.exponent + length - kSingleBits, kSingleMinExponent);
@@ -45,5 +46,5 @@ std::optional<float> RoundToSingle(const Extended& value)
     const bool normal = kept >> (kSingleBits - 1) != 0;
     const uint32_t bits = normal ? static_cast<uint32_t>(scale + 150) << 23 | static_cast<uint32_t>(kept & 0x7FFFFF)
                                  : static_cast<uint32_t>(kept);
-    return std::bit_cast<float>(sign | bits);
+    return BitCast<float>(sign | bits);
 }

@@ -4,5 +4,8 @@
 
 void ReturnFreedMemory() noexcept
 {
+    // WebAssembly's memory never shrinks: the web page's C library has nothing to hand back.
+#ifndef __EMSCRIPTEN__
     malloc_trim(0);
+#endif
 }

@@ -36,11 +36,14 @@ int WorkerThreadCount(const char* setting, unsigned cores)
 unsigned UsableCores()
 {
     // A process held to some cores (taskset, a container's cpuset) gains nothing from
-    // threads beyond them: they only take turns, and cost the switching.
+    // threads beyond them: they only take turns, and cost the switching. (GNU's C library
+    // tells the set; the web page's has none.)
+#ifdef __GLIBC__
     cpu_set_t cores;
     CPU_ZERO(&cores);
     if (sched_getaffinity(0, sizeof cores, &cores) == 0)
         return static_cast<unsigned>(CPU_COUNT(&cores));
+#endif
     // A machine with more cores than the set holds.
     return std::thread::hardware_concurrency();
 }

@@ -1,15 +1,15 @@
 #include "simulation/cell_grid.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 
+#include "platform/bit_cast.h"
 #include "platform/simd.h"
 
 namespace {
 
-bool IsZero(float v) { return (std::bit_cast<uint32_t>(v) & 0x7FFFFFFFu) == 0u; }
+bool IsZero(float v) { return (BitCast<uint32_t>(v) & 0x7FFFFFFFu) == 0u; }
 
 WD_HOT_LOOP void DivideAll(float* cells, int64_t count, float f)
 {
@@ -19,7 +19,7 @@ WD_HOT_LOOP void DivideAll(float* cells, int64_t count, float f)
 
 // An infinite or NaN quotient has all exponent bits set; adding one to the exponent then
 // carries into the sign bit.
-inline uint32_t NotFiniteBit(float q) { return ((std::bit_cast<uint32_t>(q) & 0x7FFFFFFFu) + 0x00800000u) & 0x80000000u; }
+inline uint32_t NotFiniteBit(float q) { return ((BitCast<uint32_t>(q) & 0x7FFFFFFFu) + 0x00800000u) & 0x80000000u; }
 
 inline bool Finite(float q) { return std::fabs(q) <= std::numeric_limits<float>::max(); }
 
@@ -148,7 +148,7 @@ void CellGrid::Fill(float v)
 
 void CellGrid::Set(int32_t r, int32_t c, float v)
 {
-    if (!InRegion(r, c) && std::bit_cast<uint32_t>(v) == std::bit_cast<uint32_t>(outside_))
+    if (!InRegion(r, c) && BitCast<uint32_t>(v) == BitCast<uint32_t>(outside_))
         return;
     Widen({r, r + 1, c, c + 1});
     TakeMagnitude(v);

@@ -7,13 +7,13 @@
 // change nothing, and they are left out; so a tree of millions of visits leaves a record
 // of a few per cell.
 
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <utility>
 #include <vector>
 
+#include "platform/bit_cast.h"
 #include "simulation/tree_table.h"
 #include "simulation/stroke_rules.h"
 
@@ -112,9 +112,9 @@ private:
 
     // A bound is kept as its bits less those of an unvisited cell's -1.0, so that zero
     // bits are an unvisited cell.
-    static constexpr uint32_t kUnvisitedBits = std::bit_cast<uint32_t>(-1.0f);
-    static float Bound(uint32_t stored) { return std::bit_cast<float>(stored ^ kUnvisitedBits); }
-    static uint32_t Stored(float bound) { return std::bit_cast<uint32_t>(bound) ^ kUnvisitedBits; }
+    static constexpr uint32_t kUnvisitedBits = BitCast<uint32_t>(-1.0f);
+    static float Bound(uint32_t stored) { return BitCast<float>(stored ^ kUnvisitedBits); }
+    static uint32_t Stored(float bound) { return BitCast<uint32_t>(bound) ^ kUnvisitedBits; }
 
     bool Room()
     {

@@ -1,10 +1,10 @@
 #include "simulation/tree_table.h"
 
 #include <algorithm>
-#include <bit>
 #include <new>
 #include <utility>
 
+#include "platform/bit_cast.h"
 #include "simulation/worm.h"
 #include "tree_recorder.h"
 
@@ -15,8 +15,8 @@ TreeParams TreeParamsOf(const cWorm& worm, bool boundaries, bool circular)
             worm.maxLength,
             worm.startRow,
             worm.startCol,
-            std::bit_cast<uint32_t>(worm.rcRange),
-            std::bit_cast<uint32_t>(worm.startValue),
+            BitCast<uint32_t>(worm.rcRange),
+            BitCast<uint32_t>(worm.startValue),
             boundaries,
             circular};
 }

@@ -14,6 +14,7 @@ declare -A allowed=(
     [tools]="platform simulation picture picture_files tools"
     [saver]="platform simulation picture saver"
     [ui]="platform simulation picture picture_files picture_qt saver ui"
+    [web]="platform simulation picture web"
 )
 layers="${!allowed[*]}"
 status=0

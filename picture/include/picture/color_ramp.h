@@ -2,9 +2,9 @@
 // The colour ramp: a cell value's three channel products, and its pixel on the green ramp
 // or (with "White") the grey one, looked up by the value's top bits.
 
-#include <bit>
 #include <cstdint>
 
+#include "platform/bit_cast.h"
 #include "platform/color.h"
 
 // The products 255 x, (x - 0.3) x 255 and (x - 0.6) x 255, in double precision, which is
@@ -51,7 +51,7 @@ public:
 
     uint32_t Pixel(float x) const
     {
-        const uint32_t bits = std::bit_cast<uint32_t>(x);
+        const uint32_t bits = BitCast<uint32_t>(x);
         if (bits < kFirstBits)
             return kBlack;
         if (bits >= kEndBits)
@@ -68,8 +68,8 @@ private:
     {
         for (uint32_t i = 0; i < kBuckets; ++i) {
             const uint32_t first = (kFirstBits >> kDropped) + i;
-            const float lo = std::bit_cast<float>(first << kDropped);
-            const float hi = std::bit_cast<float>((first << kDropped) | ((1u << kDropped) - 1));
+            const float lo = BitCast<float>(first << kDropped);
+            const float hi = BitCast<float>((first << kDropped) | ((1u << kDropped) - 1));
             const uint32_t a = RampPixelOf(lo, white);
             table_[i] = a == RampPixelOf(hi, white) ? a : 0u;
         }
