@@ -28,17 +28,21 @@ constexpr Suffix kSuffixes[] = {{VideoKind::H264, "mp4"}, {VideoKind::Vp9, "webm
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The module of this build: beside the build's programs where this one runs from the build
-// folder (the tests), otherwise the installed one.
+// folder (the tests), otherwise the installed one; a package's programs know only that.
 std::string ModulePath()
 {
+    const std::string installed = WORMDANCE_VIDEO_MODULE_INSTALLED;
+#ifdef WORMDANCE_VIDEO_MODULE_BUILT
     std::error_code error;
     const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
     const std::string built = WORMDANCE_VIDEO_MODULE_BUILT;
     const std::string buildFolder = WORMDANCE_BUILD_FOLDER "/";
     if (!error && program.string().compare(0, buildFolder.size(), buildFolder) == 0)
         return built;
-    const std::string installed = WORMDANCE_VIDEO_MODULE_INSTALLED;
     return access(installed.c_str(), R_OK) == 0 ? installed : built;
+#else
+    return installed;
+#endif
 }
 
 // The module's encoder factory, loaded once and kept for the process's life (FFmpeg's
@@ -47,8 +51,11 @@ NewVideoEncoder LoadModule()
 {
     const std::string path = ModulePath();
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    // Debian ships the module in a package of its own, which the renderer only suggests:
+    // name it, so the one who asked for a video knows what to install.
     if (module == nullptr)
-        throw AppError(std::string("Video: cannot load the video module: ") + dlerror());
+        throw AppError(std::string("Video: cannot load the video module (install the package wormdance-video): ") +
+                       dlerror());
     auto* factory = reinterpret_cast<NewVideoEncoder>(dlsym(module, kNewVideoEncoderName));
     if (factory == nullptr)
         throw AppError("Video: '" + path + "' is not this build's video module");
