@@ -154,7 +154,8 @@ void PictureRecorder::Finish(Ending ending)
     indicator_->hide();
     actions_->record->setText(QStringLiteral("Record\u2026"));
     // The thread, given up now, finishes the file first: the waiting pictures, the
-    // animation's assembly and the write, each bounded by the queue and the room.
+    // encoder's drain, a WebP's assembly and the write, each bounded by the queue and the
+    // room.
     const std::unique_ptr<RecordingThread> thread = std::move(thread_);
     thread->Stop();
     const std::string problem = thread->Wait();
