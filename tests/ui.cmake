@@ -57,9 +57,14 @@ set_tests_properties(ui_small_screen PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOC
 # Saving and copying the picture: its actions, the file, the clipboard and the save dialog.
 wormdance_ui_test(wd_ui_save_tests ui_save_test.cpp)
 
-# Recording the window: the animated WebP decoded again, its failures, the close.
+# Recording the window: the animated WebP, the GIF and the videos decoded again, their
+# failures, the close.
+if(NOT TARGET PkgConfig::ffmpeg_decoders)
+  pkg_check_modules(ffmpeg_decoders REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
+endif()
+find_package(GIF REQUIRED)
 wormdance_ui_test(wd_ui_record_tests ui_record_test.cpp)
-target_link_libraries(wd_ui_record_tests PRIVATE PkgConfig::libwebpdemux)
+target_link_libraries(wd_ui_record_tests PRIVATE PkgConfig::libwebpdemux PkgConfig::ffmpeg_decoders GIF::GIF)
 
 # The picture on the whole screen: F11 and back, the dance and the picture's keys there.
 wormdance_ui_test(wd_ui_full_screen_tests ui_full_screen_test.cpp)

@@ -12,7 +12,6 @@
 #include <sys/stat.h>
 
 #include <cmath>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -27,51 +26,7 @@ namespace {
 // The run's frames as written: 8-bit red, green, blue.
 RgbFrame PngFrame(const QString& path)
 {
-    const QImage image(path);
-    RgbFrame rgb;
-    rgb.reserve(static_cast<std::size_t>(image.width()) * image.height() * 3);
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            rgb.insert(rgb.end(), {uint8_t(qRed(pixel)), uint8_t(qGreen(pixel)), uint8_t(qBlue(pixel))});
-        }
-    }
-    return rgb;
-}
-
-// The picture's part of a decoded frame `storedWidth` wide, and the most any channel of
-// the padding beyond it holds.
-RgbFrame Cropped(const RgbFrame& frame, int storedWidth, int storedHeight, int width, int height, int& padding)
-{
-    RgbFrame rgb;
-    for (int y = 0; y < storedHeight; ++y) {
-        for (int x = 0; x < storedWidth; ++x) {
-            for (int c = 0; c < 3; ++c) {
-                const uint8_t value = frame[(static_cast<std::size_t>(y) * storedWidth + x) * 3 + c];
-                if (x < width && y < height)
-                    rgb.push_back(value);
-                else
-                    padding = std::max<int>(padding, value);
-            }
-        }
-    }
-    return rgb;
-}
-
-std::size_t Colours(const RgbFrame& frame)
-{
-    std::set<uint32_t> colours;
-    for (std::size_t k = 0; k < frame.size(); k += 3)
-        colours.insert(uint32_t(frame[k]) << 16 | uint32_t(frame[k + 1]) << 8 | frame[k + 2]);
-    return colours.size();
-}
-
-double Psnr(const RgbFrame& a, const RgbFrame& b)
-{
-    double squares = 0;
-    for (std::size_t k = 0; k < a.size(); ++k)
-        squares += double(int(a[k]) - int(b[k])) * double(int(a[k]) - int(b[k]));
-    return squares == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 * double(a.size()) / squares);
+    return RgbFrameOf(QImage(path));
 }
 
 int RunRenderer(const QStringList& arguments, QByteArray& err)

@@ -26,6 +26,7 @@
 
 namespace {
 
+// The save dialog's default, added to a name typed without a suffix.
 const QString kSuffix = QStringLiteral("webp");
 
 // The picture as the encoder takes it: RGB32 holds 0xffRRGGBB words, as PixelPicture does.
@@ -78,7 +79,7 @@ QString PictureRecorder::DefaultName(const QDateTime& when)
 QString PictureRecorder::AskWithDialog(QWidget* parent, const QString& suggested)
 {
     return PictureActions::AskForFile(parent, suggested, QStringLiteral("Record"),
-                                      QStringLiteral("Animated WebP (*.webp)"), kSuffix);
+                                      QStringLiteral("Recordings (*.webp *.gif *.mp4 *.webm *.mkv)"), kSuffix);
 }
 
 void PictureRecorder::Toggle()
@@ -100,19 +101,18 @@ void PictureRecorder::Start()
         chooseFile(actions_->Over(), QDir(folder_).filePath(DefaultName(QDateTime::currentDateTime())));
     if (path.isEmpty())
         return;
-    const QString suffix = QFileInfo(path).suffix();
-    if (!suffix.isEmpty() && suffix.compare(kSuffix, Qt::CaseInsensitive) != 0)
-        throw AppError(QStringLiteral("Cannot record to '%1': the window records animated WebP (.webp) only")
-                           .arg(QDir::toNativeSeparators(path))
-                           .toStdString());
     const std::string name = QFile::encodeName(path).toStdString();
-    if (const std::string problem = WritingProblem(name); !problem.empty())
+    const int frameMilliseconds = frameMilliseconds_();
+    std::string problem = RecordingThread::FormatProblem(name, frameMilliseconds);
+    if (problem.empty())
+        problem = WritingProblem(name);
+    if (!problem.empty())
         throw AppError(QStringLiteral("Cannot record to '%1': %2")
                            .arg(QDir::toNativeSeparators(path), QString::fromStdString(problem))
                            .toStdString());
     folder_ = QFileInfo(path).absolutePath();
     const ThreadWakeUp* ends = threadEnds_;
-    thread_ = std::make_unique<RecordingThread>(name, first.width(), first.height(), frameMilliseconds_(),
+    thread_ = std::make_unique<RecordingThread>(name, first.width(), first.height(), frameMilliseconds,
                                                 [ends] { ends->Give(); });
     leftOut_ = 0;
     // The picture may have been painted again behind the dialog: the one shown now first.
@@ -154,7 +154,8 @@ void PictureRecorder::Finish(Ending ending)
     indicator_->hide();
     actions_->record->setText(QStringLiteral("Record\u2026"));
     // The thread, given up now, finishes the file first: the waiting pictures, the
-    // animation's assembly and the write, each bounded by the queue and the room.
+    // encoder's drain, a WebP's assembly and the write, each bounded by the queue and the
+    // room.
     const std::unique_ptr<RecordingThread> thread = std::move(thread_);
     thread->Stop();
     const std::string problem = thread->Wait();

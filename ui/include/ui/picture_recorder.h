@@ -1,8 +1,8 @@
 #pragma once
 // Recording the window: "Record…" (Ctrl+R, in the picture's menu) asks for a file, then
-// every picture the window paints from then on, the one shown first, goes into it as an
-// animated WebP at the picture's own pixels; "Stop recording" (Ctrl+R again) ends it and
-// puts the file in place. Each picture shows for the timer's Interval as recording
+// every picture the window paints from then on, the one shown first, goes into it at the
+// picture's own pixels, as an animated WebP, a GIF or a video by the file's suffix;
+// "Stop recording" (Ctrl+R again) ends it and puts the file in place. Each picture shows for the timer's Interval as recording
 // started, as the renderer's animation shows its frames. While recording, a label beside
 // the picture says so and for how long; it never enters the recording.
 //
@@ -49,8 +49,8 @@ public:
 
     // The name offered for a recording started at `when`.
     static QString DefaultName(const QDateTime& when);
-    // The real dialog: Qt's own save dialog for WebP animations, which adds ".webp" to a
-    // new name typed without a suffix.
+    // The real dialog: Qt's own save dialog for the recordings' formats, which adds
+    // ".webp" to a new name typed without a suffix.
     static QString AskWithDialog(QWidget* parent, const QString& suggested);
 
     // Replaceable, so tests can answer in place of the user.

@@ -1,8 +1,9 @@
 #pragma once
 // The recorder thread of the window's recording: it takes the pictures the window paints,
-// one at a time through a short queue, encodes each as it comes into the animated WebP
-// (only the encoded rectangles are kept, never the pictures), and at the end writes the
-// file whole or not at all. Touches nothing of Qt's: the pictures come as PixelPicture
+// one at a time through a short queue, and encodes each as it comes, never holding the
+// pictures: into an animated WebP (only its encoded rectangles kept, the file written at
+// the end), a GIF or a video (written as they come to a temporary put in place at the
+// end), the format chosen by the file's suffix. The file is whole or absent. Touches nothing of Qt's: the pictures come as PixelPicture
 // copies, and the end is told through a callback the thread calls once, last.
 
 #include <condition_variable>
@@ -23,6 +24,10 @@ public:
     // The most the animation may take while it is gathered: a recording that would
     // outgrow it ends there, with an error.
     static constexpr uint64_t kRoom = uint64_t{2} << 30;
+
+    // Why the window cannot record to `path` with frames of `frameMilliseconds`: an
+    // unknown suffix, or an Interval a GIF cannot time; empty when it can.
+    static std::string FormatProblem(const std::string& path, int frameMilliseconds);
 
     // Records pictures of `width` x `height`, each shown for `frameMilliseconds`, into
     // `path`. `ended` is called on the recorder thread once it has ended, by Stop or by a
@@ -47,6 +52,8 @@ public:
 private:
     void Run();
     void Encode();
+    // Waits for the next picture; false once stopped and none is left.
+    bool NextPicture(PixelPicture& picture);
 
     std::string path_;
     int width_;
