@@ -18,17 +18,7 @@ fi
 shift
 program=$1
 work=$2
-rm -rf "$work"
-mkdir -p "$work"
-
-export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1.75
-unset QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
-
-pid=
-wm=
-trap stop_program_and_window_manager EXIT
-
-start_window_manager "$work/openbox.log"
+start_x_session "$work" 1.75
 
 "$program" >"$work/program.log" 2>&1 &
 pid=$!

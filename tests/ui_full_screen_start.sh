@@ -18,23 +18,7 @@ fi
 shift
 program=$1
 work=$2
-rm -rf "$work"
-mkdir -p "$work"
-
-export QT_QPA_PLATFORM=xcb
-unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
-
-pid=
-wm=
-trap stop_program_and_window_manager EXIT
-
-start_window_manager "$work/openbox.log"
-
-# The client area's size and place.
-geometry() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-                             /Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h "+" x "+" y}'
-}
+start_x_session "$work"
 
 # The brightest value of a part of a screenshot: 0 when it is all black.
 brightest() {
