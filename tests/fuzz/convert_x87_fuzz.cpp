@@ -1,4 +1,4 @@
-// The exact conversion against the x87's: the same texts accepted, the same extended value
+// The exact conversion against the x87's: the same numbers in range, the same extended value
 // bit for bit, and the same single (or the same overflow) after the second rounding. Half
 // the inputs are texts as they come; the other half build the exact decimal of a number
 // near the hard places (halfway between two extended values, or two singles, subnormals,
