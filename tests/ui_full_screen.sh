@@ -67,15 +67,7 @@ done
 [[ -n "$shown" ]] || fail "after F11 the screen ($work/full-screen.png) is not the picture's cells 9 pixels each on black ($work/expected-screen.png)"
 
 xdotool key --clearmodifiers Escape
-back=
-for _ in $(seq 1 50); do
-    if [[ "$(xdotool getactivewindow 2>/dev/null || true)" == "$window" ]]; then
-        back=yes
-        break
-    fi
-    sleep 0.1
-done
-[[ -n "$back" ]] || fail "after Escape the window is not the active one"
+wait_until_active "$window" || fail "after Escape the window is not the active one"
 after=$(geometry "$window")
 [[ "$after" == "$before" ]] || fail "after Escape the window is $after, not $before as before"
 import -window root "$work/back-screen.png"

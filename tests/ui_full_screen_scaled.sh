@@ -25,13 +25,7 @@ pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1) \
     || fail "no window named Form1 appeared"
 # The window, wider than the screen at this scale, lies behind the view's right edge.
-active=
-for _ in $(seq 1 300); do
-    active=$(xdotool getactivewindow 2>/dev/null || true)
-    [[ "$active" == "$window" ]] && break
-    sleep 0.1
-done
-[[ "$active" == "$window" ]] || fail "the window never became the active one"
+wait_until_active "$window" 300 || fail "the window never became the active one"
 xdotool key --clearmodifiers Return   # Lines, which has the focus
 sleep 0.5
 xdotool key --clearmodifiers F11

@@ -52,15 +52,7 @@ done
 ((shots == 2)) || fail "--full-screen did not show the dance running on the whole screen (its screenshots: $work/full-screen-*.png; its log: $work/program.log)"
 
 xdotool key --clearmodifiers Escape
-back=
-for _ in $(seq 1 50); do
-    if [[ "$(xdotool getactivewindow 2>/dev/null || true)" == "$window" ]]; then
-        back=yes
-        break
-    fi
-    sleep 0.1
-done
-[[ -n "$back" ]] || fail "after Escape the window is not the active one"
+wait_until_active "$window" || fail "after Escape the window is not the active one"
 size=$(geometry "$window")
 [[ "$size" == 918x588+* ]] || fail "after Escape the window is $size, not 918 x 588"
 echo "--full-screen opens on the whole screen with the dance running; Escape leaves it for the window"

@@ -82,6 +82,16 @@ frame_extents() {
     echo "$extents"
 }
 
+# Waits until WINDOW is the active one, up to TENTHS tenths of a second (default 50: 5 s);
+# returns 1 when it is not by then.
+wait_until_active() {
+    for _ in $(seq 1 "${2:-50}"); do
+        [[ "$(xdotool getactivewindow 2>/dev/null || true)" == "$1" ]] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
 # How many pixels two pictures differ in.
 differing_pixels() {
     compare -metric AE "$1" "$2" null: 2>&1 || true
