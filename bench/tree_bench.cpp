@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "platform/row_pool.h"
@@ -20,6 +21,31 @@ double Milliseconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
+// The generations timed one by one over all of a case's iterations: their mean and the
+// longest.
+struct GenerationTimes {
+    double total = 0;
+    double longest = 0;
+    int64_t generations = 0;
+
+    void Time(cWormDance& dance, PassInputs& run, int count)
+    {
+        for (int g = 0; g < count; ++g) {
+            const auto start = std::chrono::steady_clock::now();
+            dance.NextGeneration(run.Pass());
+            const double ms = Milliseconds(std::chrono::steady_clock::now() - start);
+            total += ms;
+            longest = std::max(longest, ms);
+        }
+        generations += count;
+    }
+    void Report(benchmark::State& state) const
+    {
+        state.counters["mean ms"] = total / static_cast<double>(generations);
+        state.counters["longest ms"] = longest;
+    }
+};
+
 // 200 generations from a fresh start, the first included: their mean and the longest.
 // Near "* lastVal" 1, or with many worms, the growth bound cuts trees, at a limit that
 // changes from generation to generation.
@@ -29,22 +55,14 @@ void BM_Generations(benchmark::State& state)
     const int threads = static_cast<int>(state.range(1));
     const std::string lastVal = "0." + std::to_string(state.range(2));
     constexpr int kGenerations = 200;
-    double total = 0;
-    double longest = 0;
+    GenerationTimes times;
     for (auto _ : state) {
         PassInputs run(threads);
         CountingSurface surface;
         auto dance = run.BuildDance(DanceFields{std::to_string(worms), "5", "5", lastVal}, surface);
-        for (int g = 0; g < kGenerations; ++g) {
-            const auto start = std::chrono::steady_clock::now();
-            dance->NextGeneration(run.Pass());
-            const double ms = Milliseconds(std::chrono::steady_clock::now() - start);
-            total += ms;
-            longest = std::max(longest, ms);
-        }
+        times.Time(*dance, run, kGenerations);
     }
-    state.counters["mean ms"] = total / (kGenerations * static_cast<double>(state.iterations()));
-    state.counters["longest ms"] = longest;
+    times.Report(state);
     state.SetLabel(std::to_string(worms) + " worms, Pixel size 5, Length 5, * lastVal " + lastVal + ", threads "
                    + std::to_string(threads));
 }
@@ -60,24 +78,16 @@ void BM_GenerationsComeRound(benchmark::State& state)
     const std::string lastVal = "0." + std::to_string(state.range(1));
     constexpr int kBefore = 400;
     constexpr int kGenerations = 200;
-    double total = 0;
-    double longest = 0;
+    GenerationTimes times;
     for (auto _ : state) {
         PassInputs run(1);
         CountingSurface surface;
         auto dance = run.BuildDance(DanceFields{std::to_string(worms), "5", "5", lastVal}, surface);
         for (int g = 0; g < kBefore; ++g)
             dance->NextGeneration(run.Pass());
-        for (int g = 0; g < kGenerations; ++g) {
-            const auto start = std::chrono::steady_clock::now();
-            dance->NextGeneration(run.Pass());
-            const double ms = Milliseconds(std::chrono::steady_clock::now() - start);
-            total += ms;
-            longest = std::max(longest, ms);
-        }
+        times.Time(*dance, run, kGenerations);
     }
-    state.counters["mean ms"] = total / (kGenerations * static_cast<double>(state.iterations()));
-    state.counters["longest ms"] = longest;
+    times.Report(state);
     state.SetLabel(std::to_string(worms) + " worms, Pixel size 5, Length 5, * lastVal " + lastVal + ", generations 400 to 599");
 }
 BENCHMARK(BM_GenerationsComeRound)->Args({16, 93})->Args({16, 95})->Args({64, 92})->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -152,23 +162,15 @@ BENCHMARK(BM_FirstWalk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_LongestEndlessGeneration(benchmark::State& state)
 {
     const int side = static_cast<int>(state.range(0));
-    double longest = 0;
-    double total = 0;
+    GenerationTimes times;
     constexpr int kGenerations = 20;
     for (auto _ : state) {
         PassInputs run(static_cast<int>(state.range(1)));
         CountingSurface surface;
         auto dance = run.BuildDance(DanceFields{"1000", std::to_string(side), "5", "1"}, surface);
-        for (int g = 0; g < kGenerations; ++g) {
-            const auto start = std::chrono::steady_clock::now();
-            dance->NextGeneration(run.Pass());
-            const double ms = Milliseconds(std::chrono::steady_clock::now() - start);
-            longest = std::max(longest, ms);
-            total += ms;
-        }
+        times.Time(*dance, run, kGenerations);
     }
-    state.counters["longest ms"] = longest;
-    state.counters["mean ms"] = total / (kGenerations * static_cast<double>(state.iterations()));
+    times.Report(state);
     state.SetLabel("1000 worms, Pixel size " + std::to_string(side) + ", Length 5, * lastVal 1, threads "
                    + std::to_string(state.range(1)));
 }

@@ -81,6 +81,26 @@ bool ShowExposed(TForm1& form)
     return form.windowHandle() && form.windowHandle()->isExposed();
 }
 
+// LaidWindow, shown and exposed; or nullptr with the benchmark skipped.
+std::unique_ptr<TForm1> ShownWindow(benchmark::State& state, int worms)
+{
+    auto form = LaidWindow(state, worms);
+    if (form && !ShowExposed(*form)) {
+        state.SkipWithError("the window was never exposed");
+        return nullptr;
+    }
+    return form;
+}
+
+// A tick as the event loop runs it: the timer's handler, its step waited for, and the
+// events it leaves queued.
+void WindowTick(TForm1& form)
+{
+    form.chaosTimerTimer();
+    form.Settle();
+    QCoreApplication::processEvents();
+}
+
 void Label(benchmark::State& state)
 {
     state.SetLabel(std::to_string(state.range(0)) + " worms, Pixel size 1");
@@ -111,24 +131,14 @@ BENCHMARK(BM_Tick)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 // event loop does between two ticks, so whatever the paint leaves queued is paid here too.
 void BM_WindowTick(benchmark::State& state)
 {
-    auto form = LaidWindow(state, static_cast<int>(state.range(0)));
+    auto form = ShownWindow(state, static_cast<int>(state.range(0)));
     if (!form)
         return;
-    if (!ShowExposed(*form)) {
-        state.SkipWithError("the window was never exposed");
-        return;
-    }
-    for (int i = 0; i < 20; ++i) {
-        form->chaosTimerTimer();
-        form->Settle();
-        QCoreApplication::processEvents();
-    }
+    for (int i = 0; i < 20; ++i)
+        WindowTick(*form);
     PaintCounter counter(form->Image1);
-    for (auto _ : state) {
-        form->chaosTimerTimer();
-        form->Settle();
-        QCoreApplication::processEvents();
-    }
+    for (auto _ : state)
+        WindowTick(*form);
     state.counters["paints/tick"] = static_cast<double>(counter.paints) / static_cast<double>(state.iterations());
     Label(state);
 }
@@ -140,13 +150,9 @@ BENCHMARK(BM_WindowTick)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond
 // the encoder was too far behind to take.
 void BM_WindowTickRecording(benchmark::State& state)
 {
-    auto form = LaidWindow(state, static_cast<int>(state.range(0)));
+    auto form = ShownWindow(state, static_cast<int>(state.range(0)));
     if (!form)
         return;
-    if (!ShowExposed(*form)) {
-        state.SkipWithError("the window was never exposed");
-        return;
-    }
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("bench.webp"));
     form->recorder->chooseFile = [path](QWidget*, const QString&) { return path; };
@@ -155,17 +161,11 @@ void BM_WindowTickRecording(benchmark::State& state)
         state.SkipWithError("recording did not start");
         return;
     }
-    for (int i = 0; i < 20; ++i) {
-        form->chaosTimerTimer();
-        form->Settle();
-        QCoreApplication::processEvents();
-    }
+    for (int i = 0; i < 20; ++i)
+        WindowTick(*form);
     const int leftOutBefore = form->recorder->LeftOut();
-    for (auto _ : state) {
-        form->chaosTimerTimer();
-        form->Settle();
-        QCoreApplication::processEvents();
-    }
+    for (auto _ : state)
+        WindowTick(*form);
     state.counters["left out/tick"] = static_cast<double>(form->recorder->LeftOut() - leftOutBefore) /
                                       static_cast<double>(state.iterations());
     form->recorder->Toggle();
@@ -177,13 +177,9 @@ BENCHMARK(BM_WindowTickRecording)->Arg(1)->Arg(16)->Arg(64)->Unit(benchmark::kMi
 // directly rather than as a difference.
 void BM_WindowRepaint(benchmark::State& state)
 {
-    auto form = LaidWindow(state, 16);
+    auto form = ShownWindow(state, 16);
     if (!form)
         return;
-    if (!ShowExposed(*form)) {
-        state.SkipWithError("the window was never exposed");
-        return;
-    }
     PaintCounter counter(form->Image1);
     for (auto _ : state) {
         form->Image1->repaint();

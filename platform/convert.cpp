@@ -3,6 +3,8 @@
 #include "decimal_to_extended.h"
 #include "platform/errors.h"
 
+#include <utility>
+
 namespace {
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
@@ -71,7 +73,7 @@ std::optional<int32_t> TryStrToInt(const std::string& text)
                                          : static_cast<uint32_t>(magnitude));
 }
 
-std::optional<Extended> TryStrToFloat(const std::string& text)
+std::optional<DecimalText> ReadDecimalText(const std::string& text)
 {
     std::size_t i = 0;
     const std::size_t n = text.size();
@@ -120,9 +122,17 @@ std::optional<Extended> TryStrToFloat(const std::string& text)
         return std::nullopt;
 
     const int64_t exponent10 = (negativeExponent ? -exponent : exponent) - static_cast<int64_t>(fractionDigits);
-    auto value = DecimalToExtended(digits, exponent10);
+    return DecimalText{negative, std::move(digits), exponent10};
+}
+
+std::optional<Extended> TryStrToFloat(const std::string& text)
+{
+    const auto decimal = ReadDecimalText(text);
+    if (!decimal)
+        return std::nullopt;
+    auto value = DecimalToExtended(decimal->digits, decimal->exponent10);
     if (value)
-        value->negative = negative;
+        value->negative = decimal->negative;
     return value;
 }
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "continuous_integration.h"
+#include "exact_text.h"
 #include "platform/arith.h"
 #include "platform/convert.h"
 #include "platform/errors.h"
@@ -120,36 +120,6 @@ const char* const kRefusedFloats[] = {
     "1e 3", "++1",
 };
 
-// The exact decimal text of (high * 2^64 + low) * 2^-n.
-std::string ExactText(uint32_t high, uint64_t low, int n)
-{
-    std::vector<uint32_t> limbs{0}; // base 10^9, least significant first
-    auto multiplyAdd = [&limbs](uint32_t by, uint32_t add) {
-        uint64_t carry = add;
-        for (uint32_t& limb : limbs) {
-            const uint64_t product = uint64_t{limb} * by + carry;
-            limb = static_cast<uint32_t>(product % 1000000000);
-            carry = product / 1000000000;
-        }
-        for (; carry != 0; carry /= 1000000000)
-            limbs.push_back(static_cast<uint32_t>(carry % 1000000000));
-    };
-    multiplyAdd(1, high);
-    multiplyAdd(1u << 16, static_cast<uint32_t>(low >> 48));
-    multiplyAdd(1u << 16, static_cast<uint32_t>(low >> 32 & 0xFFFF));
-    multiplyAdd(1u << 16, static_cast<uint32_t>(low >> 16 & 0xFFFF));
-    multiplyAdd(1u << 16, static_cast<uint32_t>(low & 0xFFFF));
-    // times 2^-n: times 5^n, the point n places from the right.
-    for (int k = 0; k < n; k += 13)
-        multiplyAdd(n - k >= 13 ? 1220703125u : static_cast<uint32_t>(std::lround(std::pow(5.0, n - k))), 0);
-    std::string digits = std::to_string(limbs.back());
-    for (auto limb = limbs.rbegin() + 1; limb != limbs.rend(); ++limb) {
-        const std::string part = std::to_string(*limb);
-        digits += std::string(9 - part.size(), '0') + part;
-    }
-    return "0." + std::string(static_cast<std::size_t>(n) - digits.size(), '0') + digits;
-}
-
 } // namespace
 
 TEST(StrToInt, AcceptedTexts)
@@ -211,7 +181,7 @@ TEST(StrToFloat, EveryDigitOfALongTextCounts)
     // (2^32 - 3)^2 * 2^-16446 lies halfway between two subnormal extended values and has
     // 11515 significant digits, as many as such a number can have; written out in full it
     // ties to the even neighbour, and any later digit but 0 tips it up.
-    const std::string halfway = ExactText(0, 0xFFFFFFFA00000009u, 16446);
+    const std::string halfway = ExactText(0, 0xFFFFFFFA00000009u, -16446);
     const uint64_t even = 0x7FFFFFFD00000004u;
     EXPECT_EQ(StrToFloat(halfway), Ext(even, -16445));
     EXPECT_EQ(StrToFloat(halfway + std::string(20000, '0')), Ext(even, -16445));
@@ -222,12 +192,12 @@ TEST(StrToFloat, EveryDigitOfALongTextCounts)
     const std::string digits = halfway.substr(halfway.find_first_not_of("0."));
     EXPECT_EQ(StrToFloat(digits.substr(0, 68) + "." + digits.substr(68) + "e-4999"), Ext(even, -16445));
     // 2^-16446, half the smallest subnormal: ties to 0, and anything above it does not.
-    const std::string half = ExactText(0, 1, 16446);
+    const std::string half = ExactText(0, 1, -16446);
     EXPECT_EQ(StrToFloat(half), Ext(0, 0));
     EXPECT_EQ(StrToFloat(half + std::string(30000, '0') + "7"), Ext(1, -16445));
     // Three quarters of a step above a subnormal value rounds up. (The C library's strtold
     // reads this text one step low; in single both are 0.)
-    const std::string threeQuarters = ExactText(1, 0xFE0E000000000203u, 16447);
+    const std::string threeQuarters = ExactText(1, 0xFE0E000000000203u, -16447);
     EXPECT_EQ(StrToFloat(threeQuarters), Ext(0x7F83800000000081u, -16445));
     EXPECT_EQ(StoreSingle(StrToFloat(threeQuarters)), 0.0f);
 }

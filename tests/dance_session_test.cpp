@@ -14,6 +14,7 @@
 #include "picture/pixel_surface.h"
 #include "picture/transposed_surface.h"
 #include "platform/errors.h"
+#include "raised.h"
 #include "reference_passes.h"
 
 namespace {
@@ -27,24 +28,7 @@ LinesFields Lines(const char* nWorms, const char* side, const char* length, cons
 // What Lines raised, or "" when it did not.
 std::string Raised(DanceSession& session, const LinesFields& fields, const DanceOptions& options)
 {
-    try {
-        session.Lines(fields, options);
-    } catch (const AppError& e) {
-        return e.Message();
-    }
-    return "";
-}
-
-// What a step raised, or "" when it did not.
-template <typename Step>
-std::string Raised(Step step)
-{
-    try {
-        step();
-    } catch (const AppError& e) {
-        return e.Message();
-    }
-    return "";
+    return ::Raised([&] { session.Lines(fields, options); });
 }
 
 } // namespace

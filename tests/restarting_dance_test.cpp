@@ -12,6 +12,7 @@
 #include "fakes.h"
 #include "picture/restarting_dance.h"
 #include "platform/errors.h"
+#include "raised.h"
 
 namespace {
 
@@ -30,18 +31,6 @@ struct ScreenSession {
     TransposedSurface transposed;
     DanceSession session;
 };
-
-// What a step raised, or "" when it did not.
-template <typename Step>
-std::string Raised(Step step)
-{
-    try {
-        step();
-    } catch (const AppError& e) {
-        return e.Message();
-    }
-    return "";
-}
 
 const PixelPicture kBlack{};   // a picture no dance painted, which the window shows black
 

@@ -91,17 +91,26 @@ protected:
             starts.push_back(random.State());
             const uint32_t before = random.State();
             replayed += ReplaysAhead(*table, budget, before);
-            table->NextGeneration(Pass(), budget);
-            const uint32_t after = random.State();
-            random = RandomSource::AtState(before);
-            OnDeepStack([&] { reference::Generation({random, options}, *plain, budget); });
-            EXPECT_EQ(random.State(), after) << at;
-            ExpectSameCells(*table, *plain, at);
+            ExpectSameGenerationAsPlain(*table, *plain, before, budget, at);
             if (HasFatalFailure())
                 return replayed;
             EXPECT_LE(table->treeTable.Bytes(), room) << at;
         }
         return replayed;
+    }
+
+    // A generation from the random state `start`, grown through the table and by the plain
+    // model: the same draws and the same cells.
+    void ExpectSameGenerationAsPlain(cWormDance& table, cWormDance& plain, uint32_t start, int64_t budget,
+                                     const std::string& at)
+    {
+        random = RandomSource::AtState(start);
+        table.NextGeneration(Pass(), budget);
+        const uint32_t after = random.State();
+        random = RandomSource::AtState(start);
+        OnDeepStack([&] { reference::Generation({random, options}, plain, budget); });
+        EXPECT_EQ(random.State(), after) << at;
+        ExpectSameCells(table, plain, at);
     }
 
     // How many trees of the coming generation the table holds with their visits, found by
@@ -158,13 +167,7 @@ TEST_F(TreeTableTest, OneStartUnderOtherLimits)
         const std::string at = "budget " + std::to_string(budget);
         Fade(*table);
         Fade(*plain);
-        random = RandomSource::AtState(start);
-        table->NextGeneration(Pass(), budget);
-        const uint32_t after = random.State();
-        random = RandomSource::AtState(start);
-        OnDeepStack([&] { reference::Generation({random, options}, *plain, budget); });
-        EXPECT_EQ(random.State(), after) << at;
-        ExpectSameCells(*table, *plain, at);
+        ExpectSameGenerationAsPlain(*table, *plain, start, budget, at);
         if (HasFatalFailure())
             return;
     }
@@ -198,13 +201,7 @@ TEST_F(TreeTableTest, ShorterLimitsAreLaidFromTheRecord)
             }
             Fade(*table);
             Fade(*plain);
-            random = RandomSource::AtState(start);
-            table->NextGeneration(Pass(), budget);
-            const uint32_t after = random.State();
-            random = RandomSource::AtState(start);
-            OnDeepStack([&] { reference::Generation({random, options}, *plain, budget); });
-            EXPECT_EQ(random.State(), after) << at;
-            ExpectSameCells(*table, *plain, at);
+            ExpectSameGenerationAsPlain(*table, *plain, start, budget, at);
             if (HasFatalFailure())
                 return;
             // Then limits that cut the tree: one value short of it, inside its lines and at

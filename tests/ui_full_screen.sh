@@ -23,23 +23,7 @@ shift
 program=$1
 renderer=$2
 work=$3
-rm -rf "$work"
-mkdir -p "$work"
-
-export QT_QPA_PLATFORM=xcb
-unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
-
-pid=
-wm=
-trap stop_program_and_window_manager EXIT
-
-start_window_manager "$work/openbox.log"
-
-# The client area's place and size.
-geometry() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-                             /Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h "+" x "+" y}'
-}
+start_x_session "$work"
 
 "$renderer" "$work/expected.png" >/dev/null || fail "wormdance-render failed"
 # The screen as it should be: black, the picture's cells 9 pixels each at (465, 45).
@@ -50,10 +34,7 @@ convert -size 1920x1080 xc:black \( "$work/expected.png" -crop 550x550+0+0 +repa
 pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1) \
     || fail "no window named Form1 appeared"
-for _ in $(seq 1 50); do
-    [[ -n "$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p')" ]] && break
-    sleep 0.1
-done
+frame_extents "$window" >/dev/null
 sleep 0.5
 before=$(geometry "$window")
 [[ "$before" == 918x588+* ]] || fail "the window is $before, not 918 x 588"
@@ -86,15 +67,7 @@ done
 [[ -n "$shown" ]] || fail "after F11 the screen ($work/full-screen.png) is not the picture's cells 9 pixels each on black ($work/expected-screen.png)"
 
 xdotool key --clearmodifiers Escape
-back=
-for _ in $(seq 1 50); do
-    if [[ "$(xdotool getactivewindow 2>/dev/null || true)" == "$window" ]]; then
-        back=yes
-        break
-    fi
-    sleep 0.1
-done
-[[ -n "$back" ]] || fail "after Escape the window is not the active one"
+wait_until_active "$window" || fail "after Escape the window is not the active one"
 after=$(geometry "$window")
 [[ "$after" == "$before" ]] || fail "after Escape the window is $after, not $before as before"
 import -window root "$work/back-screen.png"

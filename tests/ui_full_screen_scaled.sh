@@ -18,30 +18,14 @@ fi
 shift
 program=$1
 work=$2
-rm -rf "$work"
-mkdir -p "$work"
-
-export QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=1.75
-unset QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
-
-pid=
-wm=
-trap stop_program_and_window_manager EXIT
-
-start_window_manager "$work/openbox.log"
+start_x_session "$work" 1.75
 
 "$program" >"$work/program.log" 2>&1 &
 pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1) \
     || fail "no window named Form1 appeared"
 # The window, wider than the screen at this scale, lies behind the view's right edge.
-active=
-for _ in $(seq 1 300); do
-    active=$(xdotool getactivewindow 2>/dev/null || true)
-    [[ "$active" == "$window" ]] && break
-    sleep 0.1
-done
-[[ "$active" == "$window" ]] || fail "the window never became the active one"
+wait_until_active "$window" 300 || fail "the window never became the active one"
 xdotool key --clearmodifiers Return   # Lines, which has the focus
 sleep 0.5
 xdotool key --clearmodifiers F11

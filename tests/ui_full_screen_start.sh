@@ -18,23 +18,7 @@ fi
 shift
 program=$1
 work=$2
-rm -rf "$work"
-mkdir -p "$work"
-
-export QT_QPA_PLATFORM=xcb
-unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
-
-pid=
-wm=
-trap stop_program_and_window_manager EXIT
-
-start_window_manager "$work/openbox.log"
-
-# The client area's size and place.
-geometry() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-                             /Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h "+" x "+" y}'
-}
+start_x_session "$work"
 
 # The brightest value of a part of a screenshot: 0 when it is all black.
 brightest() {
@@ -68,15 +52,7 @@ done
 ((shots == 2)) || fail "--full-screen did not show the dance running on the whole screen (its screenshots: $work/full-screen-*.png; its log: $work/program.log)"
 
 xdotool key --clearmodifiers Escape
-back=
-for _ in $(seq 1 50); do
-    if [[ "$(xdotool getactivewindow 2>/dev/null || true)" == "$window" ]]; then
-        back=yes
-        break
-    fi
-    sleep 0.1
-done
-[[ -n "$back" ]] || fail "after Escape the window is not the active one"
+wait_until_active "$window" || fail "after Escape the window is not the active one"
 size=$(geometry "$window")
 [[ "$size" == 918x588+* ]] || fail "after Escape the window is $size, not 918 x 588"
 echo "--full-screen opens on the whole screen with the dance running; Escape leaves it for the window"

@@ -25,31 +25,14 @@ screen=$1
 scale=$2
 program=$3
 work=$4/$screen
-mkdir -p "$work"
-
-export QT_QPA_PLATFORM=xcb
-unset QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
-export QT_SCALE_FACTOR=$scale
-
-# The EXIT trap ends them.
-# shellcheck disable=SC2034
-pid=
-# shellcheck disable=SC2034
-wm=
-trap stop_program_and_window_manager EXIT
-start_window_manager "$work/openbox.log"
+start_x_session "$work" "$scale"
 
 "$program" >"$work/program.log" 2>&1 &
 # shellcheck disable=SC2034
 pid=$!
 window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1) \
     || fail "$screen: no window named Form1 appeared"
-extents=
-for _ in $(seq 1 50); do
-    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ' ')
-    [[ -n "$extents" ]] && break
-    sleep 0.1
-done
+extents=$(frame_extents "$window")
 [[ -n "$extents" ]] || fail "$screen: the window manager did not frame the window"
 IFS=, read -r left right top bottom <<<"$extents"
 IFS=x read -r screen_width screen_height <<<"$screen"

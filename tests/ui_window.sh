@@ -25,15 +25,8 @@ shift
 program=$1
 renderer=$2
 work=$3
-rm -rf "$work"
-mkdir -p "$work"
-
 # The platform's defaults: a real X window, no scaling asked for.
-export QT_QPA_PLATFORM=xcb
-unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
-
-pid=
-wm=
+start_x_session "$work"
 stop_program() {
     if [[ -n "$pid" ]]; then
         kill "$pid" 2>/dev/null || true
@@ -47,8 +40,6 @@ stop_all() {
 }
 trap stop_all EXIT
 
-start_window_manager "$work/openbox.log"
-
 # Starts the program and waits for its window, framed by the window manager; sets X and Y
 # to the client area's place on the screen, and FRAME to the whole window's geometry.
 start_program() {
@@ -56,12 +47,8 @@ start_program() {
     pid=$!
     window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Form1$' | head -n 1) \
         || fail "no window named Form1 appeared"
-    local extents=
-    for _ in $(seq 1 50); do
-        extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ' ')
-        [[ -n "$extents" ]] && break
-        sleep 0.1
-    done
+    local extents
+    extents=$(frame_extents "$window")
     [[ -n "$extents" ]] || fail "the window manager did not frame the window"
     local info width height left right top bottom
     info=$(xwininfo -id "$window")

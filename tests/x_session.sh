@@ -25,6 +25,26 @@ fail() {
     exit 1
 }
 
+# Readies WORK-DIR (emptied) and the X session for the program under test: Qt on X at the
+# scale given (none: the platform's own), the EXIT trap that ends the program (`pid`) and
+# the window manager (`wm`), and the window manager started, its output in WORK-DIR.
+start_x_session() {
+    local work=$1 scale=${2:-}
+    rm -rf "$work"
+    mkdir -p "$work"
+    export QT_QPA_PLATFORM=xcb
+    unset QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
+    if [[ -n "$scale" ]]; then
+        export QT_SCALE_FACTOR=$scale
+    else
+        unset QT_SCALE_FACTOR
+    fi
+    pid=
+    wm=
+    trap stop_program_and_window_manager EXIT
+    start_window_manager "$work/openbox.log"
+}
+
 # Starts openbox, its output in the file given, and waits until it answers (up to 30 s,
 # which a busy machine may take); `wm` is its process.
 start_window_manager() {
@@ -42,6 +62,34 @@ start_window_manager() {
 stop_program_and_window_manager() {
     [[ -n "${pid:-}" ]] && kill "$pid" 2>/dev/null || true
     [[ -n "${wm:-}" ]] && kill "$wm" 2>/dev/null || true
+}
+
+# A window's client area's size and place, WIDTHxHEIGHT+X+Y.
+geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+                             /Width:/ {w=$NF} /Height:/ {h=$NF} END {print w "x" h "+" x "+" y}'
+}
+
+# The frame the window manager puts around a window, "left,right,top,bottom", once it has
+# (up to 5 s); empty when it has not.
+frame_extents() {
+    local extents=
+    for _ in $(seq 1 50); do
+        extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ' ')
+        [[ -n "$extents" ]] && break
+        sleep 0.1
+    done
+    echo "$extents"
+}
+
+# Waits until WINDOW is the active one, up to TENTHS tenths of a second (default 50: 5 s);
+# returns 1 when it is not by then.
+wait_until_active() {
+    for _ in $(seq 1 "${2:-50}"); do
+        [[ "$(xdotool getactivewindow 2>/dev/null || true)" == "$1" ]] && return 0
+        sleep 0.1
+    done
+    return 1
 }
 
 # How many pixels two pictures differ in.

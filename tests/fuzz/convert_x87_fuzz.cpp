@@ -1,4 +1,4 @@
-// The exact conversion against the x87's: the same texts accepted, the same extended value
+// The exact conversion against the x87's: the same numbers in range, the same extended value
 // bit for bit, and the same single (or the same overflow) after the second rounding. Half
 // the inputs are texts as they come; the other half build the exact decimal of a number
 // near the hard places (halfway between two extended values, or two singles, subnormals,
@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
+#include "exact_text.h"
 #include "platform/convert.h"
 #include "x87_reference.h"
 
@@ -53,54 +53,6 @@ void Compare(const std::string& text)
         Fail("overflow of single differs from the x87's", text);
     if (rounded && std::bit_cast<uint32_t>(*rounded) != std::bit_cast<uint32_t>(single))
         Fail("single value differs from the x87's", text);
-}
-
-// A decimal number in base 10^9 limbs, least significant first.
-struct Decimal {
-    std::vector<uint32_t> limbs{0};
-    void MultiplyAdd(uint32_t factor, uint32_t addend)
-    {
-        uint64_t carry = addend;
-        for (uint32_t& limb : limbs) {
-            const uint64_t x = uint64_t{limb} * factor + carry;
-            limb = static_cast<uint32_t>(x % 1000000000);
-            carry = x / 1000000000;
-        }
-        for (; carry != 0; carry /= 1000000000)
-            limbs.push_back(static_cast<uint32_t>(carry % 1000000000));
-    }
-    std::string Digits() const
-    {
-        std::string digits = std::to_string(limbs.back());
-        for (auto limb = limbs.rbegin() + 1; limb != limbs.rend(); ++limb) {
-            const std::string part = std::to_string(*limb);
-            digits += std::string(9 - part.size(), '0') + part;
-        }
-        return digits;
-    }
-};
-
-// The exact decimal text of (high * 2^64 + low) * 2^exponent.
-std::string ExactText(uint32_t high, uint64_t low, int exponent)
-{
-    Decimal n;
-    n.MultiplyAdd(1, high);
-    n.MultiplyAdd(1u << 16, static_cast<uint32_t>(low >> 48));
-    n.MultiplyAdd(1u << 16, static_cast<uint32_t>(low >> 32 & 0xFFFF));
-    n.MultiplyAdd(1u << 16, static_cast<uint32_t>(low >> 16 & 0xFFFF));
-    n.MultiplyAdd(1u << 16, static_cast<uint32_t>(low & 0xFFFF));
-    for (int k = 0; k < exponent; k += 16)
-        n.MultiplyAdd(1u << std::min(16, exponent - k), 0);
-    // times 2^-m: times 5^m, the point m places from the right.
-    const int m = exponent < 0 ? -exponent : 0;
-    for (int k = 0; k < m; k += 13)
-        n.MultiplyAdd(static_cast<uint32_t>(std::lround(std::pow(5.0, std::min(13, m - k)))), 0);
-    std::string digits = n.Digits();
-    if (m == 0)
-        return digits;
-    if (digits.size() <= static_cast<std::size_t>(m))
-        digits.insert(0, static_cast<std::size_t>(m) + 1 - digits.size(), '0');
-    return digits.insert(digits.size() - static_cast<std::size_t>(m), ".");
 }
 
 // Where the values lie: the exponent of the leading bit.

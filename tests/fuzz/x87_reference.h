@@ -1,7 +1,8 @@
 #pragma once
-// The conversion as it was computed before its exact integer form: the text rebuilt in the
-// form strtold reads and read by the C library into the x87's 80-bit long double. Kept
-// only as the reference of the differential fuzz target, where the x87 exists.
+// The conversion's rounding as it was computed before its exact integer form: the number
+// the text spells, written in the form strtold reads and read by the C library into the
+// x87's 80-bit long double. Kept only as the reference of the differential fuzz target,
+// where the x87 exists.
 
 #include <cfloat>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/convert.h"
 #include "platform/extended.h"
 
 static_assert(LDBL_MANT_DIG == 64 && LDBL_MIN_EXP == -16381, "the reference needs the x87's long double");
@@ -23,61 +25,15 @@ inline locale_t CLocale()
     return c;
 }
 
-inline bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
-
+// The project's reading of the text's form, then the C library's rounding of the number it
+// spells: the rounding is what this reference stands for.
 inline std::optional<long double> TryStrToFloat(const std::string& text)
 {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n && text[i] == ' ')
-        ++i;
-
-    std::string canonical;
-    canonical.reserve(n + 8);
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-        canonical += text[i++];
-
-    bool anyDigit = false;
-    bool separator = false;
-    std::string digits;
-    while (i < n && IsDigit(text[i])) {
-        digits += text[i++];
-        anyDigit = true;
-    }
-    std::string fraction;
-    if (i < n && text[i] == '.') {
-        separator = true;
-        ++i;
-        while (i < n && IsDigit(text[i])) {
-            fraction += text[i++];
-            anyDigit = true;
-        }
-    }
-    if (!anyDigit && !separator)
+    const auto decimal = ReadDecimalText(text);
+    if (!decimal)
         return std::nullopt;
-
-    int exponent = 0;
-    bool negativeExponent = false;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < n && (text[i] == '+' || text[i] == '-'))
-            negativeExponent = text[i++] == '-';
-        while (i < n && IsDigit(text[i]) && exponent < 500)
-            exponent = exponent * 10 + (text[i++] - '0');
-        if (i < n && IsDigit(text[i]))
-            return std::nullopt;
-    }
-    while (i < n && text[i] == ' ')
-        ++i;
-    if (i != n)
-        return std::nullopt;
-
-    canonical += digits.empty() ? "0" : digits;
-    if (!fraction.empty())
-        canonical += "." + fraction;
-    canonical += negativeExponent ? "e-" : "e";
-    canonical += std::to_string(exponent);
-
+    const std::string canonical = (decimal->negative ? "-" : "") + (decimal->digits.empty() ? "0" : decimal->digits) +
+                                  "e" + std::to_string(decimal->exponent10);
     const long double value = strtold_l(canonical.c_str(), nullptr, CLocale());
     if (std::isinf(value))
         return std::nullopt;

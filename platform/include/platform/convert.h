@@ -23,3 +23,13 @@ Extended StrToFloat(const std::string& text);
 // The same readings without raising: nullopt where the text is refused.
 std::optional<int32_t> TryStrToInt(const std::string& text);
 std::optional<Extended> TryStrToFloat(const std::string& text);
+
+// A text of the form StrToFloat reads, before its rounding: the sign, and the digits before
+// and after the "." as one integer (empty where there are none) times 10^exponent10.
+struct DecimalText {
+    bool negative = false;
+    std::string digits;
+    int64_t exponent10 = 0;
+};
+// nullopt where the text's form is refused; the range is the rounding's to judge.
+std::optional<DecimalText> ReadDecimalText(const std::string& text);
