@@ -45,7 +45,10 @@ foreach(platform wayland x11)
   add_test(NAME ui_platform_${platform}
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/ui_platform.sh ${platform} $<TARGET_FILE:wormdance>
             ${CMAKE_CURRENT_BINARY_DIR}/ui_platform_${platform})
-  set_tests_properties(ui_platform_${platform} PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT ${unit_test_limit})
+  # Its X server picks a free display itself, but between xvfb-run's look for a free one
+  # and its server's start it may take that one: it takes turns with them too.
+  set_tests_properties(ui_platform_${platform} PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK xvfb_run
+                       TIMEOUT ${unit_test_limit})
 endforeach()
 
 # The window on screens too small for it: it fits them, and every control stays in reach.
