@@ -5,16 +5,16 @@ namespace {
 std::string Text(const QString& s) { return s.toStdString(); }
 
 // The dance's option, with the screensaver's line of the help.
-QCommandLineOption DanceOption(const DanceOptionSpec& spec)
+QCommandLineOption DanceOption(const DanceOptionSpec& row)
 {
-    const QString name = QString::fromLatin1(spec.name);
-    const QString control = QString::fromLatin1(spec.control);
-    switch (spec.kind) {
+    const QString name = QString::fromLatin1(row.name);
+    const QString control = QString::fromLatin1(row.control);
+    switch (row.kind) {
     case DanceOptionKind::Field:
         return {name,
                 QStringLiteral("The screensaver's %1 field (default \"%2\").")
-                    .arg(control, QString::fromLatin1(spec.defaultText)),
-                QString::fromLatin1(spec.valueName), QString::fromLatin1(spec.defaultText)};
+                    .arg(control, QString::fromLatin1(row.defaultText)),
+                QString::fromLatin1(row.valueName), QString::fromLatin1(row.defaultText)};
     case DanceOptionKind::CheckBox:
         return {name, QStringLiteral("The screensaver's %1 check box.").arg(control)};
     case DanceOptionKind::Seed:
@@ -23,7 +23,7 @@ QCommandLineOption DanceOption(const DanceOptionSpec& spec)
     return {name,
             QStringLiteral("The screensaver's seed: N, or a random one (default: the program's own, the same dance "
                            "every time)."),
-            QString::fromLatin1(spec.valueName)};
+            QString::fromLatin1(row.valueName)};
 }
 
 } // namespace
@@ -36,8 +36,8 @@ SaverOptions::SaverOptions()
                 QStringLiteral("Run as a screensaver in the X window ID (decimal, or hexadecimal after 0x)."),
                 QStringLiteral("ID"))
 {
-    for (const DanceOptionSpec& spec : kDanceOptionTable)
-        dance_.push_back(DanceOption(spec));
+    for (const DanceOptionSpec& row : kDanceOptionTable)
+        dance_.push_back(DanceOption(row));
 }
 
 void SaverOptions::AddTo(QCommandLineParser& parser) const

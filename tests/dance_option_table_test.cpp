@@ -13,14 +13,14 @@
 TEST(DanceOptionTable, NamesAreOnceAndDefaultsAreTheWindows)
 {
     std::set<std::string> names;
-    for (const DanceOptionSpec& spec : kDanceOptionTable) {
-        EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
-        EXPECT_EQ(FindDanceOption(spec.name), &spec);
-        EXPECT_EQ(spec.kind == DanceOptionKind::Field, spec.text != nullptr) << spec.name;
-        EXPECT_EQ(spec.kind == DanceOptionKind::CheckBox, spec.box != nullptr) << spec.name;
-        if (spec.kind == DanceOptionKind::Field) {
+    for (const DanceOptionSpec& row : kDanceOptionTable) {
+        EXPECT_TRUE(names.insert(row.name).second) << row.name;
+        EXPECT_EQ(FindDanceOption(row.name), &row);
+        EXPECT_EQ(row.kind == DanceOptionKind::Field, row.text != nullptr) << row.name;
+        EXPECT_EQ(row.kind == DanceOptionKind::CheckBox, row.box != nullptr) << row.name;
+        if (row.kind == DanceOptionKind::Field) {
             DanceChoice untouched;
-            EXPECT_EQ(spec.text(untouched), spec.defaultText) << spec.name;
+            EXPECT_EQ(row.text(untouched), row.defaultText) << row.name;
         }
     }
     EXPECT_EQ(FindDanceOption("ticks"), nullptr);

@@ -711,23 +711,23 @@ ParsedArguments ExpectUsable(const QStringList& arguments, bool usable)
 // Every option of the dance's table is one of the renderer's, read by the table's reader.
 TEST(RenderArguments, TakesEveryOptionOfTheDance)
 {
-    for (const DanceOptionSpec& spec : kDanceOptionTable) {
-        const std::string value = spec.kind == DanceOptionKind::CheckBox ? "" : "7";
+    for (const DanceOptionSpec& row : kDanceOptionTable) {
+        const std::string value = row.kind == DanceOptionKind::CheckBox ? "" : "7";
         DanceChoice expected;
-        ASSERT_EQ(ReadDanceOption(spec, value, expected), "");
-        std::vector<std::string> arguments{"wormdance-render", std::string("--") + spec.name};
+        ASSERT_EQ(ReadDanceOption(row, value, expected), "");
+        std::vector<std::string> arguments{"wormdance-render", std::string("--") + row.name};
         if (!value.empty())
             arguments.push_back(value);
         arguments.push_back("out.png");
         const ParsedArguments parsed = ParseRenderArguments(arguments);
-        ASSERT_EQ(parsed.outcome, ParsedArguments::Outcome::Run) << spec.name << ": " << parsed.problem;
-        EXPECT_EQ(parsed.job.fields.nWorms, expected.fields.nWorms) << spec.name;
-        EXPECT_EQ(parsed.job.fields.side, expected.fields.side) << spec.name;
-        EXPECT_EQ(parsed.job.fields.maxLength, expected.fields.maxLength) << spec.name;
-        EXPECT_EQ(parsed.job.fields.rcRange, expected.fields.rcRange) << spec.name;
-        EXPECT_EQ(parsed.job.options, expected.options) << spec.name;
-        EXPECT_EQ(parsed.job.interval, expected.interval) << spec.name;
-        EXPECT_EQ(parsed.job.seed, expected.seed) << spec.name;
+        ASSERT_EQ(parsed.outcome, ParsedArguments::Outcome::Run) << row.name << ": " << parsed.problem;
+        EXPECT_EQ(parsed.job.fields.nWorms, expected.fields.nWorms) << row.name;
+        EXPECT_EQ(parsed.job.fields.side, expected.fields.side) << row.name;
+        EXPECT_EQ(parsed.job.fields.maxLength, expected.fields.maxLength) << row.name;
+        EXPECT_EQ(parsed.job.fields.rcRange, expected.fields.rcRange) << row.name;
+        EXPECT_EQ(parsed.job.options, expected.options) << row.name;
+        EXPECT_EQ(parsed.job.interval, expected.interval) << row.name;
+        EXPECT_EQ(parsed.job.seed, expected.seed) << row.name;
     }
 }
 

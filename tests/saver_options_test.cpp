@@ -126,14 +126,14 @@ TEST(SaverOptions, TheDanceAsTheRendererTakesIt)
 // Every option of the dance's table is one of the screensaver's, told apart from its own.
 TEST(SaverOptions, TakesEveryOptionOfTheDance)
 {
-    for (const DanceOptionSpec& spec : kDanceOptionTable) {
-        QStringList arguments{"wormdance", QStringLiteral("--") + QString::fromLatin1(spec.name)};
-        if (spec.kind != DanceOptionKind::CheckBox)
+    for (const DanceOptionSpec& row : kDanceOptionTable) {
+        QStringList arguments{"wormdance", QStringLiteral("--") + QString::fromLatin1(row.name)};
+        if (row.kind != DanceOptionKind::CheckBox)
             arguments.append(QStringLiteral("7"));
         QCommandLineParser parser;
         const SaverOptions options;
         options.AddTo(parser);
-        ASSERT_TRUE(parser.parse(arguments)) << spec.name << ": " << parser.errorText().toStdString();
-        EXPECT_EQ(options.DanceOptionGiven(parser), QString::fromLatin1(spec.name));
+        ASSERT_TRUE(parser.parse(arguments)) << row.name << ": " << parser.errorText().toStdString();
+        EXPECT_EQ(options.DanceOptionGiven(parser), QString::fromLatin1(row.name));
     }
 }

@@ -39,35 +39,35 @@ constexpr const char* kHelp = "help";
 constexpr const char* kVersion = "version";
 
 // The dance's option, with the renderer's line of the help.
-Option DanceOption(const DanceOptionSpec& spec)
+Option DanceOption(const DanceOptionSpec& row)
 {
-    const std::string control = spec.control;
+    const std::string control = row.control;
     std::string description;
-    switch (spec.kind) {
+    switch (row.kind) {
     case DanceOptionKind::Field: {
         // Here the Interval is also how long each frame of an animation or a video shows.
         const std::string extra =
-            std::string_view(spec.name) == "interval" ? ": milliseconds each frame of an animation or a video shows" : "";
-        description = "the " + control + " field" + extra + " (default \"" + spec.defaultText + "\")";
+            std::string_view(row.name) == "interval" ? ": milliseconds each frame of an animation or a video shows" : "";
+        description = "the " + control + " field" + extra + " (default \"" + row.defaultText + "\")";
         break;
     }
     case DanceOptionKind::CheckBox:
-        description = "the " + control + " check box" + (*spec.effect ? std::string(": ") + spec.effect : "");
+        description = "the " + control + " check box" + (*row.effect ? std::string(": ") + row.effect : "");
         break;
     case DanceOptionKind::Seed:
         description = "seed the random source with N, as the program seeds 1 at start, or with a random seed "
                       "(default: the program's own start, seed 1)";
         break;
     }
-    return {spec.name, "", spec.valueName, spec.defaultText, description, &spec};
+    return {row.name, "", row.valueName, row.defaultText, description, &row};
 }
 
 // The dance's options of `kind`, in the table's order.
 void AddDanceOptions(DanceOptionKind kind, std::vector<Option>& options)
 {
-    for (const DanceOptionSpec& spec : kDanceOptionTable) {
-        if (spec.kind == kind)
-            options.push_back(DanceOption(spec));
+    for (const DanceOptionSpec& row : kDanceOptionTable) {
+        if (row.kind == kind)
+            options.push_back(DanceOption(row));
     }
 }
 
