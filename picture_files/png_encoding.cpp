@@ -1,5 +1,6 @@
 #include "picture_files/png_encoding.h"
 
+#include <libdeflate.h>
 #include <png.h>
 #include <zlib.h>
 
@@ -183,17 +184,16 @@ constexpr Deflation kRgb{2, 6, Z_DEFAULT_STRATEGY};
 // the blocks shorter and the files larger).
 constexpr Deflation kIndexed{1, 6, Z_RLE};
 
-// One zlib stream, its bytes gathered as they come; zlib's state is ended however the
-// deflating ends.
+// Raw deflate data (a zlib stream's body, or a band of one), its bytes gathered as they
+// come, and the Adler-32 of what went in, counted here by libdeflate: zlib's own takes
+// several times as long (a sixth of a 4K picture's encoding). zlib's state is ended however
+// the deflating ends.
 class Deflater {
 public:
-    // A zlib stream, or `raw` deflate data alone (a band of one), whose Adler-32 is then
-    // counted here.
-    explicit Deflater(const Deflation& deflation, bool raw = false) : raw_(raw)
+    explicit Deflater(const Deflation& deflation)
     {
         // With these constant arguments only memory can fail.
-        if (deflateInit2(&stream_, deflation.level, Z_DEFLATED, raw ? -15 : 15, deflation.memoryLevel,
-                         deflation.strategy)
+        if (deflateInit2(&stream_, deflation.level, Z_DEFLATED, -15, deflation.memoryLevel, deflation.strategy)
             != Z_OK)
             throw std::bad_alloc();
     }
@@ -204,20 +204,18 @@ public:
     // `data` may be reused once this returns.
     void Add(std::vector<uint8_t>& data, std::size_t size)
     {
-        if (raw_) {
-            adler_ = adler32_z(adler_, data.data(), size);
-            length_ += size;
-        }
+        adler_ = libdeflate_adler32(static_cast<uint32_t>(adler_), data.data(), size);
+        length_ += size;
         Run(data.data(), size, Z_NO_FLUSH);
     }
-    // The stream ended, or (`Z_SYNC_FLUSH`, raw data) ended on a whole byte for more to follow.
+    // The data ended, or (`Z_SYNC_FLUSH`) ended on a whole byte for more to follow.
     std::vector<uint8_t> Finish(int flush = Z_FINISH)
     {
         Run(nullptr, 0, flush);
         bytes_.resize(used_);
         return std::move(bytes_);
     }
-    // The raw data's Adler-32 and length.
+    // What went in: its Adler-32 and length.
     uLong Adler() const { return adler_; }
     z_off_t Length() const { return static_cast<z_off_t>(length_); }
 
@@ -243,7 +241,6 @@ private:
     }
 
     z_stream stream_{};
-    bool raw_;
     uLong adler_ = adler32(0, nullptr, 0);
     std::size_t length_ = 0;
     std::vector<uint8_t> bytes_;
@@ -286,13 +283,47 @@ void AddUpFilteredRows(int begin, int end, std::vector<uint8_t> above, Deflater&
     }
 }
 
+// A band's deflated data and what went into it.
+struct Band {
+    std::vector<uint8_t> bytes;
+    uLong adler = 0;
+    z_off_t length = 0;
+    std::exception_ptr error;
+};
+
+// Bands of raw deflate data, each but the last ended on a whole byte, as one zlib stream
+// such as zlib writes at `level`: its header, the data, the Adler-32 of all that went in.
+std::vector<uint8_t> ZlibStream(int level, const std::vector<Band>& bands)
+{
+    // The header's level field as zlib sets it; the check bits make the two bytes a
+    // multiple of 31.
+    const int levelField = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    const unsigned header = (0x78u << 8) | (static_cast<unsigned>(levelField) << 6);
+    std::vector<uint8_t> data{static_cast<uint8_t>(header >> 8),
+                              static_cast<uint8_t>(header + 31 - header % 31)};
+    uLong adler = adler32(0, nullptr, 0);
+    for (const Band& band : bands) {
+        if (band.error)
+            std::rethrow_exception(band.error);
+        data.insert(data.end(), band.bytes.begin(), band.bytes.end());
+        adler = adler32_combine(adler, band.adler, band.length);
+    }
+    for (const int shift : {24, 16, 8, 0})
+        data.push_back(static_cast<uint8_t>(adler >> shift));
+    return data;
+}
+
 template <typename RowBytes>
 std::vector<uint8_t> UpFilteredImageData(int height, std::size_t width, const Deflation& deflation, RowBytes&& rowBytes)
 {
     Deflater deflater(deflation);
     // The first row's "above" is zeros.
     AddUpFilteredRows(0, height, std::vector<uint8_t>(width), deflater, rowBytes);
-    return deflater.Finish();
+    std::vector<Band> whole(1);
+    whole[0].bytes = deflater.Finish();
+    whole[0].adler = deflater.Adler();
+    whole[0].length = deflater.Length();
+    return ZlibStream(deflation.level, whole);
 }
 
 void RgbBytes(const uint32_t* row, std::size_t count, uint8_t* rgb)
@@ -328,12 +359,6 @@ constexpr std::size_t kBandedBytes = std::size_t{4} << 20;
 std::vector<uint8_t> BandedRgbImageData(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride,
                                         int bands)
 {
-    struct Band {
-        std::vector<uint8_t> bytes;
-        uLong adler = 0;
-        z_off_t length = 0;
-        std::exception_ptr error;
-    };
     std::vector<Band> done(static_cast<std::size_t>(bands));
     const auto deflate = [&](int band) {
         try {
@@ -343,7 +368,7 @@ std::vector<uint8_t> BandedRgbImageData(const uint32_t* pixels, int width, int h
             std::vector<uint8_t> above(3 * count);
             if (begin > 0)
                 RgbBytes(pixels + (begin - 1) * stride, count, above.data());
-            Deflater deflater(kRgb, true);
+            Deflater deflater(kRgb);
             AddUpFilteredRows(begin, end, std::move(above), deflater, RgbRows(pixels, width, stride));
             Band& out = done[static_cast<std::size_t>(band)];
             out.bytes = deflater.Finish(band + 1 == bands ? Z_FINISH : Z_SYNC_FLUSH);
@@ -364,19 +389,7 @@ std::vector<uint8_t> BandedRgbImageData(const uint32_t* pixels, int width, int h
     deflate(0);
     for (std::thread& thread : threads)
         thread.join();
-
-    // zlib's header for a 32 KiB window at a fast level, as zlib writes it.
-    std::vector<uint8_t> data{0x78, 0x5E};
-    uLong adler = adler32(0, nullptr, 0);
-    for (const Band& band : done) {
-        if (band.error)
-            std::rethrow_exception(band.error);
-        data.insert(data.end(), band.bytes.begin(), band.bytes.end());
-        adler = adler32_combine(adler, band.adler, band.length);
-    }
-    for (const int shift : {24, 16, 8, 0})
-        data.push_back(static_cast<uint8_t>(adler >> shift));
-    return data;
+    return ZlibStream(kRgb.level, done);
 }
 
 // `width` x `height` pixels of 0xffRRGGBB, row y at pixels + y * stride, as 8-bit RGB;

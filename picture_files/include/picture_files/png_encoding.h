@@ -2,6 +2,7 @@
 // The one PNG writer of the program: the renderer's picture and frames and the window's
 // Save. Needs no Qt. Made for speed, as a run writes hundreds of frames: the rows are
 // filtered here and deflated by zlib in batches, libpng writes the file's chunks.
+// A band's Adler-32 is libdeflate's.
 // A picture is written as 8-bit RGB: the "up" filter on every line and zlib's level 2,
 // about four times faster than the smallest file (every filter tried on every line at
 // the default level) for files about half as large again (some 15 KB at the defaults).
