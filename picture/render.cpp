@@ -61,6 +61,7 @@ void RampPixels(const float* x, uint32_t* pixels, int32_t n, const ColorRamp& ra
 // What every part of one paint shares.
 struct PaintJob {
     Bitmap bitmap;
+    int firstRow;  // the picture's pixel row the bitmap's first row holds
     const cWorm* worms;
     int32_t nWorms;
     int32_t side;
@@ -101,7 +102,7 @@ void WriteSquares(const PaintJob& job, int32_t r0, int32_t band, const uint32_t*
     const int left = r0 * side;
     if (side == 1) {
         for (int32_t c = job.box.colBegin; c < job.box.colEnd; ++c) {
-            uint32_t* const line = bm.pixels + c * bm.stride + left;
+            uint32_t* const line = bm.pixels + (c - job.firstRow) * bm.stride + left;
             const uint32_t* from = pixels + (c - job.box.colBegin);
             for (int32_t i = 0; i < band; ++i)
                 line[i] = from[static_cast<std::ptrdiff_t>(i) * n];
@@ -111,8 +112,9 @@ void WriteSquares(const PaintJob& job, int32_t r0, int32_t band, const uint32_t*
     // Each square's first pixel row is built once and copied down the square.
     const int length = std::min(band * side, bm.width - left);
     for (int32_t c = job.box.colBegin; c < job.box.colEnd; ++c) {
-        const int top = c * side;
-        const int spanY = std::min(side, bm.height - top);
+        // The part of the square's pixel rows on the bitmap.
+        const int top = std::max(c * side - job.firstRow, 0);
+        const int spanY = std::min(c * side - job.firstRow + side, bm.height) - top;
         uint32_t* const first = bm.pixels + top * bm.stride + left;
         const uint32_t* from = pixels + (c - job.box.colBegin);
         for (int32_t i = 0; i < band; ++i) {
@@ -173,7 +175,7 @@ void Render(const cWormDance& dance, PictureSurface& surface, const DanceOptions
     state.record.Forget();
 
     if (!box.Empty()) {
-        const PaintJob job{bitmap, dance.worms.get(), dance.nWorms, side, box, lit, &ColorRamp::Of(options.white),
+        const PaintJob job{bitmap, 0, dance.worms.get(), dance.nWorms, side, box, lit, &ColorRamp::Of(options.white),
                            side == 1 ? 32 : std::max<int32_t>(4, 256 / side)};
         const int64_t pixelWork = box.Count() * side * side / 4;
         const int parts = pool.PartsFor(strongestWork + box.Count() + pixelWork, box.Rows());
@@ -190,4 +192,29 @@ void Render(const cWormDance& dance, PictureSurface& surface, const DanceOptions
                                              std::min(box.rowEnd * side, bitmap.width),
                                              std::min(box.colEnd * side, bitmap.height)});
     surface.Changed();
+}
+
+void RenderRows(const cWormDance& dance, const DanceOptions& options, uint32_t ground, int firstRow, const Bitmap& rows)
+{
+    const int32_t side = dance.side;
+    // The pixels the cells cover: the grid's squares, as far as the picture reaches.
+    const int coveredWidth = static_cast<int>(std::min<int64_t>(int64_t{dance.rows} * side, rows.width));
+    const int64_t coveredEnd = int64_t{dance.cols} * side;
+    for (int y = 0; y < rows.height; ++y) {
+        uint32_t* const row = rows.pixels + y * rows.stride;
+        const int from = firstRow + y < coveredEnd ? coveredWidth : 0;
+        std::fill(row + from, row + rows.width, ground);
+    }
+    if (side <= 0 || coveredWidth <= 0 || firstRow >= coveredEnd)
+        return;
+    const int32_t paintedRows = (coveredWidth + side - 1) / side;
+    const auto colEnd = static_cast<int32_t>(std::min<int64_t>(dance.cols, (int64_t{firstRow} + rows.height + side - 1) / side));
+    const CellBox box{0, paintedRows, firstRow / side, colEnd};
+    CellBox lit;
+    for (int32_t k = 0; k < dance.nWorms; ++k)
+        lit = lit.Union(dance.worms[k].cells.Region().Intersect(box));
+    const PaintJob job{rows, firstRow, dance.worms.get(), dance.nWorms, side, box, lit, &ColorRamp::Of(options.white),
+                       side == 1 ? 32 : std::max<int32_t>(4, 256 / side)};
+    BandScratch scratch;
+    PaintRows(job, {box.rowBegin, box.rowEnd}, scratch);
 }

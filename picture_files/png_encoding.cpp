@@ -335,13 +335,65 @@ void RgbBytes(const uint32_t* row, std::size_t count, uint8_t* rgb)
     }
 }
 
+// The rows of a picture in memory.
+class PixelRows {
+public:
+    PixelRows(const uint32_t* pixels, std::ptrdiff_t stride) : pixels_(pixels), stride_(stride) {}
+    const uint32_t* Row(int y) { return pixels_ + y * stride_; }
+
+private:
+    const uint32_t* pixels_;
+    std::ptrdiff_t stride_;
+};
+
+// The rows of a picture painted as they are asked for, a few at a time into a buffer of
+// its own, which holds the row before them too. Rows are asked for in order, each after
+// the row before it or first; the one before the last asked for stays.
+class PaintedRows {
+public:
+    PaintedRows(const RowPainter& painter, int width, int height)
+        : painter_(painter), width_(static_cast<std::size_t>(width)), height_(height),
+          buffer_((static_cast<std::size_t>(std::max(painter.rowsAtOnce, 1)) + 1) * width_)
+    {
+    }
+    const uint32_t* Row(int y)
+    {
+        if (y >= end_)
+            PaintFrom(y);
+        return buffer_.data() + static_cast<std::size_t>(y - first_) * width_;
+    }
+
+private:
+    void PaintFrom(int y)
+    {
+        const int most = std::max(painter_.rowsAtOnce, 1);
+        if (y == end_ && end_ > first_) {
+            std::copy_n(buffer_.data() + static_cast<std::size_t>(end_ - 1 - first_) * width_, width_, buffer_.data());
+            first_ = end_ - 1;
+        } else {
+            first_ = y;
+        }
+        // Calls end on multiples of rowsAtOnce, where the painter's squares of cells end.
+        end_ = std::min(height_, (y / most + 1) * most);
+        painter_.paint(y, end_ - y, buffer_.data() + static_cast<std::size_t>(y - first_) * width_);
+    }
+
+    const RowPainter& painter_;
+    std::size_t width_;
+    int height_;
+    std::vector<uint32_t> buffer_;
+    int first_ = 0;
+    int end_ = 0;
+};
+
 // Row y's RGB bytes, or false for a row the same as the one above.
-auto RgbRows(const uint32_t* pixels, int width, std::ptrdiff_t stride)
+template <typename Rows>
+auto RgbRows(Rows& rows, int width)
 {
-    return [=](int y, uint8_t* rgb) {
-        const uint32_t* const row = pixels + y * stride;
+    return [&rows, width](int y, uint8_t* rgb) {
+        const uint32_t* const row = rows.Row(y);
         const auto count = static_cast<std::size_t>(width);
-        if (y > 0 && SameRow(row, row - stride, count))
+        if (y > 0 && SameRow(row, rows.Row(y - 1), count))
             return false;
         RgbBytes(row, count, rgb);
         return true;
@@ -352,55 +404,60 @@ auto RgbRows(const uint32_t* pixels, int width, std::ptrdiff_t stride)
 // less than the threads cost to start.
 constexpr std::size_t kBandedBytes = std::size_t{4} << 20;
 
-// The rows deflated in `bands` bands side by side, each on a thread of its own (the first
-// on the calling one), joined into one zlib stream: each band's raw data ends on a whole
-// byte (a sync flush), the last ends the stream, and the stream's Adler-32 is the bands'
-// combined. It decodes to the same bytes as one stream.
-std::vector<uint8_t> BandedRgbImageData(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride,
-                                        int bands)
+// Rows begin .. end - 1 of the picture `rows` gives, after the "up" filter, as raw deflate
+// data: ended on a whole byte for more to follow unless `last`.
+template <typename Rows>
+Band DeflatedRgbBand(Rows rows, int width, int begin, int end, bool last)
 {
+    const auto count = static_cast<std::size_t>(width);
+    // The first row's "above" is zeros.
+    std::vector<uint8_t> above(3 * count);
+    if (begin > 0)
+        RgbBytes(rows.Row(begin - 1), count, above.data());
+    Deflater deflater(kRgb);
+    AddUpFilteredRows(begin, end, std::move(above), deflater, RgbRows(rows, width));
+    Band band;
+    band.bytes = deflater.Finish(last ? Z_FINISH : Z_SYNC_FLUSH);
+    band.adler = deflater.Adler();
+    band.length = deflater.Length();
+    return band;
+}
+
+// `width` x `height` pixels of 0xffRRGGBB, each band's rows from `rowsOf()`, as 8-bit RGB
+// image data. A large picture is deflated in bands side by side on up to `threads`
+// threads, each on a thread of its own (the first on the calling one), joined into one
+// zlib stream: each band's raw data ends on a whole byte (a sync flush), the last ends the
+// stream, and the stream's Adler-32 is the bands' combined. It decodes to the same bytes as
+// one stream.
+template <typename RowsOf>
+std::vector<uint8_t> RgbImageData(int width, int height, int threads, const RowsOf& rowsOf)
+{
+    const std::size_t bytes = (3 * static_cast<std::size_t>(width) + 1) * static_cast<std::size_t>(height);
+    const int bands = bytes >= kBandedBytes
+                          ? std::max(1, std::min<int>({threads, height, static_cast<int>(bytes / (kBandedBytes / 2))}))
+                          : 1;
     std::vector<Band> done(static_cast<std::size_t>(bands));
     const auto deflate = [&](int band) {
+        const int begin = static_cast<int>(int64_t{height} * band / bands);
+        const int end = static_cast<int>(int64_t{height} * (band + 1) / bands);
         try {
-            const int begin = static_cast<int>(int64_t{height} * band / bands);
-            const int end = static_cast<int>(int64_t{height} * (band + 1) / bands);
-            const auto count = static_cast<std::size_t>(width);
-            std::vector<uint8_t> above(3 * count);
-            if (begin > 0)
-                RgbBytes(pixels + (begin - 1) * stride, count, above.data());
-            Deflater deflater(kRgb);
-            AddUpFilteredRows(begin, end, std::move(above), deflater, RgbRows(pixels, width, stride));
-            Band& out = done[static_cast<std::size_t>(band)];
-            out.bytes = deflater.Finish(band + 1 == bands ? Z_FINISH : Z_SYNC_FLUSH);
-            out.adler = deflater.Adler();
-            out.length = deflater.Length();
+            done[static_cast<std::size_t>(band)] = DeflatedRgbBand(rowsOf(), width, begin, end, band + 1 == bands);
         } catch (...) {
             done[static_cast<std::size_t>(band)].error = std::current_exception();
         }
     };
-    std::vector<std::thread> threads;
+    std::vector<std::thread> started;
     for (int band = 1; band < bands; ++band) {
         try {
-            threads.emplace_back(deflate, band);
+            started.emplace_back(deflate, band);
         } catch (const std::system_error&) {
             deflate(band);   // no thread to be had: on this one
         }
     }
     deflate(0);
-    for (std::thread& thread : threads)
+    for (std::thread& thread : started)
         thread.join();
     return ZlibStream(kRgb.level, done);
-}
-
-// `width` x `height` pixels of 0xffRRGGBB, row y at pixels + y * stride, as 8-bit RGB;
-// a large picture in bands on up to `threads` threads.
-std::vector<uint8_t> RgbImageData(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride, int threads)
-{
-    const std::size_t bytes = (3 * static_cast<std::size_t>(width) + 1) * static_cast<std::size_t>(height);
-    const int bands = std::min<int>({threads, height, static_cast<int>(bytes / (kBandedBytes / 2))});
-    if (bytes >= kBandedBytes && bands > 1)
-        return BandedRgbImageData(pixels, width, height, stride, bands);
-    return UpFilteredImageData(height, 3 * static_cast<std::size_t>(width), kRgb, RgbRows(pixels, width, stride));
 }
 
 // A picture whose colours `palette` took, as 8-bit indices.
@@ -481,7 +538,15 @@ std::vector<char> EncodeRows(const Rows& rows)
 
 std::vector<char> EncodeRgb32Png(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride, int threads)
 {
-    const std::vector<uint8_t> imageData = RgbImageData(pixels, width, height, stride, threads);
+    const std::vector<uint8_t> imageData =
+        RgbImageData(width, height, threads, [=] { return PixelRows(pixels, stride); });
+    return EncodeRows({width, height, nullptr, &imageData});
+}
+
+std::vector<char> EncodePaintedRgbPng(int width, int height, const RowPainter& painter, int threads)
+{
+    const std::vector<uint8_t> imageData =
+        RgbImageData(width, height, threads, [&] { return PaintedRows(painter, width, height); });
     return EncodeRows({width, height, nullptr, &imageData});
 }
 

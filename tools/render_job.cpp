@@ -11,7 +11,9 @@
 
 #include "picture/dance_session.h"
 #include "picture/pixel_surface.h"
+#include "picture/render.h"
 #include "picture/transposed_surface.h"
+#include "picture/unpainted_surface.h"
 #include "picture_files/gif_animation.h"
 #include "picture_files/png_encoding.h"
 #include "picture_files/video_file.h"
@@ -84,6 +86,33 @@ void WarnOfLaterFrames(const std::string& program, const RenderJob& job, std::FI
                  program.c_str(), job.framesDir.c_str(), FrameName(job.ticks).c_str(), found.c_str());
 }
 
+// Whether the job writes only its last picture.
+bool OnePicture(const RenderJob& job) { return job.framesDir.empty() && job.animation.empty() && job.video.empty(); }
+
+// The job's Lines press, its dance fitted beside the run of `workers` encoding threads
+// within `budget`.
+void PressLines(DanceSession& session, const RenderJob& job, int workers, uint64_t budget)
+{
+    try {
+        session.Lines({job.fields, job.interval, false}, job.options,
+                      {RunBytes(job, job.width, job.height, workers), budget});
+    } catch (const ParameterError&) {
+        // Refused for memory: named for the run's frames where they are what does not fit.
+        if (const std::string problem = RunMemoryProblem(job, job.width, job.height, budget); !problem.empty())
+            throw ParameterError(problem);
+        throw;
+    }
+}
+
+// The job's ticks after Lines, of which only the last paints.
+void TicksToLast(DanceSession& session, const RenderJob& job, const RenderProgress& progress)
+{
+    session.TicksPaintingLast(job.options, job.ticks, [&](uint64_t done) {
+        if (progress)
+            progress(done, job.ticks);
+    });
+}
+
 } // namespace
 
 bool AnimatesGif(const RenderJob& job)
@@ -122,30 +151,18 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     TransposedSurface surface(picture);
     DanceSession session(random, surface, WorkerThreadCount());
     const bool framesWanted = !job.framesDir.empty();
-    const bool onePicture = !framesWanted && job.animation.empty() && job.video.empty();
+    const bool onePicture = OnePicture(job);
     // The memory budget, read once for the run (its cgroup files take a good part of a
     // millisecond): the encoding threads, which only frames need, are fitted to it, and
     // the dance beside them is refused by it.
     const uint64_t budget = DanceMemoryBudget();
     const int workers = onePicture ? 1 : FrameWorkers(job, picture.Width(), picture.Height(), budget);
-    try {
-        session.Lines({job.fields, job.interval, false}, job.options,
-                      {RunBytes(job, picture.Width(), picture.Height(), workers), budget});
-    } catch (const ParameterError&) {
-        // Refused for memory: named for the run's frames where they are what does not fit.
-        if (const std::string problem = RunMemoryProblem(job, picture.Width(), picture.Height(), budget);
-            !problem.empty())
-            throw ParameterError(problem);
-        throw;
-    }
+    PressLines(session, job, workers, budget);
     const auto interval = static_cast<int32_t>(session.Timer().interval);
 
     if (onePicture) {
         // Only the last picture is written.
-        session.TicksPaintingLast(job.options, job.ticks, [&](uint64_t done) {
-            if (progress)
-                progress(done, job.ticks);
-        });
+        TicksToLast(session, job, progress);
         return picture.TakePicture();
     }
 
@@ -221,6 +238,30 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     return picture.TakePicture();
 }
 
+std::vector<char> RunRenderJobPng(const RenderJob& job, const RenderProgress& progress, int threads)
+{
+    if (!OnePicture(job))
+        return EncodeRgbPng(RunRenderJob(job, progress), threads);
+    // The dance runs on a surface of the picture's size with no pixels, and its last
+    // picture is painted band by band as the encoder deflates it: a 4K picture's 33 MB
+    // are never touched.
+    RandomSource random = job.seed ? RandomSource::Seeded(*job.seed) : RandomSource();
+    UnpaintedSurface picture(job.width, job.height);
+    TransposedSurface surface(picture);
+    DanceSession session(random, surface, WorkerThreadCount());
+    PressLines(session, job, 1, DanceMemoryBudget());
+    TicksToLast(session, job, progress);
+    const cWormDance& dance = *session.Dance();
+    const int side = std::max(dance.side, 1);
+    const RowPainter painter{[&](int first, int count, uint32_t* pixels) {
+                                 RenderRows(dance, job.options, kWindowGround, first,
+                                            {pixels, job.width, count, job.width, 0});
+                             },
+                             // Whole squares of cells, some sixteen rows of pixels or more.
+                             side * std::max(1, 16 / side)};
+    return EncodePaintedRgbPng(job.width, job.height, painter, threads);
+}
+
 int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err)
 {
     const std::string program = RenderProgram();
@@ -260,11 +301,15 @@ int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err
     const bool countsFrames = !job.framesDir.empty() || !job.animation.empty() || !job.video.empty();
     ProgressBar bar(err, isatty(fileno(err)) != 0, countsFrames ? "frames" : "ticks");
     try {
-        const PixelPicture picture =
-            RunRenderJob(job, [&bar](uint64_t done, uint64_t total) { bar.Update(done, total); });
-        bar.Finish();
-        if (!job.output.empty())
-            WriteOutput(job.output, EncodeRgbPng(picture, WorkerThreadCount()));
+        const auto update = [&bar](uint64_t done, uint64_t total) { bar.Update(done, total); };
+        if (job.output.empty()) {
+            RunRenderJob(job, update);
+            bar.Finish();
+        } else {
+            const std::vector<char> png = RunRenderJobPng(job, update, WorkerThreadCount());
+            bar.Finish();
+            WriteOutput(job.output, png);
+        }
     } catch (...) {
         bar.Finish();
         std::fprintf(err, "%s: %s\n", program.c_str(), DisplayMessage(ErrorMessage(std::current_exception())).c_str());

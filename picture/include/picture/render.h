@@ -15,3 +15,12 @@
 // Large paints share `pool`'s threads.
 void Render(const cWormDance& dance, PictureSurface& surface, const DanceOptions& options, PaintState& state,
             RowPool& pool);
+
+// The pixel rows firstRow .. firstRow + rows.height - 1 of the dance's picture (its grid
+// the picture's width and height div the Pixel size, as a dance shown the picture through
+// a TransposedSurface has), `rows.width` pixels wide, as Render leaves them on a fresh
+// bitmap of `ground`: every cell painted, the strip no cell covers `ground`. So a run that
+// shows only its last picture can make it a few rows at a time, never all of it at once.
+// Reads the dance only: several threads may paint rows of one dance at once.
+void RenderRows(const cWormDance& dance, const DanceOptions& options, uint32_t ground, int firstRow,
+                const Bitmap& rows);

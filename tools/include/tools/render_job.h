@@ -59,6 +59,11 @@ using RenderProgress = std::function<void(uint64_t done, uint64_t total)>;
 // before its full-stop rule; frames already written stay, and no animation is written.
 PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress = {});
 
+// RunRenderJob, and its last picture as PNG data (EncodeRgbPng's on `threads` threads). A
+// job of one picture paints that picture only as it is encoded, a few rows at a time on
+// each encoding thread, never all of it in memory; the same bytes either way.
+std::vector<char> RunRenderJobPng(const RenderJob& job, const RenderProgress& progress, int threads);
+
 // Why the job's animation or video cannot show each frame for `milliseconds` (WebP and a
 // video take 1 to WebpAnimation::kLongestFrame, a GIF GifAnimation::kShortestFrame to
 // kLongestFrame), before the full-stop rule; empty when they can, or the job has neither.
