@@ -167,6 +167,36 @@ TEST(PictureFiles, BigPicturesDeflatedInBandsHoldTheirPixels)
     ExpectSamePixels(QImage::fromData(Bytes(EncodeRgbPng(Pixels(tall), 4))), tall, "tall picture");
 }
 
+// A picture painted a few rows at a time as it is encoded gives the bytes of the same
+// picture in memory, however many rows a call paints and however many bands there are,
+// also where the rows a call paints repeat the row above, the last call's.
+TEST(PictureFiles, PaintedPicturesAreTheirPixelsInMemory)
+{
+    QImage picture = Picture(2000, 1100, 0x13579B);
+    for (const int y : {366, 367, 400, 550, 733, 824})   // where bands and calls of 3 and 16 rows begin
+        std::memcpy(picture.scanLine(y), picture.scanLine(y - 1), static_cast<std::size_t>(picture.bytesPerLine()));
+    const PixelPicture pixels = Pixels(picture);
+    for (const int rowsAtOnce : {1, 3, 16, 5000}) {
+        const RowPainter painter{[&](int first, int count, uint32_t* out) {
+                                     ASSERT_LE(count, rowsAtOnce);
+                                     ASSERT_TRUE((first + count) % rowsAtOnce == 0 || first + count == 1100);
+                                     std::memcpy(out, pixels.pixels.data() + std::size_t{2000} * first,
+                                                 std::size_t{2000} * count * sizeof(uint32_t));
+                                 },
+                                 rowsAtOnce};
+        for (const int threads : {1, 2, 3}) {
+            EXPECT_TRUE(EncodePaintedRgbPng(2000, 1100, painter, threads) == EncodeRgbPng(pixels, threads))
+                << rowsAtOnce << " rows at once, " << threads << " threads";
+        }
+    }
+    const RowPainter failing{[](int first, int, uint32_t*) {
+                                 if (first > 600)
+                                     throw AppError("no paint");
+                             },
+                             8};
+    EXPECT_THROW(EncodePaintedRgbPng(2000, 1100, failing, 2), AppError);
+}
+
 // A frame of at most 256 colours takes a palette, one of more is RGB; either decodes to
 // exactly its pixels, whatever the order and the runs of its colours.
 TEST(PictureFiles, FramesHoldTheirPixelsInTheFewestBytes)

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "address_space_limit.h"
+#include "picture_files/png_encoding.h"
 #include "render_tool_qt.h"
 #include "tools/render_command_line.h"
 #include "tools/render_job.h"
@@ -103,6 +104,30 @@ TEST(RenderSize, FramesAndTheAnimationFollowTheSize)
     for (int y = 0; y < last.height; ++y) {
         for (int x = 0; x < last.width; ++x)
             ASSERT_EQ(shown.pixel(x, y), last.Pixel(x, y)) << x << "," << y;
+    }
+}
+
+// A run of one picture paints it only as it is encoded, band by band: the same file as its
+// whole picture's, whatever its shape, Pixel size, strips and number of bands.
+TEST(RenderSize, ThePictureEncodedAsItIsPaintedIsTheWholeOne)
+{
+    const struct {
+        int width, height;
+        const char* side;
+        const char* worms;
+        uint64_t ticks;
+    } cases[] = {{553, 553, "5", "1", 0},      {302, 203, "5", "3", 8},   {7, 553, "7", "1", 2},
+                 {1280, 800, "1", "16", 20},   {2003, 1501, "7", "5", 30}, {3840, 2160, "5", "1", 100},
+                 {1000, 3000, "553", "2", 3},  {999, 3000, "13", "0", 1}};
+    for (const auto& c : cases) {
+        RenderJob job = Job(c.width, c.height, c.side);
+        job.fields.nWorms = c.worms;
+        job.ticks = c.ticks;
+        const PixelPicture picture = RunRenderJob(job);
+        for (const int threads : {1, 2, 4}) {
+            EXPECT_TRUE(RunRenderJobPng(job, {}, threads) == EncodeRgbPng(picture, threads))
+                << c.width << " x " << c.height << ", Pixel size " << c.side << ", " << threads << " threads";
+        }
     }
 }
 
