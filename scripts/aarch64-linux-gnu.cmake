@@ -1,6 +1,7 @@
 # Cross-building for arm64 as Debian does: Debian's cross compiler (g++-aarch64-linux-gnu),
 # and the arm64 libraries of the multiarch folders (dpkg --add-architecture arm64; the
-# packages libpng-dev:arm64, zlib1g-dev:arm64, libdeflate-dev:arm64, libwebp-dev:arm64). scripts/cross-check uses it:
+# packages libpng-dev:arm64, zlib1g-dev:arm64, libdeflate-dev:arm64, libwebp-dev:arm64).
+# scripts/cross-check uses it:
 #   cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=scripts/aarch64-linux-gnu.cmake -DWORMDANCE_GUI=OFF
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
