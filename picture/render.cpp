@@ -61,7 +61,6 @@ void RampPixels(const float* x, uint32_t* pixels, int32_t n, const ColorRamp& ra
 // What every part of one paint shares.
 struct PaintJob {
     Bitmap bitmap;
-    int firstRow;  // the picture's pixel row the bitmap's first row holds
     const cWorm* worms;
     int32_t nWorms;
     int32_t side;
@@ -102,7 +101,7 @@ void WriteSquares(const PaintJob& job, int32_t r0, int32_t band, const uint32_t*
     const int left = r0 * side;
     if (side == 1) {
         for (int32_t c = job.box.colBegin; c < job.box.colEnd; ++c) {
-            uint32_t* const line = bm.pixels + (c - job.firstRow) * bm.stride + left;
+            uint32_t* const line = bm.pixels + c * bm.stride + left;
             const uint32_t* from = pixels + (c - job.box.colBegin);
             for (int32_t i = 0; i < band; ++i)
                 line[i] = from[static_cast<std::ptrdiff_t>(i) * n];
@@ -112,9 +111,8 @@ void WriteSquares(const PaintJob& job, int32_t r0, int32_t band, const uint32_t*
     // Each square's first pixel row is built once and copied down the square.
     const int length = std::min(band * side, bm.width - left);
     for (int32_t c = job.box.colBegin; c < job.box.colEnd; ++c) {
-        // The part of the square's pixel rows on the bitmap.
-        const int top = std::max(c * side - job.firstRow, 0);
-        const int spanY = std::min(c * side - job.firstRow + side, bm.height) - top;
+        const int top = c * side;
+        const int spanY = std::min(side, bm.height - top);
         uint32_t* const first = bm.pixels + top * bm.stride + left;
         const uint32_t* from = pixels + (c - job.box.colBegin);
         for (int32_t i = 0; i < band; ++i) {
@@ -175,7 +173,7 @@ void Render(const cWormDance& dance, PictureSurface& surface, const DanceOptions
     state.record.Forget();
 
     if (!box.Empty()) {
-        const PaintJob job{bitmap, 0, dance.worms.get(), dance.nWorms, side, box, lit, &ColorRamp::Of(options.white),
+        const PaintJob job{bitmap, dance.worms.get(), dance.nWorms, side, box, lit, &ColorRamp::Of(options.white),
                            side == 1 ? 32 : std::max<int32_t>(4, 256 / side)};
         const int64_t pixelWork = box.Count() * side * side / 4;
         const int parts = pool.PartsFor(strongestWork + box.Count() + pixelWork, box.Rows());
@@ -194,27 +192,69 @@ void Render(const cWormDance& dance, PictureSurface& surface, const DanceOptions
     surface.Changed();
 }
 
-void RenderRows(const cWormDance& dance, const DanceOptions& options, uint32_t ground, int firstRow, const Bitmap& rows)
+PictureRows::PictureRows(const cWormDance& dance, const DanceOptions& options, uint32_t ground, int width)
+    : dance_(dance), options_(options), ground_(ground)
 {
-    const int32_t side = dance.side;
-    // The pixels the cells cover: the grid's squares, as far as the picture reaches.
-    const int coveredWidth = static_cast<int>(std::min<int64_t>(int64_t{dance.rows} * side, rows.width));
-    const int64_t coveredEnd = int64_t{dance.cols} * side;
-    for (int y = 0; y < rows.height; ++y) {
-        uint32_t* const row = rows.pixels + y * rows.stride;
-        const int from = firstRow + y < coveredEnd ? coveredWidth : 0;
-        std::fill(row + from, row + rows.width, ground);
+    const int32_t side = std::max(dance.side, 1);
+    coveredWidth_ = static_cast<int>(std::min<int64_t>(int64_t{dance.rows} * side, std::max(width, 0)));
+    paintedRows_ = (coveredWidth_ + side - 1) / side;
+    // Some 64 K cells a band, and no fewer columns than a cache line of them.
+    bandCols_ = std::min(dance.cols, std::max<int32_t>(16, (int32_t{1} << 16) / std::max<int32_t>(paintedRows_, 1)));
+}
+
+void PictureRows::Colour(int32_t c)
+{
+    const int32_t n = paintedRows_;
+    colBegin_ = c / bandCols_ * bandCols_;
+    colEnd_ = std::min(dance_.cols, colBegin_ + bandCols_);
+    const int32_t cols = colEnd_ - colBegin_;
+    const CellBox band{0, n, colBegin_, colEnd_};
+    // The strongest values, row after row of the band, as the grids hold them.
+    strongest_.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(cols), 0.0f);
+    for (int32_t k = 0; k < dance_.nWorms; ++k) {
+        const CellGrid& cells = dance_.worms[k].cells;
+        const CellBox part = cells.Region().Intersect(band);
+        for (int32_t r = part.rowBegin; r < part.rowEnd; ++r)
+            TakeStronger(strongest_.data() + static_cast<std::ptrdiff_t>(r) * cols + (part.colBegin - colBegin_),
+                         cells.Row(r) + part.colBegin, part.Cols());
     }
-    if (side <= 0 || coveredWidth <= 0 || firstRow >= coveredEnd)
-        return;
-    const int32_t paintedRows = (coveredWidth + side - 1) / side;
-    const auto colEnd = static_cast<int32_t>(std::min<int64_t>(dance.cols, (int64_t{firstRow} + rows.height + side - 1) / side));
-    const CellBox box{0, paintedRows, firstRow / side, colEnd};
-    CellBox lit;
-    for (int32_t k = 0; k < dance.nWorms; ++k)
-        lit = lit.Union(dance.worms[k].cells.Region().Intersect(box));
-    const PaintJob job{rows, firstRow, dance.worms.get(), dance.nWorms, side, box, lit, &ColorRamp::Of(options.white),
-                       side == 1 ? 32 : std::max<int32_t>(4, 256 / side)};
-    BandScratch scratch;
-    PaintRows(job, {box.rowBegin, box.rowEnd}, scratch);
+    // Their colours, turned column after column, as the picture's rows take them.
+    colours_.resize(strongest_.size());
+    const ColorRamp& ramp = ColorRamp::Of(options_.white);
+    std::vector<uint32_t> row(static_cast<std::size_t>(cols));
+    for (int32_t r = 0; r < n; ++r) {
+        RampPixels(strongest_.data() + static_cast<std::ptrdiff_t>(r) * cols, row.data(), cols, ramp);
+        for (int32_t i = 0; i < cols; ++i)
+            colours_[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(r)] =
+                row[static_cast<std::size_t>(i)];
+    }
+}
+
+void PictureRows::Paint(int firstRow, const Bitmap& rows)
+{
+    const int32_t side = std::max(dance_.side, 1);
+    const int covered = std::min(coveredWidth_, rows.width);
+    for (int y = 0; y < rows.height; ++y) {
+        uint32_t* const out = rows.pixels + y * rows.stride;
+        const int64_t c = (int64_t{firstRow} + y) / side;
+        if (c >= dance_.cols || covered <= 0) {
+            std::fill_n(out, rows.width, ground_);
+            continue;
+        }
+        if (y > 0 && c == (int64_t{firstRow} + y - 1) / side) {
+            std::copy_n(out - rows.stride, rows.width, out);   // down the square
+            continue;
+        }
+        if (c < colBegin_ || c >= colEnd_)
+            Colour(static_cast<int32_t>(c));
+        const uint32_t* const colours =
+            colours_.data() + static_cast<std::size_t>(c - colBegin_) * static_cast<std::size_t>(paintedRows_);
+        if (side == 1) {
+            std::copy_n(colours, covered, out);
+        } else {
+            for (int x = 0; x < covered; x += side)
+                std::fill_n(out + x, std::min(side, covered - x), colours[x / side]);
+        }
+        std::fill(out + covered, out + rows.width, ground_);
+    }
 }

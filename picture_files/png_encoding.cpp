@@ -351,9 +351,13 @@ private:
 // the row before it or first; the one before the last asked for stays.
 class PaintedRows {
 public:
-    PaintedRows(const RowPainter& painter, int width, int height)
-        : painter_(painter), width_(static_cast<std::size_t>(width)), height_(height),
-          buffer_((static_cast<std::size_t>(std::max(painter.rowsAtOnce, 1)) + 1) * width_)
+    // Rows painted by a call: some 60 KB of them at 3840 pixels, which stay in the cache
+    // while they are filtered and deflated.
+    static constexpr int kRowsAtOnce = 4;
+
+    PaintedRows(RowPainter painter, int width, int height)
+        : painter_(std::move(painter)), width_(static_cast<std::size_t>(width)), height_(height),
+          buffer_((kRowsAtOnce + 1) * width_)
     {
     }
     const uint32_t* Row(int y)
@@ -366,19 +370,17 @@ public:
 private:
     void PaintFrom(int y)
     {
-        const int most = std::max(painter_.rowsAtOnce, 1);
         if (y == end_ && end_ > first_) {
             std::copy_n(buffer_.data() + static_cast<std::size_t>(end_ - 1 - first_) * width_, width_, buffer_.data());
             first_ = end_ - 1;
         } else {
             first_ = y;
         }
-        // Calls end on multiples of rowsAtOnce, where the painter's squares of cells end.
-        end_ = std::min(height_, (y / most + 1) * most);
-        painter_.paint(y, end_ - y, buffer_.data() + static_cast<std::size_t>(y - first_) * width_);
+        end_ = std::min(height_, y + kRowsAtOnce);
+        painter_(y, end_ - y, buffer_.data() + static_cast<std::size_t>(y - first_) * width_);
     }
 
-    const RowPainter& painter_;
+    RowPainter painter_;
     std::size_t width_;
     int height_;
     std::vector<uint32_t> buffer_;
@@ -543,10 +545,11 @@ std::vector<char> EncodeRgb32Png(const uint32_t* pixels, int width, int height, 
     return EncodeRows({width, height, nullptr, &imageData});
 }
 
-std::vector<char> EncodePaintedRgbPng(int width, int height, const RowPainter& painter, int threads)
+std::vector<char> EncodePaintedRgbPng(int width, int height, const std::function<RowPainter()>& painterOfBand,
+                                      int threads)
 {
     const std::vector<uint8_t> imageData =
-        RgbImageData(width, height, threads, [&] { return PaintedRows(painter, width, height); });
+        RgbImageData(width, height, threads, [&] { return PaintedRows(painterOfBand(), width, height); });
     return EncodeRows({width, height, nullptr, &imageData});
 }
 

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPoint>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -168,32 +169,33 @@ TEST(PictureFiles, BigPicturesDeflatedInBandsHoldTheirPixels)
 }
 
 // A picture painted a few rows at a time as it is encoded gives the bytes of the same
-// picture in memory, however many rows a call paints and however many bands there are,
-// also where the rows a call paints repeat the row above, the last call's.
+// picture in memory, however many bands there are, also where a band's first row or a
+// call's repeats the row above; each band's painter is asked for its rows from the top
+// down, each row once.
 TEST(PictureFiles, PaintedPicturesAreTheirPixelsInMemory)
 {
     QImage picture = Picture(2000, 1100, 0x13579B);
-    for (const int y : {366, 367, 400, 550, 733, 824})   // where bands and calls of 3 and 16 rows begin
+    for (const int y : {366, 367, 400, 401, 550, 733, 824})   // where bands begin, and beside
         std::memcpy(picture.scanLine(y), picture.scanLine(y - 1), static_cast<std::size_t>(picture.bytesPerLine()));
     const PixelPicture pixels = Pixels(picture);
-    for (const int rowsAtOnce : {1, 3, 16, 5000}) {
-        const RowPainter painter{[&](int first, int count, uint32_t* out) {
-                                     ASSERT_LE(count, rowsAtOnce);
-                                     ASSERT_TRUE((first + count) % rowsAtOnce == 0 || first + count == 1100);
-                                     std::memcpy(out, pixels.pixels.data() + std::size_t{2000} * first,
-                                                 std::size_t{2000} * count * sizeof(uint32_t));
-                                 },
-                                 rowsAtOnce};
-        for (const int threads : {1, 2, 3}) {
-            EXPECT_TRUE(EncodePaintedRgbPng(2000, 1100, painter, threads) == EncodeRgbPng(pixels, threads))
-                << rowsAtOnce << " rows at once, " << threads << " threads";
-        }
-    }
-    const RowPainter failing{[](int first, int, uint32_t*) {
-                                 if (first > 600)
-                                     throw AppError("no paint");
-                             },
-                             8};
+    const auto painterOfBand = [&pixels]() -> RowPainter {
+        auto next = std::make_shared<int>(-1);   // the row the band's painter paints next; none yet
+        return [&pixels, next](int first, int count, uint32_t* out) {
+            EXPECT_TRUE(*next < 0 || first == *next) << first << " after " << *next;
+            EXPECT_GT(count, 0);
+            *next = first + count;
+            std::memcpy(out, pixels.pixels.data() + std::size_t{2000} * first,
+                        std::size_t{2000} * count * sizeof(uint32_t));
+        };
+    };
+    for (const int threads : {1, 2, 3, 4})
+        EXPECT_TRUE(EncodePaintedRgbPng(2000, 1100, painterOfBand, threads) == EncodeRgbPng(pixels, threads)) << threads;
+    const auto failing = []() -> RowPainter {
+        return [](int first, int, uint32_t*) {
+            if (first > 600)
+                throw AppError("no paint");
+        };
+    };
     EXPECT_THROW(EncodePaintedRgbPng(2000, 1100, failing, 2), AppError);
 }
 

@@ -252,14 +252,12 @@ std::vector<char> RunRenderJobPng(const RenderJob& job, const RenderProgress& pr
     PressLines(session, job, 1, DanceMemoryBudget());
     TicksToLast(session, job, progress);
     const cWormDance& dance = *session.Dance();
-    const int side = std::max(dance.side, 1);
-    const RowPainter painter{[&](int first, int count, uint32_t* pixels) {
-                                 RenderRows(dance, job.options, kWindowGround, first,
-                                            {pixels, job.width, count, job.width, 0});
-                             },
-                             // Whole squares of cells, some sixteen rows of pixels or more.
-                             side * std::max(1, 16 / side)};
-    return EncodePaintedRgbPng(job.width, job.height, painter, threads);
+    return EncodePaintedRgbPng(job.width, job.height, [&]() -> RowPainter {
+        auto rows = std::make_shared<PictureRows>(dance, job.options, kWindowGround, job.width);
+        return [rows, width = job.width](int first, int count, uint32_t* pixels) {
+            rows->Paint(first, {pixels, width, count, width, 0});
+        };
+    }, threads);
 }
 
 int RenderToolMain(const ParsedArguments& parsed, std::FILE* out, std::FILE* err)

@@ -25,18 +25,15 @@ std::vector<char> EncodeRgb32Png(const uint32_t* pixels, int width, int height, 
 std::vector<char> EncodeRgbPng(const PixelPicture& picture, int threads = 1);
 
 // What makes a picture's pixels a few rows at a time: paint(first, count, pixels) puts rows
-// first .. first + count - 1 (0xffRRGGBB) at pixels, row after row without gaps; a call
-// holds at most rowsAtOnce rows and ends on a multiple of it (or at the last row). It is
-// called for the rows of each band in order, from several threads at once.
-struct RowPainter {
-    std::function<void(int first, int count, uint32_t* pixels)> paint;
-    int rowsAtOnce = 16;
-};
+// first .. first + count - 1 (0xffRRGGBB) at pixels, row after row without gaps.
+using RowPainter = std::function<void(int first, int count, uint32_t* pixels)>;
 
-// The same PNG data as EncodeRgb32Png gives for the picture `painter` paints, which is never
-// all in memory: each band's rows are painted as they are deflated. Raises as EncodeRgb32Png,
-// and what `painter` raises.
-std::vector<char> EncodePaintedRgbPng(int width, int height, const RowPainter& painter, int threads = 1);
+// The same PNG data as EncodeRgb32Png gives for the picture painted, which is never all in
+// memory: each band's rows are painted as they are deflated, by a painter of the band's
+// own that `painterOfBand` makes on the band's thread and calls for its rows from the top
+// down, a few at a time. Raises as EncodeRgb32Png, and what the painters raise.
+std::vector<char> EncodePaintedRgbPng(int width, int height, const std::function<RowPainter()>& painterOfBand,
+                                      int threads = 1);
 
 // A frame of a run: the picture with an 8-bit palette (colour type 3) when it holds at
 // most 256 colours, as the ramp's pictures mostly do, deflated as runs; otherwise as
