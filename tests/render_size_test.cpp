@@ -116,13 +116,15 @@ TEST(RenderSize, ThePictureEncodedAsItIsPaintedIsTheWholeOne)
         const char* side;
         const char* worms;
         uint64_t ticks;
-    } cases[] = {{553, 553, "5", "1", 0},      {302, 203, "5", "3", 8},   {7, 553, "7", "1", 2},
+        bool white = false;
+    } cases[] = {{553, 553, "5", "1", 0},      {302, 203, "5", "3", 8},    {7, 553, "7", "1", 2},
                  {1280, 800, "1", "16", 20},   {2003, 1501, "7", "5", 30}, {3840, 2160, "5", "1", 100},
-                 {1000, 3000, "553", "2", 3},  {999, 3000, "13", "0", 1}};
+                 {1000, 3000, "553", "2", 3},  {999, 3000, "13", "0", 1},  {1200, 900, "2", "300", 6, true}};
     for (const auto& c : cases) {
         RenderJob job = Job(c.width, c.height, c.side);
         job.fields.nWorms = c.worms;
         job.ticks = c.ticks;
+        job.options.white = c.white;
         const PixelPicture picture = RunRenderJob(job);
         for (const int threads : {1, 2, 4}) {
             EXPECT_TRUE(RunRenderJobPng(job, {}, threads) == EncodeRgbPng(picture, threads))
