@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes.h"
@@ -131,6 +133,49 @@ TEST_F(Painting, SquaresStopAtTheEdgeOfAnOblongPicture)
                 ASSERT_EQ(surface.Pixel(x, y), want) << c.width << " x " << c.height << " at " << x << "," << y;
             }
         }
+    }
+}
+
+// A last picture painted a few rows at a time, on threads of their own, is the picture
+// Render leaves on a fresh bitmap: every cell the strongest value's colour, on either
+// ramp, the strip no cell covers the ground, also for a grid cut by an oblong picture.
+TEST_F(Painting, PictureRowsAreThePicture)
+{
+    const struct {
+        int width, height, side, nWorms;
+        bool white;
+    } cases[] = {{300, 400, 10, 3, false}, {250, 200, 7, 2, true}, {553, 553, 1, 3, false},
+                 {203, 251, 3, 4, false},  {40, 1500, 2, 2, true}};
+    for (const auto& c : cases) {
+        CountingSurface surface(c.width, c.height);
+        auto dance = Dance(random, surface, c.nWorms, c.side);
+        // Values that cross, below 0 among them, and worms that hold only part of the grid.
+        for (int k = 0; k < c.nWorms; ++k)
+            for (int r = k; r < dance->rows; r += k + 1)
+                for (int col = 0; col < dance->cols; col += 1 + (r + k) % 3)
+                    dance->worms[k].cells.Set(r, col, static_cast<float>((r * 7 + col * 3 + k * 5) % 13) * 0.1f - 0.2f);
+        options.white = c.white;
+        Render(*dance, surface);
+        const std::string shown = std::to_string(c.width) + " x " + std::to_string(c.height);
+        // Two painters, each of half the rows, a few rows a call.
+        std::vector<uint32_t> painted(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height));
+        const auto paintHalf = [&](int half) {
+            PictureRows rows(*dance, options, kWindowGround, c.width);
+            const int end = half == 0 ? c.height / 2 : c.height;
+            for (int y = half == 0 ? 0 : c.height / 2; y < end; y += 3) {
+                const int count = std::min(3, end - y);
+                rows.Paint(y, {painted.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width),
+                               c.width, count, c.width, 0});
+            }
+        };
+        std::thread other(paintHalf, 1);
+        paintHalf(0);
+        other.join();
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_EQ(painted[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) + static_cast<std::size_t>(x)],
+                          surface.Pixel(x, y))
+                    << shown << " at " << x << "," << y;
     }
 }
 
