@@ -209,23 +209,27 @@ void PictureRows::Colour(int32_t c)
     colEnd_ = std::min(dance_.cols, colBegin_ + bandCols_);
     const int32_t cols = colEnd_ - colBegin_;
     const CellBox band{0, n, colBegin_, colEnd_};
-    // The strongest values, row after row of the band, as the grids hold them.
+    // The strongest values, row after row of the band, as the grids hold them; outside
+    // every region all cells paint black.
     strongest_.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(cols), 0.0f);
+    CellBox lit;
     for (int32_t k = 0; k < dance_.nWorms; ++k) {
         const CellGrid& cells = dance_.worms[k].cells;
         const CellBox part = cells.Region().Intersect(band);
+        lit = lit.Union(part);
         for (int32_t r = part.rowBegin; r < part.rowEnd; ++r)
             TakeStronger(strongest_.data() + static_cast<std::ptrdiff_t>(r) * cols + (part.colBegin - colBegin_),
                          cells.Row(r) + part.colBegin, part.Cols());
     }
     // Their colours, turned column after column, as the picture's rows take them.
-    colours_.resize(strongest_.size());
+    colours_.assign(strongest_.size(), kBlack);
     const ColorRamp& ramp = ColorRamp::Of(options_.white);
-    std::vector<uint32_t> row(static_cast<std::size_t>(cols));
-    for (int32_t r = 0; r < n; ++r) {
-        RampPixels(strongest_.data() + static_cast<std::ptrdiff_t>(r) * cols, row.data(), cols, ramp);
-        for (int32_t i = 0; i < cols; ++i)
-            colours_[static_cast<std::size_t>(i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(r)] =
+    const int32_t first = lit.colBegin - colBegin_;
+    std::vector<uint32_t> row(static_cast<std::size_t>(lit.Cols()));
+    for (int32_t r = lit.rowBegin; r < lit.rowEnd; ++r) {
+        RampPixels(strongest_.data() + static_cast<std::ptrdiff_t>(r) * cols + first, row.data(), lit.Cols(), ramp);
+        for (int32_t i = 0; i < lit.Cols(); ++i)
+            colours_[static_cast<std::size_t>(first + i) * static_cast<std::size_t>(n) + static_cast<std::size_t>(r)] =
                 row[static_cast<std::size_t>(i)];
     }
 }
@@ -252,8 +256,15 @@ void PictureRows::Paint(int firstRow, const Bitmap& rows)
         if (side == 1) {
             std::copy_n(colours, covered, out);
         } else {
-            for (int x = 0; x < covered; x += side)
-                std::fill_n(out + x, std::min(side, covered - x), colours[x / side]);
+            // Runs of one colour (black, mostly) filled at once.
+            for (int32_t r = 0; r < paintedRows_;) {
+                int32_t end = r + 1;
+                while (end < paintedRows_ && colours[end] == colours[r])
+                    ++end;
+                const int x = r * side;
+                std::fill_n(out + x, std::min(end * side, covered) - x, colours[r]);
+                r = end;
+            }
         }
         std::fill(out + covered, out + rows.width, ground_);
     }
