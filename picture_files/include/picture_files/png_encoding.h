@@ -2,7 +2,7 @@
 // The one PNG writer of the program: the renderer's picture and frames and the window's
 // Save. Needs no Qt. Made for speed, as a run writes hundreds of frames: the rows are
 // filtered here and deflated by zlib in batches, libpng writes the file's chunks.
-// A band's Adler-32 is libdeflate's.
+// Every stream's Adler-32 is libdeflate's.
 // A picture is written as 8-bit RGB: the "up" filter on every line and zlib's level 2,
 // about four times faster than the smallest file (every filter tried on every line at
 // the default level) for files about half as large again (some 15 KB at the defaults).
@@ -30,8 +30,8 @@ using RowPainter = std::function<void(int first, int count, uint32_t* pixels)>;
 
 // The same PNG data as EncodeRgb32Png gives for the picture painted, which is never all in
 // memory: each band's rows are painted as they are deflated, by a painter of the band's
-// own that `painterOfBand` makes on the band's thread and calls for its rows from the top
-// down, a few at a time. Raises as EncodeRgb32Png, and what the painters raise.
+// own that `painterOfBand` makes on the band's thread (so on several at once) and calls for
+// its rows from the top down, a few at a time. Raises as EncodeRgb32Png, and what the painters raise.
 std::vector<char> EncodePaintedRgbPng(int width, int height, const std::function<RowPainter()>& painterOfBand,
                                       int threads = 1);
 
