@@ -25,7 +25,7 @@ void TreeRecorder::Begin(int64_t cells, bool circular, int64_t maxBytes, int64_t
         doneLines_.reset();
         boundCells_ = 0;
         bounds_ = ZeroedCells<uint32_t>(cells);
-        doneLines_ = ZeroedCells<uint16_t>(cells);
+        doneLines_ = ZeroedCells<uint8_t>(cells);
         boundCells_ = cells;
     }
     cells_ = cells;

@@ -72,7 +72,8 @@ public:
                                           int64_t count)
     {
         if constexpr (!kCircular) {
-            const uint16_t mark = static_cast<uint16_t>(1u << dir);
+            // DirectionIndex 4 is no direction: the eight others take a bit each.
+            const uint8_t mark = static_cast<uint8_t>(1u << (dir - (dir > 4)));
             if (count == lineLength_ && (doneLines_[index] & mark) != 0 && visitsLeft_ >= count) {
                 visitsLeft_ -= count;
                 return;
@@ -101,7 +102,7 @@ public:
     uint64_t CellBytes() const
     {
         return static_cast<uint64_t>(boundCells_ + countCells_) * sizeof(uint32_t)
-               + static_cast<uint64_t>(boundCells_) * sizeof(uint16_t);
+               + static_cast<uint64_t>(boundCells_) * sizeof(uint8_t);
     }
 
 private:
@@ -180,9 +181,9 @@ private:
 
     CellArray<uint32_t> bounds_;   // per cell (Stored): below 0 when unvisited, else the lower bound
     std::vector<Logged> visits_;
-    // Per cell without "Circular", a bit per direction (DirectionIndex): the line of
-    // lineLength_ cells from it in that direction has all its bounds at 1.0.
-    CellArray<uint16_t> doneLines_;
+    // Per cell without "Circular", a bit per direction: the line of lineLength_ cells from
+    // it in that direction has all its bounds at 1.0.
+    CellArray<uint8_t> doneLines_;
     CellArray<uint32_t> counts_;   // per cell, 0 but while Finish runs
     int64_t boundCells_ = 0;       // the cells bounds_ holds
     int64_t countCells_ = 0;       // the cells counts_ holds

@@ -136,7 +136,7 @@ TreeRecorder* TreeTable::StartRecording(int64_t cells, bool circular, bool first
             recorder_ = std::make_unique<TreeRecorder>();
         // A lower bound and the lines done per cell without "Circular", and a slot per
         // cell for sorting.
-        const uint64_t bounds = static_cast<uint64_t>(cells) * (circular ? 4 : 10);
+        const uint64_t bounds = static_cast<uint64_t>(cells) * (circular ? 4 : 9);
         // The recorder may take all the records leave (at least the quarter kept for it).
         const uint64_t room = recordBytes_ < room_ ? room_ - recordBytes_ : 0;
         if (cells <= 0 || cells > int64_t{UINT32_MAX} || room < bounds + kRecordOverhead)
