@@ -279,17 +279,23 @@ private:
 
     // Lays `count` (at least 1) cells from (r, c) on, one step in direction d apart, and
     // leaves (r, c) on the last. A line that stays on the grid is laid by stepping through
-    // the cells; it can neither wrap nor meet an edge.
+    // the cells, and handed to the record as one line; it can neither wrap nor meet an
+    // edge.
     [[gnu::always_inline]] void LayLine(int32_t& r, int32_t& c, Direction d, float value, int64_t count)
     {
         const int64_t span = count - 1;
         const int64_t lastR = r + span * d.dr;
         const int64_t lastC = c + span * d.dc;
         if (lastR >= 0 && lastR < height_ && lastC >= 0 && lastC < width_) {
-            std::ptrdiff_t index = static_cast<std::ptrdiff_t>(r) * width_ + c;
+            const std::ptrdiff_t first = static_cast<std::ptrdiff_t>(r) * width_ + c;
             const std::ptrdiff_t step = std::ptrdiff_t{d.dr} * width_ + d.dc;
-            for (int64_t i = 0; i < count; ++i, index += step)
-                LayAt(index, value);
+            std::ptrdiff_t index = first;
+            for (int64_t i = 0; i < count; ++i, index += step) {
+                float& cell = cells_[index];
+                cell = NormalizedValue<kCircular>(cell + value);
+            }
+            if constexpr (kRecord)
+                recorder_->VisitLine<kCircular>(first, step, DirectionIndex(d.dr, d.dc), value, count);
             r = static_cast<int32_t>(lastR);
             c = static_cast<int32_t>(lastC);
             return;

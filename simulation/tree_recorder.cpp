@@ -22,8 +22,10 @@ void TreeRecorder::Begin(int64_t cells, bool circular, int64_t maxBytes, int64_t
     Forget();
     if (!circular && boundCells_ != cells) {
         bounds_.reset();
+        doneLines_.reset();
         boundCells_ = 0;
         bounds_ = ZeroedCells<uint32_t>(cells);
+        doneLines_ = ZeroedCells<uint8_t>(cells);
         boundCells_ = cells;
     }
     cells_ = cells;
@@ -121,8 +123,11 @@ bool TreeRecorder::MakeRoom()
 void TreeRecorder::Forget()
 {
     if (!circular_) {
-        for (const Logged& v : visits_)
+        // A marked line's first cell has had its first visit, which is always taken down.
+        for (const Logged& v : visits_) {
             bounds_[v.index] = 0;
+            doneLines_[v.index] = 0;
+        }
     }
     visits_.clear();
 }

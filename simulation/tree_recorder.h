@@ -62,6 +62,34 @@ public:
         visits_.push_back({static_cast<uint32_t>(index), value, static_cast<uint32_t>(Place() - 1)});
     }
 
+    // The walk lays `count` values `value` on the cells index, index + step, ..., a line
+    // that stays on the grid in direction `dir` (DirectionIndex), after it has laid them.
+    // Without "Circular" a line of lineLength values whose cells' bounds have all reached
+    // 1.0 is marked at its first cell: met again, it is passed over in one test, where
+    // its cells would be looked at one by one (most lines of a big tree come again).
+    template <bool kCircular>
+    [[gnu::always_inline]] void VisitLine(std::ptrdiff_t index, std::ptrdiff_t step, int dir, float value,
+                                          int64_t count)
+    {
+        if constexpr (!kCircular) {
+            // DirectionIndex 4 is no direction: the eight others take a bit each.
+            const uint8_t mark = static_cast<uint8_t>(1u << (dir - (dir > 4)));
+            if (count == lineLength_ && (doneLines_[index] & mark) != 0 && visitsLeft_ >= count) {
+                visitsLeft_ -= count;
+                return;
+            }
+            if (count == lineLength_ && visitsLeft_ >= count && Roomy(count)) {
+                const int64_t place = Place();
+                visitsLeft_ -= count;
+                if (TakeDownLine(index, step, value, count, place))
+                    doneLines_[index] |= mark;
+                return;
+            }
+        }
+        for (int64_t i = 0; i < count; ++i, index += step)
+            Visit(index, value);
+    }
+
     // Whether every visit that matters was taken down.
     bool Whole() const { return visitsLeft_ >= 0; }
     // The visits taken down, in rounds (each cell's in their order), into `record`.
@@ -71,7 +99,11 @@ public:
     void Release();
     // The bytes the recorder holds between trees, and those of them kept per cell.
     uint64_t Bytes() const;
-    uint64_t CellBytes() const { return static_cast<uint64_t>(boundCells_ + countCells_) * sizeof(uint32_t); }
+    uint64_t CellBytes() const
+    {
+        return static_cast<uint64_t>(boundCells_ + countCells_) * sizeof(uint32_t)
+               + static_cast<uint64_t>(boundCells_) * sizeof(uint8_t);
+    }
 
 private:
     struct Logged {
@@ -116,6 +148,27 @@ private:
     static float Bound(uint32_t stored) { return BitCast<float>(stored ^ kUnvisitedBits); }
     static uint32_t Stored(float bound) { return BitCast<uint32_t>(bound) ^ kUnvisitedBits; }
 
+    // The visits of a line of `count` cells, the log's room for them made beforehand;
+    // whether the line's cells' bounds have all reached 1.0.
+    [[gnu::always_inline]] bool TakeDownLine(std::ptrdiff_t index, std::ptrdiff_t step, float value, int64_t count,
+                                             int64_t place)
+    {
+        uint32_t* const bounds = bounds_.get();
+        bool done = true;
+        for (int64_t i = 0; i < count; ++i, index += step) {
+            const float bound = Bound(bounds[index]);
+            if (bound == 1.0f)
+                continue;
+            const float raised = bound < 0.0f ? 0.0f : NormalizedValue<false>(bound + value);
+            bounds[index] = Stored(raised);
+            done = done && raised == 1.0f;
+            visits_.push_back({static_cast<uint32_t>(index), value, static_cast<uint32_t>(place + i)});
+        }
+        return done;
+    }
+    // Whether the log has room for `count` more visits.
+    bool Roomy(int64_t count) const { return static_cast<int64_t>(visits_.capacity() - visits_.size()) >= count; }
+
     bool Room()
     {
         if (visits_.size() < visits_.capacity())
@@ -128,6 +181,9 @@ private:
 
     CellArray<uint32_t> bounds_;   // per cell (Stored): below 0 when unvisited, else the lower bound
     std::vector<Logged> visits_;
+    // Per cell without "Circular", a bit per direction: the line of lineLength_ cells from
+    // it in that direction has all its bounds at 1.0.
+    CellArray<uint8_t> doneLines_;
     CellArray<uint32_t> counts_;   // per cell, 0 but while Finish runs
     int64_t boundCells_ = 0;       // the cells bounds_ holds
     int64_t countCells_ = 0;       // the cells counts_ holds

@@ -134,8 +134,9 @@ TreeRecorder* TreeTable::StartRecording(int64_t cells, bool circular, bool first
     try {
         if (!recorder_)
             recorder_ = std::make_unique<TreeRecorder>();
-        // A lower bound per cell without "Circular", and a slot per cell for sorting.
-        const uint64_t bounds = static_cast<uint64_t>(cells) * (circular ? 4 : 8);
+        // A lower bound and the lines done per cell without "Circular", and a slot per
+        // cell for sorting.
+        const uint64_t bounds = static_cast<uint64_t>(cells) * (circular ? 4 : 9);
         // The recorder may take all the records leave (at least the quarter kept for it).
         const uint64_t room = recordBytes_ < room_ ? room_ - recordBytes_ : 0;
         if (cells <= 0 || cells > int64_t{UINT32_MAX} || room < bounds + kRecordOverhead)
