@@ -1,5 +1,7 @@
 // The picture on the whole screen, on the offscreen platform: where the picture lies and
-// how it is scaled, only the cells shown (not the strip no whole cell covers), F11 and a double click going there and back with the window as it
+// how it is scaled, only the cells shown (not the strip no whole cell covers), a change
+// drawing again only the cells that changed colour and the screen itself showing them all
+// after it, F11 and a double click going there and back with the window as it
 // was, the dance running on behind it, and the picture's keys and a tick's error box
 // working over it.
 
