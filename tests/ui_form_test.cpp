@@ -17,7 +17,9 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QProcess>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QRegion>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -89,6 +91,20 @@ uint32_t Rgb(int red, int green, int blue)
     return qRgb(red, green, blue);
 }
 
+// The region the paint events of a widget cover.
+class PaintedRegion : public QObject {
+public:
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 } // namespace
 
 class FormTest : public QObject {
@@ -150,6 +166,16 @@ private:
     QImage Shown() const
     {
         return form->grab(form->Image1->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // The picture as the screen shows it: the window's backing store as last flushed, which
+    // a tick draws again only where its paint changed the picture.
+    QImage OnScreen() const
+    {
+        const QRect at(form->Image1->mapTo(form.get(), QPoint(0, 0)), form->Image1->size());
+        return form->screen()
+            ->grabWindow(form->winId(), at.x(), at.y(), at.width(), at.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
     }
     // Lines and its step, ended; no other event is handled meanwhile.
     void ClickLines()
@@ -470,9 +496,18 @@ void FormTest::linesWithDefaultsPaintsTheLibrarysAndTheRenderersPicture()
     QCOMPARE(first.pixel(100, 550), Rgb(255, 255, 255));
 
     QList<QImage> shown = {first};
+    QCOMPARE(OnScreen(), first);
     for (int tick = 1; tick <= 3; ++tick) {
+        PaintedRegion painting;
+        form->Image1->installEventFilter(&painting);
         Tick();
+        form->Image1->removeEventFilter(&painting);
         shown.append(Shown());
+        QCOMPARE(OnScreen(), shown.last());
+        // Drawn again: only the box the tick's paint wrote, the tree's region of 81 of the
+        // 110 cells across and a pixel round it, not the whole picture.
+        QVERIFY(!painting.region.isEmpty());
+        QVERIFY(painting.region.boundingRect().width() <= 81 * 5 + 2);
     }
     QCOMPARE(form->Image1->Picture(), shown.last());
 

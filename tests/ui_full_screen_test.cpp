@@ -1,12 +1,17 @@
 // The picture on the whole screen, on the offscreen platform: where the picture lies and
-// how it is scaled, only the cells shown (not the strip no whole cell covers), F11 and a double click going there and back with the window as it
+// how it is scaled, only the cells shown (not the strip no whole cell covers), a change
+// drawing again only the cells that changed colour and the screen itself showing them all
+// after it, F11 and a double click going there and back with the window as it
 // was, the dance running on behind it, and the picture's keys and a tick's error box
 // working over it.
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPicture>
 #include <QPushButton>
+#include <QRegion>
 #include <QScreen>
 #include <QSet>
 #include <QSignalSpy>
@@ -84,16 +89,26 @@ QSet<QRgb> ColoursIn(const QImage& image, const QRect& rect)
     return colours;
 }
 
-// The rectangles of the paint events a widget gets.
+// What the screen shows of a window: its backing store as last flushed, not painted afresh
+// as grab() paints it.
+QImage OnScreen(QWidget* window)
+{
+    return Rgb32(window->screen()->grabWindow(window->winId()).toImage());
+}
+
+// The rectangles of the paint events a widget gets, and all they paint.
 class PaintedRects : public QObject {
 public:
     QList<QRect> rects;
+    QRegion region;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint)
+        if (event->type() == QEvent::Paint) {
             rects.append(static_cast<QPaintEvent*>(event)->rect());
+            region += static_cast<QPaintEvent*>(event)->region();
+        }
         return QObject::eventFilter(watched, event);
     }
 };
@@ -114,6 +129,9 @@ private slots:
     void viewShowsEveryPixelAsAWholeSquareOnBlack();
     void viewShowsEveryCellAsTheLargestWholeSquare_data();
     void viewShowsEveryCellAsTheLargestWholeSquare();
+    void aChangeRedrawsOnlyTheCellsThatChangedColour_data();
+    void aChangeRedrawsOnlyTheCellsThatChangedColour();
+    void viewDrawnThroughAnotherPainterShowsTheSameCells();
     void f11AndEscapeGoThereAndBackWithTheWindowAsItWas_data();
     void f11AndEscapeGoThereAndBackWithTheWindowAsItWas();
     void aMinimisedFullScreenComesBackAtOnce_data();
@@ -160,6 +178,8 @@ private:
         if (placed.bottom() + 1 < shown.height())
             QCOMPARE(ColoursIn(shown, {placed.bottomLeft() + QPoint(0, 1), QSize(placed.width(), 1)}), black);
         QCOMPARE(shown, ExpectedOn(cells, shown.size()));
+        // And so the screen shows it, whatever the paints before drew again.
+        QCOMPARE(OnScreen(View()), shown);
         QCOMPARE(View()->Part(), QRect(0, 0, covered, covered));
     }
 
@@ -238,6 +258,88 @@ void FullScreenTest::viewShowsEveryCellAsTheLargestWholeSquare()
     const QImage cells = CellsOf(picture, QSize(covered, covered), side);
     QCOMPARE(FullScreenView::Placement(cells.size(), screen), placed);
     QCOMPARE(shown, Expected(cells, screen, placed.topLeft(), placed.width() / cells.width()));
+}
+
+void FullScreenTest::aChangeRedrawsOnlyTheCellsThatChangedColour_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("covered");
+    // 110 cells of 5 pixels on 1000 x 700: 6 screen pixels each; 553 of 1 pixel: once.
+    QTest::newRow("Pixel size 5") << 5 << 550;
+    QTest::newRow("Pixel size 1") << 1 << 553;
+}
+
+void FullScreenTest::aChangeRedrawsOnlyTheCellsThatChangedColour()
+{
+    QFETCH(int, side);
+    QFETCH(int, covered);
+    QImage picture(553, 553, QImage::Format_RGB32);
+    for (int y = 0; y < 553; ++y) {
+        for (int x = 0; x < 553; ++x)
+            picture.setPixel(x, y, qRgb(x / side % 256, y / side % 256, 90));
+    }
+    FullScreenView view;
+    view.resize(1000, 700);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    const QSize part(covered, covered);
+    view.SetPicture(picture, part, side);
+
+    // A paint that changed a box of the picture (left and right of it, above and below it,
+    // unchanged): two cells in it of another colour, far apart, one painted over with its
+    // own colour, and one changed beyond its first pixel only, which shows nothing new.
+    QImage next = picture.copy();
+    const auto paintCell = [&](int cellX, int cellY, QRgb colour, QPoint from = {}) {
+        for (int y = from.y(); y < side; ++y) {
+            for (int x = from.x(); x < side; ++x)
+                next.setPixel(cellX * side + x, cellY * side + y, colour);
+        }
+    };
+    paintCell(20, 30, qRgb(255, 0, 0));
+    paintCell(60, 31, qRgb(0, 255, 0));
+    paintCell(40, 30, next.pixel(40 * side, 30 * side));
+    if (side > 1)
+        paintCell(50, 30, qRgb(0, 0, 255), QPoint(1, 1));
+    const QRect box(QPoint(20 * side, 30 * side), QPoint(61 * side - 1, 32 * side - 1));
+    PaintedRects painting;
+    view.installEventFilter(&painting);
+    view.ShowChanged(next, part, side, box);
+    view.removeEventFilter(&painting);
+
+    const QImage shown = OnScreen(&view);
+    QCOMPARE(shown.size(), QSize(1000, 700));
+    const QImage cells = CellsOf(next, part, side);
+    QCOMPARE(shown, ExpectedOn(cells, shown.size()));
+    // Drawn again: only the squares of the two cells, not the box's.
+    const QRect placed = FullScreenView::Placement(cells.size(), shown.size());
+    const int factor = placed.width() / cells.width();
+    const auto square = [&](int cellX, int cellY) {
+        return QRect(placed.topLeft() + QPoint(cellX, cellY) * factor, QSize(factor, factor));
+    };
+    QCOMPARE(painting.region, QRegion(square(20, 30)) + square(60, 31));
+}
+
+void FullScreenTest::viewDrawnThroughAnotherPainterShowsTheSameCells()
+{
+    // A painter that records rather than writes pixels (a print, a picture), replayed.
+    QImage picture(553, 553, QImage::Format_RGB32);
+    for (int y = 0; y < 553; ++y) {
+        for (int x = 0; x < 553; ++x)
+            picture.setPixel(x, y, qRgb(x / 7 % 256, y / 7 % 256, (x / 7 + y / 7) % 5 * 50));
+    }
+    FullScreenView view;
+    view.resize(1000, 700);
+    view.SetPicture(picture, QSize(553, 553), 7);
+    QPicture recorded;
+    QPainter recording(&recorded);
+    view.render(&recording);
+    recording.end();
+    QImage replayed(1000, 700, QImage::Format_RGB32);
+    replayed.fill(Qt::white);
+    QPainter replaying(&replayed);
+    replaying.drawPicture(0, 0, recorded);
+    replaying.end();
+    QCOMPARE(replayed, ExpectedOn(CellsOf(picture, QSize(553, 553), 7), replayed.size()));
 }
 
 void FullScreenTest::onScreen_data()

@@ -204,12 +204,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent)
     recorder = new PictureRecorder(Image1, pictureActions, recordingLabel,
                                    [this] { return FrameMilliseconds(chaosTimer->Interval()); },
                                    this);
-    fullScreen = new FullScreen(
-        Image1, this, pictureActions, [this] { return CellsCover(wormDance()); },
-        [this] {
-            const PixelBox changed = session->TakeChanged();
-            return QRect(changed.left, changed.top, changed.Width(), changed.Height());
-        });
+    fullScreen = new FullScreen(Image1, this, pictureActions, [this] { return CellsCover(wormDance()); });
 
     // The controls keep their places: the window is as designed, or, on a screen too small
     // for it, as large as the screen holds, its client area scrolling.
@@ -327,7 +322,8 @@ void TForm1::Settle()
 void TForm1::EndStep(std::exception_ptr error)
 {
     // The picture first: a waiting tick comes after the repaint, and an error box over it.
-    Image1->StepEnded();
+    const PixelBox changed = session->TakeChanged();
+    Image1->StepEnded(QRect(changed.left, changed.top, changed.Width(), changed.Height()));
     if (running_ == StepKind::Lines) {
         QApplication::restoreOverrideCursor();
         busyCursor_ = false;

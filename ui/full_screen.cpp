@@ -13,16 +13,14 @@
 #include "ui/picture_actions.h"
 #include "ui/timage.h"
 
-FullScreen::FullScreen(TImage* image, QWidget* window, PictureActions* actions, std::function<Cells()> cells,
-                       std::function<QRect()> changed)
+FullScreen::FullScreen(TImage* image, QWidget* window, PictureActions* actions, std::function<Cells()> cells)
     : QObject(window),
       view(new FullScreenView(window)),
       toggle(new QAction(QStringLiteral("Full screen"), this)),
       image_(image),
       window_(window),
       actions_(actions),
-      cells_(std::move(cells)),
-      changed_(std::move(changed))
+      cells_(std::move(cells))
 {
     // A window of its own, not a control of the main window; it goes with the main window.
     view->setWindowFlag(Qt::Window);
@@ -46,12 +44,11 @@ FullScreen::FullScreen(TImage* image, QWidget* window, PictureActions* actions, 
         // step owns the dance, and a Lines that fails before it paints leaves a new dance
         // behind the old picture.
         const Cells cells = cells_();
-        const QRect changed = changed_();
         const bool sameCells = cells.cover == shownCells_.cover && cells.side == shownCells_.side;
         shownCells_ = cells;
         // Only what the paint changed, where the cells shown are the same.
         if (IsOn() && sameCells)
-            ShowChanged(changed);
+            ShowChanged(image_->LastChanged());
         else if (IsOn())
             ShowPicture();
     });

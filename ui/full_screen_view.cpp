@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QtGui/qguiapplication_platform.h>
@@ -12,6 +14,25 @@
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The cells are read from RGB32 rows.
+QImage Rgb32(const QImage& picture)
+{
+    if (picture.isNull() || picture.format() == QImage::Format_RGB32)
+        return picture;
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+// Formats whose opaque pixels are RGB32's.
+bool WritableFormat(QImage::Format format)
+{
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+           || format == QImage::Format_ARGB32_Premultiplied;
+}
+
+} // namespace
 
 FullScreenView::FullScreenView(QWidget* parent) : QWidget(parent)
 {
@@ -24,19 +45,10 @@ FullScreenView::FullScreenView(QWidget* parent) : QWidget(parent)
 
 void FullScreenView::SetPicture(const QImage& picture, QSize part, int cell)
 {
-    picture_ = picture;
-    part_ = QRect(QPoint(0, 0), part).intersected(picture.rect());
+    picture_ = Rgb32(picture);
+    part_ = QRect(QPoint(0, 0), part).intersected(picture_.rect());
     cell_ = std::max(1, cell);
-    if (cell_ == 1) {
-        cells_ = picture_;
-        cellsPart_ = part_;
-    } else {
-        // Each cell a single pixel: scaled by a whole factor, every cell is then a square
-        // of the largest whole number of pixels that fits.
-        cells_ = QImage(part_.size() / cell_, QImage::Format_RGB32);
-        cellsPart_ = cells_.rect();
-        ReadCells(cellsPart_);
-    }
+    cells_.Read(picture_, QSize(part_.width() / cell_, part_.height() / cell_), cell_);
     // At once, as the window's picture is, so every generation is seen.
     if (isVisible())
         repaint();
@@ -49,33 +61,29 @@ void FullScreenView::ShowChanged(const QImage& picture, QSize part, int cell, co
         SetPicture(picture, part, cell);
         return;
     }
-    picture_ = picture;
-    QRect changedCells = changed;
-    if (cell_ == 1) {
-        cells_ = picture_;
-    } else if (!changed.isEmpty()) {
-        // The cells the changed pixels touch, their corners included.
-        changedCells = QRect(QPoint(changed.left() / cell_, changed.top() / cell_),
-                             QPoint(changed.right() / cell_, changed.bottom() / cell_))
-                           .intersected(cellsPart_);
-        ReadCells(changedCells);
-    }
+    picture_ = Rgb32(picture);
+    if (changed.isEmpty() || cells_.Image().isNull())
+        return;
+    // The cells the changed pixels touch, their corners included; of those, only the ones
+    // that now show another colour are drawn again.
+    const QRect touched(QPoint(changed.left() / cell_, changed.top() / cell_),
+                        QPoint(changed.right() / cell_, changed.bottom() / cell_));
     const qreal ratio = devicePixelRatioF();
-    const QSize area = (QSizeF(size()) * ratio).toSize();
-    // A pixel's margin round it, for a scaling that rounds its squares' edges otherwise.
-    const QRect screen = OnScreen(changedCells, cellsPart_, Placement(cellsPart_.size(), area), ratio)
-                             .adjusted(-1, -1, 1, 1)
-                             .intersected(rect());
+    const QRect all = cells_.Image().rect();
+    const QRect placed = Placement(all.size(), DeviceArea());
+    // At a fractional scale Qt rounds the logical pixels drawn to device ones either way:
+    // a pixel's margin round each run keeps its squares' edges.
+    const int margin = ratio == std::floor(ratio) ? 0 : 1;
+    QRegion screen;
+    for (const QRect& run : cells_.Update(picture_, touched))
+        screen += OnScreen(run, all, placed, ratio).adjusted(-margin, -margin, margin, margin).intersected(rect());
     if (!screen.isEmpty())
         repaint(screen);
 }
 
-void FullScreenView::ReadCells(const QRect& cells)
+QSize FullScreenView::DeviceArea() const
 {
-    for (int y = cells.top(); y <= cells.bottom(); ++y) {
-        for (int x = cells.left(); x <= cells.right(); ++x)
-            cells_.setPixel(x, y, picture_.pixel(x * cell_, y * cell_));
-    }
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
 }
 
 QRect FullScreenView::OnScreen(const QRect& pixels, const QRect& part, const QRect& placed, qreal ratio)
@@ -104,19 +112,47 @@ QRect FullScreenView::Placement(QSize picture, QSize area)
     return {QPoint((area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2), scaled};
 }
 
-void FullScreenView::paintEvent(QPaintEvent*)
+void FullScreenView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    // Placed in device pixels, so that the squares stay whole on a screen of any density.
+    // In device pixels, so that the squares stay whole on a screen of any density.
     const qreal ratio = devicePixelRatioF();
+    const QRect area(QPoint(0, 0), DeviceArea());
+    const QRect placed = Placement(cells_.Image().size(), area.size());
+    QRegion drawn;
+    for (const QRect& logical : event->region()) {
+        const QRectF device(QPointF(logical.topLeft()) * ratio, QSizeF(logical.size()) * ratio);
+        const QPoint from(static_cast<int>(std::floor(device.left())), static_cast<int>(std::floor(device.top())));
+        const QPoint to(static_cast<int>(std::ceil(device.right())), static_cast<int>(std::ceil(device.bottom())));
+        drawn += QRect(from, QSize(to.x() - from.x(), to.y() - from.y())).intersected(area);
+    }
+    // Straight into the pixels painted on, where they are an image the painter reaches
+    // without scaling (the window's own, or the one a grab paints): the cells are then
+    // written once, with no copy between. The painter's own clip still bounds them.
+    QPaintEngine* const engine = painter.paintEngine();
+    const QTransform toDevice = painter.deviceTransform();
+    const QPointF origin = toDevice.map(QPointF(0, 0));
+    QPaintDevice* const device = engine ? engine->paintDevice() : nullptr;
+    if (engine && engine->type() == QPaintEngine::Raster && device && device->devType() == QInternal::Image
+        && toDevice.type() <= QTransform::TxScale && toDevice.m11() == ratio && toDevice.m22() == ratio
+        && origin == origin.toPoint() && WritableFormat(static_cast<QImage*>(device)->format())) {
+        auto* const target = static_cast<QImage*>(device);
+        const QRegion clip = engine->systemClip();
+        if (!clip.isEmpty())
+            drawn &= clip.translated(-origin.toPoint());
+        painter.end();
+        for (const QRect& part : drawn)
+            cells_.Draw(*target, origin.toPoint(), part, placed);
+        return;
+    }
+    // Elsewhere, through an image of the part drawn, shown pixel for pixel.
+    const QRect bounds = drawn.boundingRect();
+    if (bounds.isEmpty())
+        return;
+    QImage part(bounds.size(), QImage::Format_RGB32);
+    cells_.Draw(part, -bounds.topLeft(), bounds, placed);
     painter.scale(1 / ratio, 1 / ratio);
-    const QRect area(QPoint(0, 0), (QSizeF(size()) * ratio).toSize());
-    const QRect drawn = Placement(cellsPart_.size(), area.size());
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (!drawn.isEmpty())
-        painter.drawImage(drawn, cells_, cellsPart_);
-    for (const QRect& beyond : QRegion(area).subtracted(drawn))
-        painter.fillRect(beyond, Qt::black);
+    painter.drawImage(bounds.topLeft(), part);
 }
 
 void FullScreenView::showEvent(QShowEvent* event)

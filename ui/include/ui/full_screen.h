@@ -33,11 +33,9 @@ public:
         int side = 1;
     };
 
-    // `cells` tells the cells of the dance which painted the picture last, and `changed`
-    // the pixels the paints since it was last asked changed; both are asked after each
-    // paint, between steps.
-    FullScreen(TImage* image, QWidget* window, PictureActions* actions, std::function<Cells()> cells,
-               std::function<QRect()> changed);
+    // `cells` tells the cells of the dance which painted the picture last; it is asked
+    // after each paint, between steps.
+    FullScreen(TImage* image, QWidget* window, PictureActions* actions, std::function<Cells()> cells);
 
     bool IsOn() const;
     void Enter();
@@ -62,7 +60,6 @@ private:
     QWidget* window_;
     PictureActions* actions_;
     std::function<Cells()> cells_;
-    std::function<QRect()> changed_;
     Cells shownCells_;            // what `cells` told at the last paint
     QPointer<QWidget> focus_;     // the window's focused control, given back on return
 };

@@ -10,6 +10,10 @@
 #include <QSize>
 #include <QWidget>
 
+#include "ui/full_screen_cells.h"
+
+#include "ui/full_screen_cells.h"
+
 class FullScreenView : public QWidget {
     Q_OBJECT
 
@@ -23,8 +27,8 @@ public:
     void SetPicture(const QImage& picture, QSize part, int cell = 1);
     // Shown at once as SetPicture(picture, part, cell) would, where only the pixels of
     // `changed` differ from the picture shown: only the cells they touch are read again and
-    // only the part of the screen those cover is drawn again (all of it when the part shown
-    // or the cell is another).
+    // only the squares of those that changed colour are drawn again (all of the screen when
+    // the part shown or the cell is another).
     void ShowChanged(const QImage& picture, QSize part, int cell, const QRect& changed);
     const QImage& Picture() const { return picture_; }
     // The part of the picture shown.
@@ -50,12 +54,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Reads the cells of `cellsPart_` within `cells` (in cells) again from the picture.
-    void ReadCells(const QRect& cells);
+    // The widget's size in device pixels.
+    QSize DeviceArea() const;
 
     QImage picture_;
     QRect part_;
-    QImage cells_;   // one pixel a cell, for Placement to scale; the picture itself for cells of one pixel
-    QRect cellsPart_;
     int cell_ = 1;   // a cell's edge in the picture's pixels
+    FullScreenCells cells_;
 };

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
 
@@ -36,11 +37,15 @@ public:
 
     // On the user-interface thread, before and after each step.
     void StepStarts();
-    // Shows the step's last whole paint, if it made one.
-    void StepEnded();
+    // Shows the step's last whole paint, if it made one; `changed` holds the pixels the
+    // step's paints wrote (DanceSession::TakeChanged), and only those are drawn again.
+    void StepEnded(const QRect& changed);
 
     // The picture shown: the last whole paint; null before the first.
     const QImage& Picture() const { return shown_; }
+    // The pixels of the picture shown that differ from the one shown before it (all of
+    // it for the first).
+    const QRect& LastChanged() const { return lastChanged_; }
 
 signals:
     // After every paint of the bitmap, once it is shown.
@@ -56,5 +61,8 @@ private:
     std::optional<ImageSurface> bitmap_;   // made on first use; the step's while one runs
     QSize stepSize_;
     bool changed_ = false;                 // a step painted
+    bool fresh_ = false;                   // the bitmap is new since the last paint shown
+    QRect unshown_;                        // pixels written since the last paint shown
+    QRect lastChanged_;
     QImage shown_;
 };
