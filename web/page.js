@@ -39,6 +39,7 @@ const state = {
     ticks: 0,   // ticks since the last Lines that built the dance
     atLines: null,   // the fields and boxes the shown dance was built with
     liveChanged: false,   // a live field changed since then
+    tickTime: 0,   // milliseconds the timer's ticks took
 };
 
 // By attribute: form.elements["length"] is the number of the form's controls.
@@ -115,6 +116,9 @@ function timerFired() {
     const now = performance.now();
     if (now >= state.due) {
         tick();
+        // The time the page's ticks took so far, for the benchmark (bench/web_page_bench.py).
+        state.tickTime += performance.now() - now;
+        document.body.dataset.tickMilliseconds = String(state.tickTime);
         // A tick that took longer than the Interval lets the ticks due meanwhile go.
         state.due = Math.max(state.due + state.timer.interval, now);
     }
@@ -269,7 +273,11 @@ function openLink() {
     say(link.ignored.length ? `Left out of the link: ${link.ignored.map((name) => JSON.stringify(name)).join(", ")}.` : "");
     if (lines() && link.ticks !== null) {
         setTimer(0, false);
-        if (link.ticks > 0 && core._wd_ticks(state.dance, boxBits(), link.ticks)) {
+        const ticksStarted = performance.now();
+        const ticked = link.ticks > 0 && core._wd_ticks(state.dance, boxBits(), link.ticks);
+        // What the core's ticks alone took, for the benchmark.
+        document.body.dataset.ticksMilliseconds = String(performance.now() - ticksStarted);
+        if (ticked) {
             state.ticks = link.ticks;
             draw();
         } else if (link.ticks > 0) {
