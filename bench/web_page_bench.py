@@ -14,7 +14,9 @@ canvas at the timer's 20 ticks a second for 10 s: the page's own time in a tick 
 data-tick-milliseconds) and the processor time of all of Chromium's processes.
 
 Usage: web_page_bench.py WD_BENCH_CORE SERVE_PY SITE_DIR [SITE_DIR...]
-(scripts/web build SITE_DIR first; each site is measured in turn, in one run)"""
+(scripts/web build SITE_DIR first; each site is measured in turn, in one run). Chromium's
+own flags may be added in WEB_BENCH_BROWSER_FLAGS, for example
+WEB_BENCH_BROWSER_FLAGS=--js-flags=--liftoff-only for WebAssembly's baseline code alone."""
 
 import json
 import os
@@ -122,7 +124,7 @@ def measure(site, folder):
         options = webdriver.ChromeOptions()
         for argument in ("--headless=new", "--disable-gpu", "--no-first-run", "--disable-background-networking",
                          "--disable-component-update", "--disable-sync", "--window-size=1200,900",
-                         f"--user-data-dir={profile}"):
+                         f"--user-data-dir={profile}", *os.environ.get("WEB_BENCH_BROWSER_FLAGS", "").split()):
             options.add_argument(argument)
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")

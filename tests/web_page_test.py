@@ -274,6 +274,10 @@ def check_timer_ticks(page, folder):
     arguments = ["--worms", "3", "--pixel-size", "2", "--interval", "1", "--seed", "5", "--ticks", str(ticks)]
     problem = differences(shown, rendered(arguments, folder))
     assert problem is None, f"after {ticks} ticks: {problem}"
+    # Copy link while the timer runs gives the ticks shown at that moment.
+    link, ticks = page.js("""document.getElementById("copy-link").click();
+                             return [document.getElementById("link").value, Number(document.body.dataset.ticks)];""")
+    assert link.endswith(f"#worms=3&pixel-size=2&interval=1&seed=5&ticks={ticks}"), (link, ticks)
 
 
 # The full screen as the page shows it: the shown canvas, its backing store and place in

@@ -43,6 +43,7 @@ const state = {
     liveChanged: false,   // a live field changed since then
     tickTime: 0,   // milliseconds the timer's ticks took
     handed: [],   // the field texts the core holds, in the order of TEXTS
+    linkWait: 0,   // the timeout that brings the link up to date, while one is due
 };
 
 // By attribute: form.elements["length"] is the number of the form's controls.
@@ -163,7 +164,7 @@ function tick() {
         if (state.atLines && live !== liveOf(state.atLines)) state.liveChanged = true;
         state.ticks += 1;
         draw();
-        showLink();
+        showLinkSoon();
     } else {
         tickFailed(lastError());
     }
@@ -241,7 +242,16 @@ function commandOf(shown) {
     words.push("dance.png");
     return words.join(" ");
 }
+// The timer's ticks bring the link and the command line up to date a few times a second:
+// written at every tick, their fields cost the browser more than the tick itself. Copy
+// link and every other step write them at once.
+const LINK_FOLLOWS = 250;   // milliseconds
+function showLinkSoon() {
+    if (!state.linkWait) state.linkWait = setTimeout(showLink, LINK_FOLLOWS);
+}
 function showLink() {
+    clearTimeout(state.linkWait);
+    state.linkWait = 0;
     const shown = shownSettings();
     linkField.value = linkOf(shown);
     commandField.value = commandOf(shown);
