@@ -29,6 +29,7 @@ try:
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
+    from selenium.common.exceptions import TimeoutException
     from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
@@ -314,14 +315,23 @@ def full_screen_shown(page, side, cells):
     """The full screen shows the cells alone, as the window's does: a pixel of the
     cells' canvas for each cell of `side` pixels (`cells` of them across and down), each
     a square of the largest whole number of device pixels that fits, centred on black."""
-    view = page.js(FULL_SCREEN, side)
+    def place(view):
+        room_width, room_height = view["room"]
+        factor = max(1, min(room_width // cells[0], room_height // cells[1]))
+        width, height = cells[0] * factor, cells[1] * factor
+        return [(room_width - width) // 2, (room_height - height) // 2, width, height]
+
+    # The page places the cells when the browser tells it of the change, a frame or so
+    # after the full screen shows.
+    try:
+        view = page.until(lambda d: (lambda view: view if view["place"] == place(view) else None)(
+            page.js(FULL_SCREEN, side)))
+    except TimeoutException:
+        view = page.js(FULL_SCREEN, side)
     assert view["full"] == "picture" and view["shown"] == ["cells"], view
     assert view["cells"] == cells, view
     assert view["wrong"] == 0, f"{view['wrong']} cells differ from the picture's"
-    room_width, room_height = view["room"]
-    factor = max(1, min(room_width // cells[0], room_height // cells[1]))
-    width, height = cells[0] * factor, cells[1] * factor
-    assert view["place"] == [(room_width - width) // 2, (room_height - height) // 2, width, height], view
+    assert view["place"] == place(view), view
     assert view["ground"] == "rgb(0, 0, 0)", view
 
 
