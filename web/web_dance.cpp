@@ -36,7 +36,7 @@ constexpr uint32_t RgbaWord(uint32_t argb)
 }
 static_assert(RgbaWord(0xFF123456u) == 0xFF563412u);
 
-// `count` pixels, apart from each other, into RGBA words: a loop that vectorises.
+// `count` pixels into RGBA words, the two rows not overlapping: a loop that vectorises.
 void PutRgba(const uint32_t* __restrict argb, uint32_t* __restrict rgba, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -214,7 +214,7 @@ EMSCRIPTEN_KEEPALIVE int wd_show(WebDance* dance)
         view.cellsWidth = cellsWidth;
         view.cellsHeight = cellsHeight;
         view.cellsChanged = newCells ? Whole(cellsWidth, cellsHeight)
-                            : changed.Empty()
+                            : changed.Empty() || side == 0
                                 ? PixelBox{}
                                 : Within({changed.left / side, changed.top / side, (changed.right - 1) / side + 1,
                                           (changed.bottom - 1) / side + 1},
