@@ -128,7 +128,10 @@ def check_pictures(page, folder):
     """The canvas after a link's Lines and ticks is the renderer's picture."""
     for fragment, arguments in PICTURES:
         page.open(fragment)
-        shown, _ = page.canvas()
+        shown, ticks = page.canvas()
+        # A link without ticks starts the timer, which a busy machine may let tick first.
+        if "ticks=" not in fragment and ticks > 0:
+            arguments = [*arguments, "--ticks", str(ticks)]
         problem = differences(shown, rendered(arguments, folder))
         assert problem is None, f"#{fragment}: {problem}"
 
