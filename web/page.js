@@ -147,7 +147,7 @@ function timerFired() {
     const now = performance.now();
     if (now >= state.due) {
         tick();
-        // The time the page's ticks took so far, for the benchmark (bench/web_page_bench.py).
+        // The time the page's ticks took so far, for the benchmark.
         state.tickTime += performance.now() - now;
         document.body.dataset.tickMilliseconds = String(state.tickTime);
         // A tick that took longer than the Interval lets the ticks due meanwhile go.
@@ -303,7 +303,6 @@ function readLink(fragment) {
 function openLink() {
     const fragment = location.hash.replace(/^#/, "");
     if (fragment === "") return;
-    const started = performance.now();
     const link = readLink(fragment);
     for (const name of TEXTS) field(name).value = name in link.values ? link.values[name] : field(name).defaultValue;
     for (const name of Object.keys(BOXES)) field(name).checked = link.values[name] === true;
@@ -315,7 +314,7 @@ function openLink() {
         setTimer(0, false);
         const ticksStarted = performance.now();
         const ticked = link.ticks > 0 && core._wd_ticks(state.dance, boxBits(), link.ticks);
-        // What the core's ticks alone took, for the benchmark.
+        // What the core's ticks alone took, for the benchmark (bench/web_page_bench.py).
         document.body.dataset.ticksMilliseconds = String(performance.now() - ticksStarted);
         if (ticked) {
             state.ticks = link.ticks;
@@ -325,8 +324,6 @@ function openLink() {
         }
         showLink();
     }
-    // What the link's Lines and ticks took, for the benchmark (bench/web_page_bench.py).
-    document.body.dataset.linkMilliseconds = String(performance.now() - started);
 }
 
 // A fresh dance session: its sequence seeded, no dance, the timer as at start-up.
