@@ -6,12 +6,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "counting_surface.h"
 #include "pass_inputs.h"
 #include "picture/dance_session.h"
+#include "picture/pixel_surface.h"
 #include "picture/render.h"
+#include "picture/transposed_surface.h"
 #include "platform/row_pool.h"
 #include "simulation/dance_setup.h"
 
@@ -75,6 +78,44 @@ BENCHMARK(BM_Tick)
     ->Args({256, 1, 1})
     ->Args({64, 1, 2})
     ->Args({256, 1, 2})
+    ->Unit(benchmark::kMillisecond);
+
+// What the web page's link with ticks asks of the core, natively: the renderer's dance
+// (the sequence seeded 1, the 553 x 553 picture turned, one thread) with state.range(0)
+// worms at Pixel size state.range(1), the rest the defaults, built by Lines; then
+// state.range(2) ticks painting only the last, timed alone, as the page times its own
+// call. The counter "tick" is the time of one. bench/web_page_bench.py compares the page's
+// ticks with it.
+void BM_LinkTicks(benchmark::State& state)
+{
+    struct Run {
+        RandomSource random = RandomSource::Seeded(1);
+        PixelSurface picture;
+        TransposedSurface turned{picture};
+        DanceSession session{random, turned, 1};
+    };
+    LinesFields fields;
+    fields.dance.nWorms = std::to_string(state.range(0));
+    fields.dance.side = std::to_string(state.range(1));
+    const auto ticks = static_cast<uint64_t>(state.range(2));
+    std::unique_ptr<Run> run;
+    for (auto _ : state) {
+        state.PauseTiming();
+        run.reset();   // its memory handed back outside the timing, as the page's
+        run = std::make_unique<Run>();
+        run->session.Lines(fields, {});
+        state.ResumeTiming();
+        run->session.TicksPaintingLast({}, ticks);
+    }
+    state.counters["tick"] = benchmark::Counter(static_cast<double>(ticks),
+                                                benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetLabel(std::to_string(state.range(0)) + " worms, Pixel size " + std::to_string(state.range(1)) + ", "
+                   + std::to_string(ticks) + " ticks");
+}
+BENCHMARK(BM_LinkTicks)
+    ->Args({1, 5, 2000})
+    ->Args({16, 1, 1000})
+    ->Args({64, 1, 400})
     ->Unit(benchmark::kMillisecond);
 
 // Ticks on a pool of state.range(1) threads with other options: Circular, and factors

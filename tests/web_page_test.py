@@ -29,6 +29,8 @@ try:
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
+    from selenium.common.exceptions import TimeoutException
+    from selenium.webdriver.common.keys import Keys
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
     missing("python3-selenium")
@@ -126,7 +128,10 @@ def check_pictures(page, folder):
     """The canvas after a link's Lines and ticks is the renderer's picture."""
     for fragment, arguments in PICTURES:
         page.open(fragment)
-        shown, _ = page.canvas()
+        shown, ticks = page.canvas()
+        # A link without ticks starts the timer, which a busy machine may let tick first.
+        if "ticks=" not in fragment and ticks > 0:
+            arguments = [*arguments, "--ticks", str(ticks)]
         problem = differences(shown, rendered(arguments, folder))
         assert problem is None, f"#{fragment}: {problem}"
 
@@ -264,12 +269,139 @@ def check_save_and_keys(page, folder):
     assert differences(shown, (shown[0], shown[1], rgb)) is None, "the saved PNG is not the picture"
 
 
+def check_timer_ticks(page, folder):
+    """The timer's ticks, each showing only the pixels its paint changed, add up to the
+    renderer's picture after as many ticks."""
+    page.open("worms=3&pixel-size=2&interval=1&seed=5")
+    page.until(lambda d: page.ticks() >= 30)
+    shown, ticks = page.canvas()   # the picture and its ticks in one go, between two ticks
+    arguments = ["--worms", "3", "--pixel-size", "2", "--interval", "1", "--seed", "5", "--ticks", str(ticks)]
+    problem = differences(shown, rendered(arguments, folder))
+    assert problem is None, f"after {ticks} ticks: {problem}"
+    # Copy link while the timer runs gives the ticks shown at that moment.
+    link, ticks = page.js("""document.getElementById("copy-link").click();
+                             return [document.getElementById("link").value, Number(document.body.dataset.ticks)];""")
+    assert link.endswith(f"#worms=3&pixel-size=2&interval=1&seed=5&ticks={ticks}"), (link, ticks)
+
+
+# The full screen as the page shows it: the shown canvas, its backing store and place in
+# device pixels, the room, and how many of its pixels differ from the picture's cells.
+FULL_SCREEN = """
+const ratio = window.devicePixelRatio || 1;
+const picture = document.getElementById("picture");
+const dance = document.getElementById("dance");
+const cells = document.getElementById("cells");
+const full = document.fullscreenElement;
+const shown = [dance, cells].filter((canvas) => getComputedStyle(canvas).display !== "none").map((c) => c.id);
+const place = cells.getBoundingClientRect();
+const side = Number(arguments[0]);
+let wrong = 0;
+if (cells.width > 0 && cells.height > 0) {
+    const mine = cells.getContext("2d").getImageData(0, 0, cells.width, cells.height).data;
+    const all = dance.getContext("2d").getImageData(0, 0, dance.width, dance.height).data;
+    for (let y = 0; y < cells.height; ++y) {
+        for (let x = 0; x < cells.width; ++x) {
+            const at = (y * cells.width + x) * 4;
+            const from = (y * side * dance.width + x * side) * 4;
+            for (let k = 0; k < 4; ++k) if (mine[at + k] !== all[from + k]) { wrong += 1; break; }
+        }
+    }
+}
+return {full: full ? full.id : null, shown, cells: [cells.width, cells.height],
+        place: [place.left, place.top, place.width, place.height].map((v) => Math.round(v * ratio)),
+        room: [picture.clientWidth, picture.clientHeight].map((v) => Math.round(v * ratio)),
+        ground: getComputedStyle(picture).backgroundColor, wrong};
+"""
+
+
+def full_screen_shown(page, side, cells):
+    """The full screen shows the cells alone, as the window's does: a pixel of the
+    cells' canvas for each cell of `side` pixels (`cells` of them across and down), each
+    a square of the largest whole number of device pixels that fits, centred on black."""
+    def place(view):
+        room_width, room_height = view["room"]
+        factor = max(1, min(room_width // cells[0], room_height // cells[1]))
+        width, height = cells[0] * factor, cells[1] * factor
+        return [(room_width - width) // 2, (room_height - height) // 2, width, height]
+
+    # The page places the cells when the browser tells it of the change, a frame or so
+    # after the full screen shows.
+    try:
+        view = page.until(lambda d: (lambda view: view if view["place"] == place(view) else None)(
+            page.js(FULL_SCREEN, side)))
+    except TimeoutException:
+        view = page.js(FULL_SCREEN, side)
+    assert view["full"] == "picture" and view["shown"] == ["cells"], view
+    assert view["cells"] == cells, view
+    assert view["wrong"] == 0, f"{view['wrong']} cells differ from the picture's"
+    assert view["place"] == place(view), view
+    assert view["ground"] == "rgb(0, 0, 0)", view
+
+
+def out_of_full_screen(page):
+    page.until(lambda d: d.execute_script("return document.fullscreenElement === null"))
+    assert page.js(FULL_SCREEN, 1)["shown"] == ["dance"]
+
+
 def check_full_screen(page):
-    """A double click on the picture asks for the full screen."""
-    page.open()
-    ActionChains(page.driver).double_click(page.driver.find_element(By.ID, "dance")).perform()
+    """A double click or F11 shows the dance's cells alone on the whole screen; Escape, F11
+    or a double click there go back to the picture."""
+    # 553 is not a multiple of 6: 92 cells of 6 pixels each way, a strip of 1 beyond them.
+    page.open("pixel-size=6&seed=3&ticks=4")
+    picture = page.driver.find_element(By.ID, "dance")
+    ActionChains(page.driver).double_click(picture).perform()
     page.until(lambda d: d.execute_script("return document.fullscreenElement !== null"))
-    assert page.js("return document.fullscreenElement.id") == "picture"
+    full_screen_shown(page, 6, [92, 92])
+    ActionChains(page.driver).send_keys(Keys.ESCAPE).perform()
+    out_of_full_screen(page)
+
+    ActionChains(page.driver).send_keys(Keys.F11).perform()
+    page.until(lambda d: d.execute_script("return document.fullscreenElement !== null"))
+    full_screen_shown(page, 6, [92, 92])
+    # Lines there with another Pixel size: the full screen follows the new dance's cells.
+    page.js("document.getElementsByName('pixel-size')[0].value = '5';"
+            "document.getElementsByName('one-run')[0].checked = true;"
+            "document.getElementById('lines').click();")
+    full_screen_shown(page, 5, [110, 110])
+    ActionChains(page.driver).send_keys(Keys.F11).perform()
+    out_of_full_screen(page)
+
+    ActionChains(page.driver).double_click(picture).perform()
+    page.until(lambda d: d.execute_script("return document.fullscreenElement !== null"))
+    ActionChains(page.driver).double_click(page.driver.find_element(By.ID, "cells")).perform()
+    out_of_full_screen(page)
+
+
+def check_copy(page, folder):
+    """Ctrl+C copies the picture to the clipboard as a PNG, unless it copies a field's text."""
+    page.open("worms=2&seed=11&ticks=6")
+    origin = page.url.rstrip("/")
+    page.driver.execute_cdp_cmd("Browser.grantPermissions", {
+        "origin": origin, "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+    note = "return document.getElementById('note').textContent"
+    page.field("worms").send_keys(Keys.CONTROL, "c")
+    time.sleep(0.5)
+    assert page.js(note) != "The picture is copied.", "Ctrl+C in a field copied the picture"
+    page.driver.find_element(By.ID, "lines").send_keys(Keys.CONTROL, "c")
+    page.until(lambda d: d.execute_script(note) == "The picture is copied.")
+    png = page.driver.execute_async_script("""
+        const done = arguments[arguments.length - 1];
+        navigator.clipboard.read()
+            .then((items) => items[0].getType("image/png"))
+            .then((blob) => blob.arrayBuffer())
+            .then((bytes) => {
+                let text = "";
+                for (const byte of new Uint8Array(bytes)) text += String.fromCharCode(byte);
+                done(btoa(text));
+            })
+            .catch((error) => done("failed: " + error));""")
+    assert not png.startswith("failed"), png
+    path = os.path.join(folder, "copied.png")
+    with open(path, "wb") as file:
+        file.write(base64.b64decode(png))
+    shown, _ = page.canvas()
+    rgb = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
+    assert differences(shown, (shown[0], shown[1], rgb)) is None, "the copied picture is not the picture"
 
 
 def main():
@@ -293,8 +425,10 @@ def main():
         checks = [lambda: check_pictures(page, folder), lambda: check_typing(page, folder),
                   lambda: check_errors(page), lambda: check_live_field(page),
                   lambda: check_link(page, folder), lambda: check_hostile_link(page),
-                  lambda: check_save_and_keys(page, folder), lambda: check_full_screen(page)]
-        names = ["pictures", "typing", "errors", "live field", "link", "hostile link", "save and keys", "full screen"]
+                  lambda: check_save_and_keys(page, folder), lambda: check_timer_ticks(page, folder),
+                  lambda: check_full_screen(page), lambda: check_copy(page, folder)]
+        names = ["pictures", "typing", "errors", "live field", "link", "hostile link", "save and keys", "timer ticks",
+                 "full screen", "copy"]
         for name, check in zip(names, checks):
             try:
                 check()

@@ -19,6 +19,8 @@ const LONGEST_WAIT = 2 ** 30;   // milliseconds; setTimeout takes no more than 2
 const core = await WormdanceCore();
 const form = document.getElementById("fields");
 const canvas = document.getElementById("dance");
+// The full screen's picture: one pixel for each cell, scaled by a whole factor.
+const cellsCanvas = document.getElementById("cells");
 // The window's square picture, as the page is built with it, unless a link gives a size.
 const EDGE = canvas.width;
 const picture = document.getElementById("picture");
@@ -39,10 +41,14 @@ const state = {
     ticks: 0,   // ticks since the last Lines that built the dance
     atLines: null,   // the fields and boxes the shown dance was built with
     liveChanged: false,   // a live field changed since then
+    tickTime: 0,   // milliseconds the timer's ticks took
+    handed: [],   // the field texts the core holds, in the order of TEXTS
+    linkWait: 0,   // the timeout that brings the link up to date, while one is due
 };
 
 // By attribute: form.elements["length"] is the number of the form's controls.
-function field(name) { return form.querySelector(`[name="${name}"]`); }
+const fields = new Map([...TEXTS, ...Object.keys(BOXES)].map((name) => [name, form.querySelector(`[name="${name}"]`)]));
+function field(name) { return fields.get(name); }
 function boxBits() {
     let bits = 0;
     for (const [name, bit] of Object.entries(BOXES)) if (field(name).checked) bits |= bit;
@@ -61,26 +67,52 @@ function text(pointer, length) {
 }
 function lastError() { return text(core._wd_error(state.dance), core._wd_error_length(state.dance)); }
 
-// The field texts into the core, as typed (NULs and all).
+// The field texts into the core, as typed (NULs and all): those that differ from the ones
+// it holds, so a tick of unchanged fields hands over nothing.
+const encoder = new TextEncoder();
 function handTexts() {
-    const encoder = new TextEncoder();
     TEXTS.forEach((name, index) => {
-        const bytes = encoder.encode(field(name).value);
+        const value = field(name).value;
+        if (state.handed[index] === value) return;
+        const bytes = encoder.encode(value);
         const pointer = core._malloc(Math.max(bytes.length, 1));
         if (!pointer) return;
         core.HEAPU8.set(bytes, pointer);
-        core._wd_set_text(state.dance, index, pointer, bytes.length);
+        if (core._wd_set_text(state.dance, index, pointer, bytes.length)) state.handed[index] = value;
         core._free(pointer);
     });
 }
 
+// The core's view of what it shows (web_dance.cpp's PageView), word by word.
+const VIEW = { picture: 0, changed: 1, cells: 5, cellsWidth: 6, cellsHeight: 7, cellsChanged: 8, words: 12 };
+const pictureContext = canvas.getContext("2d");
+const cellsContext = cellsCanvas.getContext("2d");
+// ImageData over the core's memory, made anew only when the memory or the picture moved.
+const images = new Map();
+function imageAt(key, pointer, width, height) {
+    const held = images.get(key);
+    if (held && held.buffer === core.HEAPU8.buffer && held.pointer === pointer && held.image.width === width &&
+        held.image.height === height) return held.image;
+    const image = new ImageData(new Uint8ClampedArray(core.HEAPU8.buffer, pointer, width * height * 4), width, height);
+    images.set(key, { buffer: core.HEAPU8.buffer, pointer, image });
+    return image;
+}
+// Only the box the paints changed goes onto a canvas.
+function putBox(context, image, view, at) {
+    const [left, top, right, bottom] = view.subarray(at, at + 4);
+    if (left < right && top < bottom) context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
+}
+
 function draw() {
-    const pointer = core._wd_rgba(state.dance);
-    if (!pointer) return;
-    const width = core._wd_width(state.dance);
-    const height = core._wd_height(state.dance);
-    const pixels = new Uint8ClampedArray(core.HEAPU8.buffer, pointer, width * height * 4);
-    canvas.getContext("2d").putImageData(new ImageData(pixels, width, height), 0, 0);
+    if (!core._wd_show(state.dance)) return;
+    const view = new Int32Array(core.HEAPU8.buffer, core._wd_view(state.dance), VIEW.words);
+    putBox(pictureContext, imageAt("picture", view[VIEW.picture], canvas.width, canvas.height), view, VIEW.changed);
+    const [width, height] = [view[VIEW.cellsWidth], view[VIEW.cellsHeight]];
+    if (cellsCanvas.width !== width || cellsCanvas.height !== height) {
+        [cellsCanvas.width, cellsCanvas.height] = [width, height];
+        fitPicture();
+    }
+    if (width > 0 && height > 0) putBox(cellsContext, imageAt("cells", view[VIEW.cells], width, height), view, VIEW.cellsChanged);
 }
 
 // The error box: one at a time, closed only by the user.
@@ -115,6 +147,9 @@ function timerFired() {
     const now = performance.now();
     if (now >= state.due) {
         tick();
+        // The time the page's ticks took so far, for the benchmark.
+        state.tickTime += performance.now() - now;
+        document.body.dataset.tickMilliseconds = String(state.tickTime);
         // A tick that took longer than the Interval lets the ticks due meanwhile go.
         state.due = Math.max(state.due + state.timer.interval, now);
     }
@@ -129,7 +164,7 @@ function tick() {
         if (state.atLines && live !== liveOf(state.atLines)) state.liveChanged = true;
         state.ticks += 1;
         draw();
-        showLink();
+        showLinkSoon();
     } else {
         tickFailed(lastError());
     }
@@ -207,7 +242,16 @@ function commandOf(shown) {
     words.push("dance.png");
     return words.join(" ");
 }
+// The timer's ticks bring the link and the command line up to date a few times a second:
+// written at every tick, their fields cost the browser more than the tick itself. Copy
+// link and every other step write them at once.
+const LINK_FOLLOWS = 250;   // milliseconds
+function showLinkSoon() {
+    if (!state.linkWait) state.linkWait = setTimeout(showLink, LINK_FOLLOWS);
+}
 function showLink() {
+    clearTimeout(state.linkWait);
+    state.linkWait = 0;
     const shown = shownSettings();
     linkField.value = linkOf(shown);
     commandField.value = commandOf(shown);
@@ -259,7 +303,6 @@ function readLink(fragment) {
 function openLink() {
     const fragment = location.hash.replace(/^#/, "");
     if (fragment === "") return;
-    const started = performance.now();
     const link = readLink(fragment);
     for (const name of TEXTS) field(name).value = name in link.values ? link.values[name] : field(name).defaultValue;
     for (const name of Object.keys(BOXES)) field(name).checked = link.values[name] === true;
@@ -269,7 +312,11 @@ function openLink() {
     say(link.ignored.length ? `Left out of the link: ${link.ignored.map((name) => JSON.stringify(name)).join(", ")}.` : "");
     if (lines() && link.ticks !== null) {
         setTimer(0, false);
-        if (link.ticks > 0 && core._wd_ticks(state.dance, boxBits(), link.ticks)) {
+        const ticksStarted = performance.now();
+        const ticked = link.ticks > 0 && core._wd_ticks(state.dance, boxBits(), link.ticks);
+        // What the core's ticks alone took, for the benchmark (bench/web_page_bench.py).
+        document.body.dataset.ticksMilliseconds = String(performance.now() - ticksStarted);
+        if (ticked) {
             state.ticks = link.ticks;
             draw();
         } else if (link.ticks > 0) {
@@ -277,8 +324,6 @@ function openLink() {
         }
         showLink();
     }
-    // What the link's Lines and ticks took, for the benchmark (bench/web_page_bench.py).
-    document.body.dataset.linkMilliseconds = String(performance.now() - started);
 }
 
 // A fresh dance session: its sequence seeded, no dance, the timer as at start-up.
@@ -287,6 +332,7 @@ function startDance(seed) {
     if (state.dance) core._wd_destroy(state.dance);
     state.dance = core._wd_create(canvas.width, canvas.height, seed);
     state.seed = seed;
+    state.handed = [];
     state.linesSinceSeed = 0;
     state.ticks = 0;
     state.atLines = null;
@@ -294,12 +340,27 @@ function startDance(seed) {
 }
 
 // The picture on screen: the largest whole number of device pixels for each of its pixels
-// that fits the room (the whole screen when full screen), or smaller when not even one does.
+// that fits the room, or smaller when not even one does. Full screen, the dance's cells
+// alone instead (not the strips at the right and bottom that no whole cell covers), each
+// the largest whole number of device pixels that fits the screen (at least one), centred
+// on black, as the window's full screen shows them.
 function fitPicture() {
     const ratio = window.devicePixelRatio || 1;
-    const full = document.fullscreenElement === picture;
-    const roomWidth = (full ? screen.width : picture.clientWidth) * ratio;
-    const roomHeight = (full ? screen.height : Math.max(window.innerHeight - 32, 64)) * ratio;
+    if (document.fullscreenElement === picture) {
+        const roomWidth = Math.round(picture.clientWidth * ratio);
+        const roomHeight = Math.round(picture.clientHeight * ratio);
+        const cells = [cellsCanvas.width, cellsCanvas.height];
+        const factor = cells.every((side) => side > 0)
+            ? Math.max(1, Math.floor(Math.min(roomWidth / cells[0], roomHeight / cells[1]))) : 0;
+        const [width, height] = cells.map((side) => side * factor);
+        cellsCanvas.style.width = `${width / ratio}px`;
+        cellsCanvas.style.height = `${height / ratio}px`;
+        cellsCanvas.style.left = `${Math.trunc((roomWidth - width) / 2) / ratio}px`;
+        cellsCanvas.style.top = `${Math.trunc((roomHeight - height) / 2) / ratio}px`;
+        return;
+    }
+    const roomWidth = picture.clientWidth * ratio;
+    const roomHeight = Math.max(window.innerHeight - 32, 64) * ratio;
     const factor = Math.floor(Math.min(roomWidth / canvas.width, roomHeight / canvas.height));
     const scale = factor >= 1 ? factor : Math.min(roomWidth / canvas.width, roomHeight / canvas.height);
     canvas.style.width = `${(canvas.width * scale) / ratio}px`;
@@ -309,7 +370,7 @@ window.addEventListener("resize", fitPicture);
 document.addEventListener("fullscreenchange", fitPicture);
 
 function toggleFullScreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else picture.requestFullscreen().catch(() => say("The browser refused the full screen."));
 }
 picture.addEventListener("dblclick", toggleFullScreen);
@@ -343,6 +404,10 @@ document.addEventListener("keydown", (event) => {
     if (event.key === "F11") {
         event.preventDefault();
         toggleFullScreen();
+    } else if (event.key === "Escape" && document.fullscreenElement && !errorBox.open) {
+        // Where the browser leaves Escape to the page; an open error box takes it itself.
+        event.preventDefault();
+        document.exitFullscreen().catch(() => {});
     } else if ((event.ctrlKey || event.metaKey) && event.key.toLowerCase() === "s") {
         event.preventDefault();
         savePicture();

@@ -6,12 +6,14 @@
 
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
 
 #include "picture/dance_session.h"
+#include "picture/pixel_box.h"
 #include "picture/pixel_surface.h"
 #include "picture/transposed_surface.h"
 #include "platform/app_title.h"
@@ -26,7 +28,47 @@ enum Text { kWorms, kPixelSize, kLength, kLastVal, kInterval, kFade, kTextCount 
 // The check boxes, one bit each.
 enum Box : int { kSingle = 1, kBoundaries = 2, kCircular = 4, kWhite = 8, kWormhate = 16 };
 
+// The picture's 0xAARRGGBB pixel as the canvas's RGBA bytes: in WebAssembly's
+// little-endian memory, the word 0xFFBBGGRR.
+constexpr uint32_t RgbaWord(uint32_t argb)
+{
+    return 0xFF000000u | ((argb & 0xFFu) << 16) | (argb & 0xFF00u) | ((argb >> 16) & 0xFFu);
+}
+static_assert(RgbaWord(0xFF123456u) == 0xFF563412u);
+
+// `count` pixels into RGBA words, the two rows not overlapping: a loop that vectorises.
+void PutRgba(const uint32_t* __restrict argb, uint32_t* __restrict rgba, int count)
+{
+    for (int i = 0; i < count; ++i)
+        rgba[i] = RgbaWord(argb[i]);
+}
+
+PixelBox Whole(int width, int height) { return {0, 0, width, height}; }
+
+PixelBox Within(const PixelBox& box, int width, int height)
+{
+    const PixelBox inside{std::max(box.left, 0), std::max(box.top, 0), std::min(box.right, width),
+                          std::min(box.bottom, height)};
+    return inside.Empty() ? PixelBox{} : inside;
+}
+
 } // namespace
+
+// What the page shows, as wd_show leaves it; page.js reads it as 32-bit words in this
+// order. The picture as RGBA bytes, row by row (the canvas's ImageData), and the box of
+// it the paints since the last show changed; and the full screen's picture, one pixel for
+// each cell of the dance that painted last (its top-left one, as the window's full screen
+// takes it; none without a dance), and the box of cells changed. A box is left, top,
+// right, bottom; the whole picture when it was made anew.
+struct PageView {
+    uintptr_t picture = 0;
+    PixelBox changed;
+    uintptr_t cells = 0;
+    int32_t cellsWidth = 0;
+    int32_t cellsHeight = 0;
+    PixelBox cellsChanged;
+};
+static_assert(sizeof(uintptr_t) == 4 && sizeof(PageView) == 12 * 4, "page.js reads the view as 12 words");
 
 struct WebDance {
     WebDance(int width, int height, uint32_t seed)
@@ -67,7 +109,12 @@ struct WebDance {
     std::string texts[kTextCount] = {kDefaults.nWorms,   kDefaults.side,     kDefaults.maxLength,
                                      kDefaults.rcRange,  kDefaults.interval, kDefaults.fadeFactor};
     std::string error;
-    std::vector<uint8_t> rgba;   // the picture as the canvas takes it
+    PageView view;
+    std::vector<uint32_t> rgba;    // the picture as the canvas takes it
+    std::vector<uint32_t> cells;   // one pixel for each cell, as the full screen's canvas takes it
+    uint64_t drawnElsewhere = 0;  // the picture's as last shown
+    int cellSide = 0;             // the cells' edge in pixels as last shown
+    bool shownWhole = false;      // whether rgba and cells hold what the last show found
 };
 
 extern "C" {
@@ -134,30 +181,60 @@ EMSCRIPTEN_KEEPALIVE uintptr_t wd_dance_id(const WebDance* dance)
 EMSCRIPTEN_KEEPALIVE const char* wd_error(const WebDance* dance) { return dance->error.data(); }
 EMSCRIPTEN_KEEPALIVE int wd_error_length(const WebDance* dance) { return static_cast<int>(dance->error.size()); }
 
-EMSCRIPTEN_KEEPALIVE int wd_width(const WebDance* dance) { return dance->picture.Width(); }
-EMSCRIPTEN_KEEPALIVE int wd_height(const WebDance* dance) { return dance->picture.Height(); }
-
-// The picture as RGBA bytes, row by row (the canvas's ImageData); white before the first
-// paint. Null when memory ran out.
-EMSCRIPTEN_KEEPALIVE const uint8_t* wd_rgba(WebDance* dance)
+// Brings the page's view up to date with the paints since the last show (all of the
+// picture the first time: white before the first paint), converting only what changed.
+// 1 when it succeeded; when memory ran out, the next show converts everything.
+EMSCRIPTEN_KEEPALIVE int wd_show(WebDance* dance)
 {
-    const bool made = dance->Guarded([&] {
+    return dance->Guarded([&] {
+        PageView& view = dance->view;
         const Bitmap bitmap = dance->picture.Canvas();
-        dance->rgba.resize(static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height) * 4);
-        uint8_t* out = dance->rgba.data();
-        for (int y = 0; y < bitmap.height; ++y) {
-            const uint32_t* row = bitmap.pixels + y * bitmap.stride;
-            for (int x = 0; x < bitmap.width; ++x) {
-                const uint32_t argb = row[x];
-                *out++ = static_cast<uint8_t>(argb >> 16);
-                *out++ = static_cast<uint8_t>(argb >> 8);
-                *out++ = static_cast<uint8_t>(argb);
-                *out++ = 0xFF;
-            }
+        const std::size_t pixels = static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height);
+        const bool whole = !dance->shownWhole || dance->rgba.size() != pixels
+                           || bitmap.drawnElsewhere != dance->drawnElsewhere;
+        dance->shownWhole = false;
+        dance->rgba.resize(pixels);
+        const PixelBox changed = Within(dance->session.TakeChanged(), bitmap.width, bitmap.height);
+        view.changed = whole ? Whole(bitmap.width, bitmap.height) : changed;
+        for (int y = view.changed.top; y < view.changed.bottom; ++y) {
+            PutRgba(bitmap.pixels + y * bitmap.stride + view.changed.left,
+                    dance->rgba.data() + static_cast<std::size_t>(y) * bitmap.width + view.changed.left,
+                    view.changed.Width());
         }
+
+        // The dance's rows run along x and its columns along y (TransposedSurface).
+        const cWormDance* shown = dance->session.Dance();
+        const int side = shown && shown->side > 0 ? shown->side : 0;
+        const int cellsWidth = side ? std::min(shown->rows, bitmap.width / side) : 0;
+        const int cellsHeight = side ? std::min(shown->cols, bitmap.height / side) : 0;
+        const bool newCells = whole || side != dance->cellSide || cellsWidth != view.cellsWidth
+                              || cellsHeight != view.cellsHeight;
+        dance->cells.resize(static_cast<std::size_t>(cellsWidth) * static_cast<std::size_t>(cellsHeight));
+        dance->cellSide = side;
+        view.cellsWidth = cellsWidth;
+        view.cellsHeight = cellsHeight;
+        view.cellsChanged = newCells ? Whole(cellsWidth, cellsHeight)
+                            : changed.Empty() || side == 0
+                                ? PixelBox{}
+                                : Within({changed.left / side, changed.top / side, (changed.right - 1) / side + 1,
+                                          (changed.bottom - 1) / side + 1},
+                                         cellsWidth, cellsHeight);
+        for (int y = view.cellsChanged.top; y < view.cellsChanged.bottom; ++y) {
+            const uint32_t* row = bitmap.pixels + y * side * bitmap.stride;
+            uint32_t* out = dance->cells.data() + static_cast<std::size_t>(y) * cellsWidth;
+            for (int x = view.cellsChanged.left; x < view.cellsChanged.right; ++x)
+                out[x] = RgbaWord(row[x * side]);
+        }
+
+        view.picture = reinterpret_cast<uintptr_t>(dance->rgba.data());
+        view.cells = reinterpret_cast<uintptr_t>(dance->cells.data());
+        dance->drawnElsewhere = bitmap.drawnElsewhere;
+        dance->shownWhole = true;
     });
-    return made ? dance->rgba.data() : nullptr;
 }
+
+// The view the last show left (see PageView).
+EMSCRIPTEN_KEEPALIVE const PageView* wd_view(const WebDance* dance) { return &dance->view; }
 
 // The error box's title: the program's name.
 EMSCRIPTEN_KEEPALIVE const char* wd_title()
