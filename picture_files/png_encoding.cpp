@@ -200,9 +200,10 @@ constexpr Deflation kIndexed{1, 6, Z_RLE};
 // the deflating ends.
 class Deflater {
 public:
-    // `room`: the bytes first set aside for the data, which grows by doubling beyond it.
-    // Left untouched until written, as much as the data could take costs only address space.
-    explicit Deflater(const Deflation& deflation, std::size_t room = kFirstRoom) : room_(std::max<std::size_t>(room, 1))
+    // `room`: the bytes first set aside for the data (0: a few KB), which grows by doubling
+    // beyond them. Left untouched until written, as much as the data could take costs
+    // only address space.
+    explicit Deflater(const Deflation& deflation, std::size_t room = 0) : room_(room > 0 ? room : kFirstRoom)
     {
         // With these constant arguments only memory can fail.
         if (deflateInit2(&stream_, deflation.level, Z_DEFLATED, -15, deflation.memoryLevel, deflation.strategy)
@@ -271,8 +272,8 @@ private:
     std::size_t used_ = 0;
 };
 
-// zlib's state for kRgb (its window, hash chains and symbols, some 170 KB) and libpng's
-// for a file, with room to spare.
+// zlib's state for kRgb (its window, hash chains and symbols, some 170 KB), with room to
+// spare; and libpng's for writing a file's chunks.
 constexpr uint64_t kDeflaterBytes = uint64_t{256} << 10;
 constexpr uint64_t kLibpngBytes = uint64_t{64} << 10;
 
@@ -464,17 +465,21 @@ int BandCount(int width, int height, int threads)
 // symbols at memory level 6), and a band ends with a flush of its own.
 std::size_t DeflatedRoom(std::size_t bytes) { return bytes + bytes / 512 + 64; }
 
+// How a band's deflated data is given room: as it comes, or all it could take set aside
+// before the first byte, so that it never holds an old and a new copy at once.
+enum class BandRoom { AsItComes, SetAside };
+
 // Rows begin .. end - 1 of the picture `rows` gives, after the "up" filter, as raw deflate
 // data: ended on a whole byte for more to follow unless `last`.
 template <typename Rows>
-Band DeflatedRgbBand(Rows rows, int width, int begin, int end, bool last)
+Band DeflatedRgbBand(Rows rows, int width, int begin, int end, bool last, BandRoom room)
 {
     const auto count = static_cast<std::size_t>(width);
     // The first row's "above" is zeros.
     std::vector<uint8_t> above(3 * count);
     if (begin > 0)
         RgbBytes(rows.Row(begin - 1), count, above.data());
-    Deflater deflater(kRgb, DeflatedRoom(RowsBytes(width, end - begin)));
+    Deflater deflater(kRgb, room == BandRoom::SetAside ? DeflatedRoom(RowsBytes(width, end - begin)) : 0);
     AddUpFilteredRows(begin, end, std::move(above), deflater, RgbRows(rows, width));
     Band band;
     band.deflated = deflater.Finish(last ? Z_FINISH : Z_SYNC_FLUSH);
@@ -490,7 +495,7 @@ Band DeflatedRgbBand(Rows rows, int width, int begin, int end, bool last)
 // stream, and the stream's Adler-32 is the bands' combined. It decodes to the same bytes as
 // one stream.
 template <typename RowsOf>
-std::vector<uint8_t> RgbImageData(int width, int height, int threads, const RowsOf& rowsOf)
+std::vector<uint8_t> RgbImageData(int width, int height, int threads, BandRoom room, const RowsOf& rowsOf)
 {
     const int bands = BandCount(width, height, threads);
     std::vector<Band> done(static_cast<std::size_t>(bands));
@@ -498,7 +503,7 @@ std::vector<uint8_t> RgbImageData(int width, int height, int threads, const Rows
         const int begin = static_cast<int>(int64_t{height} * band / bands);
         const int end = static_cast<int>(int64_t{height} * (band + 1) / bands);
         try {
-            done[static_cast<std::size_t>(band)] = DeflatedRgbBand(rowsOf(), width, begin, end, band + 1 == bands);
+            done[static_cast<std::size_t>(band)] = DeflatedRgbBand(rowsOf(), width, begin, end, band + 1 == bands, room);
         } catch (...) {
             done[static_cast<std::size_t>(band)].error = std::current_exception();
         }
@@ -602,7 +607,7 @@ std::vector<char> EncodeRows(const Rows& rows)
 std::vector<char> EncodeRgb32Png(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride, int threads)
 {
     const std::vector<uint8_t> imageData =
-        RgbImageData(width, height, threads, [=] { return PixelRows(pixels, stride); });
+        RgbImageData(width, height, threads, BandRoom::AsItComes, [=] { return PixelRows(pixels, stride); });
     return EncodeRows({width, height, nullptr, &imageData});
 }
 
@@ -610,7 +615,8 @@ std::vector<char> EncodePaintedRgbPng(int width, int height, const std::function
                                       int threads)
 {
     const std::vector<uint8_t> imageData =
-        RgbImageData(width, height, threads, [&] { return PaintedRows(painterOfBand(), width, height); });
+        RgbImageData(width, height, threads, BandRoom::SetAside,
+                     [&] { return PaintedRows(painterOfBand(), width, height); });
     return EncodeRows({width, height, nullptr, &imageData});
 }
 
