@@ -17,6 +17,7 @@
 
 #include "picture/color_ramp.h"
 #include "platform/bit_cast.h"
+#include "platform/memory_limits.h"
 #include "platform/row_pool.h"
 #include "platform/simd.h"
 
@@ -200,6 +201,13 @@ PictureRows::PictureRows(const cWormDance& dance, const DanceOptions& options, u
     paintedRows_ = (coveredWidth_ + side - 1) / side;
     // Some 64 K cells a band, and no fewer columns than a cache line of them.
     bandCols_ = std::min(dance.cols, std::max<int32_t>(16, (int32_t{1} << 16) / std::max<int32_t>(paintedRows_, 1)));
+}
+
+uint64_t PictureRows::ScratchBytes(int width)
+{
+    // A band holds no more cells than some 64 K, or 16 columns of every painted row.
+    const uint64_t cells = std::max<uint64_t>(uint64_t{1} << 16, 16 * static_cast<uint64_t>(std::max(width, 0)));
+    return HeapBytes(cells * sizeof(float)) + HeapBytes(cells * sizeof(uint32_t));
 }
 
 void PictureRows::Colour(int32_t c)

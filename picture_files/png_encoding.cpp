@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <csetjmp>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <system_error>
@@ -17,6 +19,8 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/memory_limits.h"
+#include "platform/thread_memory.h"
 
 namespace {
 
@@ -164,6 +168,12 @@ private:
     std::vector<bool> repeats_;
 };
 
+// Deflated data: `size` bytes at `bytes`.
+struct DeflatedBytes {
+    std::unique_ptr<uint8_t[]> bytes;
+    std::size_t size = 0;
+};
+
 // How the rows are deflated.
 struct Deflation {
     int level;
@@ -190,7 +200,10 @@ constexpr Deflation kIndexed{1, 6, Z_RLE};
 // the deflating ends.
 class Deflater {
 public:
-    explicit Deflater(const Deflation& deflation)
+    // `room`: the bytes first set aside for the data (0: a few KB), which grows by doubling
+    // beyond them. Left untouched until written, as much as the data could take costs
+    // only address space.
+    explicit Deflater(const Deflation& deflation, std::size_t room = 0) : room_(room > 0 ? room : kFirstRoom)
     {
         // With these constant arguments only memory can fail.
         if (deflateInit2(&stream_, deflation.level, Z_DEFLATED, -15, deflation.memoryLevel, deflation.strategy)
@@ -209,11 +222,10 @@ public:
         Run(data.data(), size, Z_NO_FLUSH);
     }
     // The data ended, or (`Z_SYNC_FLUSH`) ended on a whole byte for more to follow.
-    std::vector<uint8_t> Finish(int flush = Z_FINISH)
+    DeflatedBytes Finish(int flush = Z_FINISH)
     {
         Run(nullptr, 0, flush);
-        bytes_.resize(used_);
-        return std::move(bytes_);
+        return {std::move(bytes_), used_};
     }
     // What went in: its Adler-32 and length.
     uLong Adler() const { return adler_; }
@@ -227,12 +239,13 @@ private:
         stream_.next_in = data;
         stream_.avail_in = static_cast<uInt>(size);
         for (;;) {
-            if (used_ == bytes_.size())
-                bytes_.resize(std::max(kFirstRoom, 2 * bytes_.size()));
-            stream_.next_out = bytes_.data() + used_;
-            stream_.avail_out = static_cast<uInt>(bytes_.size() - used_);
+            if (used_ == room_ || !bytes_)
+                Grow();
+            stream_.next_out = bytes_.get() + used_;
+            stream_.avail_out = static_cast<uInt>(std::min<std::size_t>(room_ - used_, UINT32_MAX));
+            const uInt offered = stream_.avail_out;
             const int result = deflate(&stream_, flush);
-            used_ = bytes_.size() - stream_.avail_out;
+            used_ += offered - stream_.avail_out;
             if (result == Z_STREAM_END || (flush != Z_FINISH && stream_.avail_in == 0 && stream_.avail_out > 0))
                 return;
             if (result != Z_OK && result != Z_BUF_ERROR)
@@ -240,12 +253,29 @@ private:
         }
     }
 
+    // The first room, or twice the room with the data so far.
+    void Grow()
+    {
+        const std::size_t room = bytes_ ? 2 * room_ : room_;
+        auto grown = std::make_unique_for_overwrite<uint8_t[]>(room);
+        if (used_ > 0)
+            std::memcpy(grown.get(), bytes_.get(), used_);
+        bytes_ = std::move(grown);
+        room_ = room;
+    }
+
     z_stream stream_{};
     uLong adler_ = adler32(0, nullptr, 0);
     std::size_t length_ = 0;
-    std::vector<uint8_t> bytes_;
+    std::unique_ptr<uint8_t[]> bytes_;
+    std::size_t room_;
     std::size_t used_ = 0;
 };
+
+// zlib's state for kRgb (its window, hash chains and symbols, some 170 KB), with room to
+// spare; and libpng's for writing a file's chunks.
+constexpr uint64_t kDeflaterBytes = uint64_t{256} << 10;
+constexpr uint64_t kLibpngBytes = uint64_t{64} << 10;
 
 // Rows are filtered into a batch of about this many bytes, then deflated together.
 constexpr std::size_t kBatchBytes = std::size_t{64} << 10;
@@ -285,7 +315,7 @@ void AddUpFilteredRows(int begin, int end, std::vector<uint8_t> above, Deflater&
 
 // A band's deflated data and what went into it.
 struct Band {
-    std::vector<uint8_t> bytes;
+    DeflatedBytes deflated;
     uLong adler = 0;
     z_off_t length = 0;
     std::exception_ptr error;
@@ -293,19 +323,28 @@ struct Band {
 
 // Bands of raw deflate data, each but the last ended on a whole byte, as one zlib stream
 // such as zlib writes at `level`: its header, the data, the Adler-32 of all that went in.
-std::vector<uint8_t> ZlibStream(int level, const std::vector<Band>& bands)
+// Each band is let go once it is in: the stream and the bands take no more than twice
+// the data at once.
+std::vector<uint8_t> ZlibStream(int level, std::vector<Band>& bands)
 {
     // The header's level field as zlib sets it; the check bits make the two bytes a
     // multiple of 31.
     const int levelField = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
     const unsigned header = (0x78u << 8) | (static_cast<unsigned>(levelField) << 6);
-    std::vector<uint8_t> data{static_cast<uint8_t>(header >> 8),
-                              static_cast<uint8_t>(header + 31 - header % 31)};
-    uLong adler = adler32(0, nullptr, 0);
+    std::size_t size = 2 + 4;
     for (const Band& band : bands) {
         if (band.error)
             std::rethrow_exception(band.error);
-        data.insert(data.end(), band.bytes.begin(), band.bytes.end());
+        size += band.deflated.size;
+    }
+    std::vector<uint8_t> data;
+    data.reserve(size);
+    data.push_back(static_cast<uint8_t>(header >> 8));
+    data.push_back(static_cast<uint8_t>(header + 31 - header % 31));
+    uLong adler = adler32(0, nullptr, 0);
+    for (Band& band : bands) {
+        const DeflatedBytes deflated = std::move(band.deflated);
+        data.insert(data.end(), deflated.bytes.get(), deflated.bytes.get() + deflated.size);
         adler = adler32_combine(adler, band.adler, band.length);
     }
     for (const int shift : {24, 16, 8, 0})
@@ -320,7 +359,7 @@ std::vector<uint8_t> UpFilteredImageData(int height, std::size_t width, const De
     // The first row's "above" is zeros.
     AddUpFilteredRows(0, height, std::vector<uint8_t>(width), deflater, rowBytes);
     std::vector<Band> whole(1);
-    whole[0].bytes = deflater.Finish();
+    whole[0].deflated = deflater.Finish();
     whole[0].adler = deflater.Adler();
     whole[0].length = deflater.Length();
     return ZlibStream(deflation.level, whole);
@@ -406,20 +445,44 @@ auto RgbRows(Rows& rows, int width)
 // less than the threads cost to start.
 constexpr std::size_t kBandedBytes = std::size_t{4} << 20;
 
+// The bytes of `rows` rows of RGB after the filter, each with its filter type.
+std::size_t RowsBytes(int width, int rows)
+{
+    return (3 * static_cast<std::size_t>(std::max(width, 0)) + 1) * static_cast<std::size_t>(std::max(rows, 0));
+}
+
+// The bands a picture of `width` x `height` pixels is deflated in, on up to `threads` threads.
+int BandCount(int width, int height, int threads)
+{
+    const std::size_t bytes = RowsBytes(width, height);
+    return bytes >= kBandedBytes
+               ? std::max(1, std::min<int>({threads, height, static_cast<int>(bytes / (kBandedBytes / 2))}))
+               : 1;
+}
+
+// The most `bytes` of rows deflate to, with room to spare: zlib stores a block whose data
+// would not shrink, with 5 bytes of its own for each 4,095 bytes or more (its buffer of
+// symbols at memory level 6), and a band ends with a flush of its own.
+std::size_t DeflatedRoom(std::size_t bytes) { return bytes + bytes / 512 + 64; }
+
+// How a band's deflated data is given room: as it comes, or all it could take set aside
+// before the first byte, so that it never holds an old and a new copy at once.
+enum class BandRoom { AsItComes, SetAside };
+
 // Rows begin .. end - 1 of the picture `rows` gives, after the "up" filter, as raw deflate
 // data: ended on a whole byte for more to follow unless `last`.
 template <typename Rows>
-Band DeflatedRgbBand(Rows rows, int width, int begin, int end, bool last)
+Band DeflatedRgbBand(Rows rows, int width, int begin, int end, bool last, BandRoom room)
 {
     const auto count = static_cast<std::size_t>(width);
     // The first row's "above" is zeros.
     std::vector<uint8_t> above(3 * count);
     if (begin > 0)
         RgbBytes(rows.Row(begin - 1), count, above.data());
-    Deflater deflater(kRgb);
+    Deflater deflater(kRgb, room == BandRoom::SetAside ? DeflatedRoom(RowsBytes(width, end - begin)) : 0);
     AddUpFilteredRows(begin, end, std::move(above), deflater, RgbRows(rows, width));
     Band band;
-    band.bytes = deflater.Finish(last ? Z_FINISH : Z_SYNC_FLUSH);
+    band.deflated = deflater.Finish(last ? Z_FINISH : Z_SYNC_FLUSH);
     band.adler = deflater.Adler();
     band.length = deflater.Length();
     return band;
@@ -432,18 +495,15 @@ Band DeflatedRgbBand(Rows rows, int width, int begin, int end, bool last)
 // stream, and the stream's Adler-32 is the bands' combined. It decodes to the same bytes as
 // one stream.
 template <typename RowsOf>
-std::vector<uint8_t> RgbImageData(int width, int height, int threads, const RowsOf& rowsOf)
+std::vector<uint8_t> RgbImageData(int width, int height, int threads, BandRoom room, const RowsOf& rowsOf)
 {
-    const std::size_t bytes = (3 * static_cast<std::size_t>(width) + 1) * static_cast<std::size_t>(height);
-    const int bands = bytes >= kBandedBytes
-                          ? std::max(1, std::min<int>({threads, height, static_cast<int>(bytes / (kBandedBytes / 2))}))
-                          : 1;
+    const int bands = BandCount(width, height, threads);
     std::vector<Band> done(static_cast<std::size_t>(bands));
     const auto deflate = [&](int band) {
         const int begin = static_cast<int>(int64_t{height} * band / bands);
         const int end = static_cast<int>(int64_t{height} * (band + 1) / bands);
         try {
-            done[static_cast<std::size_t>(band)] = DeflatedRgbBand(rowsOf(), width, begin, end, band + 1 == bands);
+            done[static_cast<std::size_t>(band)] = DeflatedRgbBand(rowsOf(), width, begin, end, band + 1 == bands, room);
         } catch (...) {
             done[static_cast<std::size_t>(band)].error = std::current_exception();
         }
@@ -524,9 +584,15 @@ bool Encode(const Rows& rows, Encoding& encoding)
     return true;
 }
 
+// A PNG file's bytes beside its image data: the signature, the chunks before the data,
+// the data's chunk frame and the end, with room to spare.
+constexpr std::size_t kAroundImageData = 1024;
+
 std::vector<char> EncodeRows(const Rows& rows)
 {
     std::vector<char> bytes;
+    // The file in one block: grown as the chunks come, it would hold old and new at once.
+    bytes.reserve(rows.imageData->size() + kAroundImageData);
     Encoding encoding{&bytes};
     if (!Encode(rows, encoding)) {
         if (encoding.outOfMemory)
@@ -541,7 +607,7 @@ std::vector<char> EncodeRows(const Rows& rows)
 std::vector<char> EncodeRgb32Png(const uint32_t* pixels, int width, int height, std::ptrdiff_t stride, int threads)
 {
     const std::vector<uint8_t> imageData =
-        RgbImageData(width, height, threads, [=] { return PixelRows(pixels, stride); });
+        RgbImageData(width, height, threads, BandRoom::AsItComes, [=] { return PixelRows(pixels, stride); });
     return EncodeRows({width, height, nullptr, &imageData});
 }
 
@@ -549,8 +615,32 @@ std::vector<char> EncodePaintedRgbPng(int width, int height, const std::function
                                       int threads)
 {
     const std::vector<uint8_t> imageData =
-        RgbImageData(width, height, threads, [&] { return PaintedRows(painterOfBand(), width, height); });
+        RgbImageData(width, height, threads, BandRoom::SetAside,
+                     [&] { return PaintedRows(painterOfBand(), width, height); });
     return EncodeRows({width, height, nullptr, &imageData});
+}
+
+uint64_t PaintedRgbPngBytes(int width, int height, int threads, uint64_t painterBytes)
+{
+    const int bands = BandCount(width, height, threads);
+    const auto pixels = static_cast<uint64_t>(std::max(width, 0));
+    const uint64_t stride = 3 * pixels + 1;
+    const uint64_t batch = std::max<uint64_t>(1, kBatchBytes / stride) * stride;
+    // Each band's painter and painted rows, its rows before and after the filter, its
+    // batch and zlib's state; every band but the first on a thread of its own.
+    const uint64_t band = painterBytes + HeapBytes((PaintedRows::kRowsAtOnce + 1) * pixels * sizeof(uint32_t)) +
+                          2 * HeapBytes(3 * pixels) + HeapBytes(batch) + kDeflaterBytes;
+    const uint64_t bandsWork = static_cast<uint64_t>(bands) * band + static_cast<uint64_t>(bands - 1) * ThreadBytes();
+    // The bands' data, then the stream they make (both at once while it is made), then the
+    // file beside the stream.
+    uint64_t data = 0;
+    for (int k = 0; k < bands; ++k) {
+        const int rows = static_cast<int>(int64_t{height} * (k + 1) / bands - int64_t{height} * k / bands);
+        data += HeapBytes(DeflatedRoom(RowsBytes(width, rows)));
+    }
+    const std::size_t most = DeflatedRoom(RowsBytes(width, height)) + 6;
+    const uint64_t file = HeapBytes(most + kAroundImageData);
+    return bandsWork + std::max(data, file) + HeapBytes(most) + kLibpngBytes;
 }
 
 std::vector<char> EncodeRgbPng(const PixelPicture& picture, int threads)

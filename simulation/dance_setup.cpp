@@ -56,10 +56,15 @@ uint64_t PictureBytes(int width, int height)
     // window's save dialog with its file-system thread about 6 MiB; the rest is for the
     // stack's growth and an error box, which must still be shown.
     constexpr uint64_t kWorkingRoom = uint64_t{16} << 20;
-    const uint64_t pixels = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
     // A front end's session pool of WorkerThreadCount() threads, started with the session.
     const uint64_t rowPool = static_cast<uint64_t>(WorkerThreadCount() - 1) * ThreadBytes();
-    return 2 * HeapBytes(pixels * sizeof(uint32_t)) + kWorkingRoom + rowPool;
+    return CanvasBytes(width, height) + kWorkingRoom + rowPool;
+}
+
+uint64_t CanvasBytes(int width, int height)
+{
+    const uint64_t pixels = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
+    return 2 * HeapBytes(pixels * sizeof(uint32_t));
 }
 
 void CheckDanceRange(int32_t nWorms, int32_t side, int width, int height)

@@ -58,7 +58,7 @@ add_executable(wd_picture_files_tests
   file_writer_test.cpp
   picture_files_test.cpp
 )
-target_link_libraries(wd_picture_files_tests PRIVATE wormdance::picture_qt PkgConfig::libwebpdemux PkgConfig::libacl
+target_link_libraries(wd_picture_files_tests PRIVATE wormdance::picture_qt wormdance::test_support PkgConfig::libwebpdemux PkgConfig::libacl
                       wormdance::warnings
                       GTest::gtest_main)
 gtest_discover_tests(wd_picture_files_tests

@@ -16,10 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "address_space_limit.h"
 #include "picture_files/png_encoding.h"
 #include "picture_files/webp_animation.h"
 #include "picture_qt/png_file.h"
 #include "platform/errors.h"
+#include "platform/thread_memory.h"
 #include "webp_frames.h"
 
 namespace {
@@ -197,6 +199,42 @@ TEST(PictureFiles, PaintedPicturesAreTheirPixelsInMemory)
         };
     };
     EXPECT_THROW(EncodePaintedRgbPng(2000, 1100, failing, 2), AppError);
+}
+
+// A picture painted as it is encoded fits the bytes counted for it, even one of noise,
+// whose data does not shrink: a run of one picture, refused by that count, holds whatever
+// it paints, on one thread or on several.
+TEST(PictureFiles, PaintedPicturesFitTheBytesCountedForThem)
+{
+    if (!kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
+    // As the renderer starts: otherwise a band's thread may reserve a malloc arena of its own.
+    KeepThreadsSmall();
+    constexpr int kWidth = 3840;
+    constexpr int kHeight = 2160;
+    const auto noise = []() -> RowPainter {
+        return [](int first, int count, uint32_t* out) {
+            for (int64_t k = 0; k < int64_t{count} * kWidth; ++k) {
+                // A mix of the pixel's place (SplitMix64's).
+                uint64_t z = (static_cast<uint64_t>(first) * kWidth + static_cast<uint64_t>(k)) * 0x9E3779B97F4A7C15u;
+                z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+                z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+                out[k] = 0xFF000000u | static_cast<uint32_t>((z ^ (z >> 31)) >> 40);
+            }
+        };
+    };
+    for (const int threads : {1, 8}) {
+        std::vector<char> png;
+        {
+            const ScopedAddressSpaceLimit limit(PaintedRgbPngBytes(kWidth, kHeight, threads, 0));
+            try {
+                png = EncodePaintedRgbPng(kWidth, kHeight, noise, threads);
+            } catch (const std::bad_alloc&) {
+                ADD_FAILURE() << "out of memory; threads: " << threads;
+            }
+        }
+        EXPECT_GT(png.size(), std::size_t{3} * kWidth * kHeight) << "noise that shrank; threads: " << threads;
+    }
 }
 
 // A frame of at most 256 colours takes a palette, one of more is RGB; either decodes to

@@ -942,6 +942,47 @@ TEST(RenderMemory, RunsTakenOnFitTheirAddressSpace)
     }
 }
 
+// A run of one picture paints it as it is encoded and makes no canvas: a 4K one is taken
+// on under a limit that refused it while its canvas and the canvas's copy were counted
+// (some 90 MiB on two threads; 77 MiB now). Around the smallest limit that takes it on,
+// whatever the threads, a run taken on runs to its end, one taken on under a limit is
+// taken on under every larger one, and a refusal names the worms, as it does where not
+// even a dance of no worms would fit (it spoke of frames, which the run has none of).
+TEST(RenderMemory, OnePictureIsTakenOnWithoutACanvas)
+{
+    if (!kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "sanitizers cannot run under an address-space limit";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString picture = dir.filePath(QStringLiteral("wall.png"));
+    const QStringList wall{"--size", "3840x2160", "--ticks", "3", picture};
+    const ToolRun taken = RunTool(wall, UnderAddressSpaceLimit("2", 86 * kMiB));
+    EXPECT_EQ(taken.exitCode, 0) << taken.err.toStdString();
+    EXPECT_TRUE(QFile::exists(picture));
+    for (const char* threads : {"1", "8"}) {
+        const uint64_t found = SmallestLimitTakingOn(wall, threads) / kMiB;
+        bool takenOn = false;
+        for (uint64_t mib = found - 8; mib <= found + 8; ++mib) {
+            QFile::remove(picture);
+            const ToolRun tried = RunTool(wall, UnderAddressSpaceLimit(threads, mib * kMiB));
+            const std::string where = std::to_string(mib) + " MiB on " + threads + " threads";
+            if (tried.exitCode == 0) {
+                EXPECT_TRUE(QFile::exists(picture)) << where;
+                takenOn = true;
+                continue;
+            }
+            EXPECT_FALSE(takenOn) << where << " refused, less taken on: " << tried.err.toStdString();
+            EXPECT_EQ(tried.err.toStdString(), "wormdance-render: Not enough memory for 1 worm of 768 \u00d7 432 cells.\n")
+                << where;
+            EXPECT_FALSE(QFile::exists(picture)) << where;
+        }
+        EXPECT_TRUE(takenOn) << threads << " threads";
+    }
+    const ToolRun little = RunTool(wall, UnderAddressSpaceLimit("1", 40 * kMiB));
+    EXPECT_EQ(little.exitCode, 1);
+    EXPECT_EQ(little.err.toStdString(), "wormdance-render: Not enough memory for 1 worm of 768 \u00d7 432 cells.\n");
+}
+
 TEST(RenderArguments, OutputsAreNamedByTheirFormat)
 {
     const struct {

@@ -89,13 +89,11 @@ void WarnOfLaterFrames(const std::string& program, const RenderJob& job, std::FI
 // Whether the job writes only its last picture.
 bool OnePicture(const RenderJob& job) { return job.framesDir.empty() && job.animation.empty() && job.video.empty(); }
 
-// The job's Lines press, its dance fitted beside the run of `workers` encoding threads
-// within `budget`.
-void PressLines(DanceSession& session, const RenderJob& job, int workers, uint64_t budget)
+// The job's Lines press, its dance fitted within `budget` beside the run `room` tells.
+void PressLines(DanceSession& session, const RenderJob& job, const RunRoom& room, uint64_t budget)
 {
     try {
-        session.Lines({job.fields, job.interval, false}, job.options,
-                      {RunBytes(job, job.width, job.height, workers), budget});
+        session.Lines({job.fields, job.interval, false}, job.options, room);
     } catch (const ParameterError&) {
         // Refused for memory: named for the run's frames where they are what does not fit.
         if (const std::string problem = RunMemoryProblem(job, job.width, job.height, budget); !problem.empty())
@@ -157,7 +155,7 @@ PixelPicture RunRenderJob(const RenderJob& job, const RenderProgress& progress)
     // the dance beside them is refused by it.
     const uint64_t budget = DanceMemoryBudget();
     const int workers = onePicture ? 1 : FrameWorkers(job, picture.Width(), picture.Height(), budget);
-    PressLines(session, job, workers, budget);
+    PressLines(session, job, {RunBytes(job, job.width, job.height, workers), budget}, budget);
     const auto interval = static_cast<int32_t>(session.Timer().interval);
 
     if (onePicture) {
@@ -249,7 +247,8 @@ std::vector<char> RunRenderJobPng(const RenderJob& job, const RenderProgress& pr
     UnpaintedSurface picture(job.width, job.height);
     TransposedSurface surface(picture);
     DanceSession session(random, surface, WorkerThreadCount());
-    PressLines(session, job, 1, DanceMemoryBudget());
+    const uint64_t budget = DanceMemoryBudget();
+    PressLines(session, job, OnePictureRoom(job.width, job.height, threads, budget), budget);
     TicksToLast(session, job, progress);
     const cWormDance& dance = *session.Dance();
     return EncodePaintedRgbPng(job.width, job.height, [&]() -> RowPainter {

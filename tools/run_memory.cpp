@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "picture/render.h"
 #include "picture_files/gif_animation.h"
+#include "picture_files/png_encoding.h"
 #include "picture_files/video_file.h"
 #include "picture_files/webp_animation.h"
 #include "platform/convert.h"
@@ -69,13 +71,19 @@ int FrameWorkers(const RenderJob& job, int width, int height, uint64_t budget)
     return workers;
 }
 
+RunRoom OnePictureRoom(int width, int height, int threads, uint64_t budget)
+{
+    return {PaintedRgbPngBytes(width, height, threads, PictureRows::ScratchBytes(width)),
+            Sum(budget, CanvasBytes(width, height))};
+}
+
 std::string RunMemoryProblem(const RenderJob& job, int width, int height, uint64_t budget)
 {
     if (!FieldsDanceBytes(job, width, height))
         return {};
     const uint64_t noDance = Sum(DanceBytes(0, 1, width, height), PictureBytes(width, height));
     const uint64_t run = RunBytes(job, width, height, 1);
-    if (Sum(run, noDance) <= budget)
+    if (run == 0 || Sum(run, noDance) <= budget)
         return {};
     const std::string pixels = std::to_string(width) + " \u00d7 " + std::to_string(height) + " pixels";
     const uint64_t file = AnimationFileBytes(job, width, height);

@@ -32,6 +32,10 @@ public:
     // The dance and the options outlive this.
     PictureRows(const cWormDance& dance, const DanceOptions& options, uint32_t ground, int width);
 
+    // The most one of these takes beside itself for a picture `width` pixels wide: its
+    // band's values and colours.
+    static uint64_t ScratchBytes(int width);
+
     // The picture's rows firstRow .. firstRow + rows.height - 1, rows.width pixels wide.
     void Paint(int firstRow, const Bitmap& rows);
 

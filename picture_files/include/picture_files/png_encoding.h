@@ -34,6 +34,11 @@ using RowPainter = std::function<void(int first, int count, uint32_t* pixels)>;
 // its rows from the top down, a few at a time. Raises as EncodeRgb32Png, and what the painters raise.
 std::vector<char> EncodePaintedRgbPng(int width, int height, const std::function<RowPainter()>& painterOfBand,
                                       int threads = 1);
+// The most EncodePaintedRgbPng takes at once, its painters `painterBytes` each: the threads
+// it starts, each band's rows and deflater, and the deflated data, counted as large as
+// rows that do not shrink, once in its bands and once in the stream they make, or once in
+// the stream and once in the file. How far the data shrinks shows only as it is deflated.
+uint64_t PaintedRgbPngBytes(int width, int height, int threads, uint64_t painterBytes);
 
 // A frame of a run: the picture with an 8-bit palette (colour type 3) when it holds at
 // most 256 colours, as the ramp's pictures mostly do, deflated as runs; otherwise as

@@ -58,6 +58,8 @@ uint64_t DanceBytes(int32_t nWorms, int32_t side, int width, int height);
 // room for the work around them (the stroke walk's frames, painting's scratch, the stack,
 // the PNG encoder, an error box) and the row pool's threads (ThreadBytes() each).
 uint64_t PictureBytes(int width, int height);
+// The part of PictureBytes that the bitmap and its copy take.
+uint64_t CanvasBytes(int width, int height);
 // The bytes the dance's tree table may take (TreeTable::kDefaultRoom at most): what the
 // budget leaves beside the dance and its picture.
 uint64_t TreeTableRoom(int32_t nWorms, int32_t side, int width, int height, uint64_t budget);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "picture/dance_session.h"
 #include "simulation/worm_dance.h"
 #include "tools/render_job.h"
 
@@ -21,10 +22,18 @@ uint64_t RunBytes(const RenderJob& job, int width, int height, int workers);
 // budget, never more.
 int FrameWorkers(const RenderJob& job, int width, int height, uint64_t budget);
 
+// The room a job of one picture gives its dance within `budget`, that picture painted
+// band by band as it is encoded on `threads` threads: beside the dance, the encoder's
+// bands and stream (PaintedRgbPngBytes) rather than a canvas and its copy, which the
+// dance's own check counts with every dance (CanvasBytes) and so finds given back in the
+// budget. Its working room and the row pool's threads are counted as for every run.
+RunRoom OnePictureRoom(int width, int height, int threads, uint64_t budget);
+
 // Why the job's run, on one encoding thread, does not fit `budget` beside even a dance of
 // no worms: the animation's frames, or the frames on their way to be encoded, before the
-// full-stop rule. Empty where it fits, or where the job's N worms or Pixel size are not a
-// dance's (Lines refuses those first).
+// full-stop rule. Empty where it fits, for a job of one picture (its dance is what does
+// not fit), or where the job's N worms or Pixel size are not a dance's (Lines refuses
+// those first).
 std::string RunMemoryProblem(const RenderJob& job, int width, int height, uint64_t budget);
 
 // The most the job's animation may take while it is gathered and finished, once `dance`
