@@ -59,7 +59,9 @@ uint64_t PictureBytes(int width, int height)
     const uint64_t pixels = static_cast<uint64_t>(std::max(width, 0)) * static_cast<uint64_t>(std::max(height, 0));
     // A front end's session pool of WorkerThreadCount() threads, started with the session.
     const uint64_t rowPool = static_cast<uint64_t>(WorkerThreadCount() - 1) * ThreadBytes();
-    return 2 * HeapBytes(pixels * sizeof(uint32_t)) + kWorkingRoom + rowPool;
+    // The strongest values a generation gathers for its paint: a cell per pixel at most.
+    const uint64_t strongest = HeapBytes(pixels * sizeof(float));
+    return 2 * HeapBytes(pixels * sizeof(uint32_t)) + strongest + kWorkingRoom + rowPool;
 }
 
 void CheckDanceRange(int32_t nWorms, int32_t side, int width, int height)

@@ -96,6 +96,7 @@ private:
     PictureSurface& surface_;
     std::unique_ptr<cWormDance> dance_;
     StrokeFrames frames_;
+    StrongestValues strongest_;   // the last generation's, for its paint
     PaintState paint_;
     TimerSetting timer_;
     RowPool pool_;

@@ -54,7 +54,8 @@ uint64_t DanceMemoryBudget();   // from the running system's limits, read afresh
 // array and every grid, each with the allocator's overheads.
 uint64_t DanceBytes(int32_t nWorms, int32_t side, int width, int height);
 // The bytes painting and showing or writing the picture may still take once the dance is
-// built: the bitmap, one copy of it (the PNG writer's conversion, the window's display) and
+// built: the bitmap, one copy of it (the PNG writer's conversion, the window's display), the
+// strongest values a generation gathers for its paint (a cell per pixel at most) and
 // room for the work around them (the stroke walk's frames, painting's scratch, the stack,
 // the PNG encoder, an error box) and the row pool's threads (ThreadBytes() each).
 uint64_t PictureBytes(int width, int height);

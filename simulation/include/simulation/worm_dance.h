@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "simulation/picture_size.h"
+#include "simulation/strongest_values.h"
 #include "simulation/tree_table.h"
 #include "simulation/worm.h"
 
@@ -33,4 +34,18 @@ public:
     // Divides every cell by the fade factor `f` (FadeFactorOf the Fade factor's text);
     // a factor of 0, either zero, fades nothing. Large passes share `pool`'s threads.
     void Fade(float f, RowPool& pool);
+    // A tick's Fade(f) and then NextGeneration(pass), with the same cells, draws and
+    // errors, worked through the worms a block at a time so that a worm's cells are
+    // faded, laid and read while they are in the caches (a factor that could overflow a
+    // cell fades every worm first). A factor of 0 fades nothing, as before a first
+    // generation. With `strongest`, the generation's strongest values are gathered into
+    // it on the way, unless room for them could not be had (see IsGathered).
+    void FadeAndGrow(float f, const GrowthPass& pass, StrongestValues* strongest);
+
+private:
+    // NextGeneration, fading each block of worms by f (unless 0) before its trees and
+    // gathering its strongest values after them.
+    void Generation(const GrowthPass& pass, int64_t budget, float f, StrongestValues* strongest);
+    // The end of the block that starts at worm `begin`, whose fade takes `parts` parts.
+    int32_t BlockEnd(int32_t begin, int parts, RowPool& pool) const;
 };
