@@ -76,6 +76,7 @@ BENCHMARK(BM_Tick)
     ->Args({64, 1, 2})
     ->Args({256, 1, 2})
     ->Args({1000, 1, 1})
+    ->Args({1000, 1, 2})
     ->Unit(benchmark::kMillisecond);
 
 // Ticks at Pixel size 1 with more and more worms, and the time each worm takes: where the

@@ -14,6 +14,9 @@ DanceSession::DanceSession(RandomSource& random, PictureSurface& surface, int th
 
 void DanceSession::Lines(const LinesFields& fields, const DanceOptions& options, const RunRoom& room)
 {
+    // The old dance's strongest values (as large as its grids, at the most) go first,
+    // leaving their room to the new dance; a tick gathers them again.
+    strongest_ = StrongestValues();
     // The new dance is complete before the old one goes: a field that does not convert or
     // a refused parameter leaves the old dance as it was.
     std::unique_ptr<cWormDance> dance = BuildDance(fields.dance, surface_, random_, room.besideDance, room.budget);
