@@ -286,7 +286,7 @@ TEST_F(PassExactness, ManyWormsTickInBlocks)
     } cases[] = {
         {"defaults", "5", "0.75", false, false, {"1.5", "1.5", "2", "1", "0"}},
         {"Boundaries", "7", "0.9", true, false, {"1.5", "1.1", "1.5"}},
-        {"Circular", "5", "0.97", false, true, {"1.5", "0.9", "1.5"}},
+        {"Circular", "5", "0.8", false, true, {"1.5", "0.9", "1.5"}},
         {"factors below 0", "5", "0.75", false, false, {"-1.5", "-1", "-0.5", "-1.5", "1.5"}},
         {"a fade that overflows", "5", "0.75", false, false, {"1e-20", "1e-20", "1e-20"}},
         {"Length 0", "0", "0.75", false, false, {"-1.5", "1.5", "-1.5"}},
@@ -297,7 +297,7 @@ TEST_F(PassExactness, ManyWormsTickInBlocks)
             SplitPasses(threads, workPerPart);
             const auto fast = NewFastRun();
             CountingSurface plainSurface;
-            const DanceFields fields{"30", "2", c.length, c.rcRange};
+            const DanceFields fields{"30", "3", c.length, c.rcRange};
             options = {};
             options.boundaries = c.boundaries;
             options.circular = c.circular;
