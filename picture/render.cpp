@@ -6,8 +6,9 @@
 // every cell is a zero, which paints black) and those the last paint of the same layout
 // left in colour; the rest of the bitmap shows black already. A paint works through bands of a
 // few cell rows: the strongest value of each cell over the worms whose region holds it
-// (or as the generation gathered it), then the colours, then the squares. Large paints share their rows among the threads of
-// the pool they are given; each part writes the pixel columns of its own rows.
+// (or as the generation gathered it), then the colours, then the squares. Large paints
+// share their rows among the threads of the pool they are given; each part writes the
+// pixel columns of its own rows.
 
 #include "picture/render.h"
 

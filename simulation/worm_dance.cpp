@@ -8,18 +8,25 @@
 #include "simulation/fading.h"
 #include "simulation/growth_budget.h"
 #include "simulation/headings.h"
+#include "simulation/strongest_values.h"
 #include "tree_growth.h"
 
 namespace {
 
 // A tick works through its worms a block at a time, fading, growing and gathering each
 // block before the next: enough cells for the passes to be worth their set-up, few enough
-// (a quarter of a core's second-level cache) that the block's cells are still in the
-// caches when its trees are laid and its strongest values gathered. A worm counts for at
-// least kLeastCells, so that a first generation, whose regions are still empty, gets
-// blocks of a few dozen worms rather than one of them all.
+// that the block's cells are still in the caches when its trees are laid and its strongest
+// values gathered. On one thread a block takes a quarter of a core's second-level cache;
+// where its fade is shared among threads, whose every start costs, it holds four times
+// the work those parts are worth (with the pool's default, 2 Mi cells for two threads, a
+// quarter of the third-level cache they share). A worm counts for at least kLeastCells,
+// so that a first generation, whose regions are still empty, gets blocks of a few dozen
+// worms rather than one of them all.
 constexpr int64_t kBlockCells = int64_t{64} << 10;
+constexpr int64_t kSharedBlockWork = 4;
 constexpr int64_t kLeastCells = int64_t{4} << 10;
+
+int64_t BlockCells(const cWorm& worm) { return std::max(worm.cells.Region().Count(), kLeastCells); }
 
 } // namespace
 
@@ -40,39 +47,41 @@ void cWormDance::NextGeneration(const GrowthPass& pass)
 
 void cWormDance::NextGeneration(const GrowthPass& pass, int64_t budget)
 {
-    Generation(pass, budget, 0.0f, nullptr);
+    Generation(pass, budget, 0.0f, nullptr, 0);
 }
 
 void cWormDance::FadeAndGrow(float f, const GrowthPass& pass, StrongestValues* strongest)
 {
     if (strongest != nullptr)
         strongest->Begin();
-    if (f != 0.0f && FadeMayOverflow(worms.get(), nWorms, f)) {
-        // A fade that may stop at an overflow ends before any tree grows, as the tick's
-        // own order has it.
+    // The parts the whole fade would take, which every block's fade takes too.
+    int64_t work = 0;
+    for (int32_t k = 0; k < nWorms; ++k)
+        work += BlockCells(worms[k]);
+    const int parts = pass.pool.PartsFor(work, rows);
+    // A fade that may stop at an overflow ends before any tree grows, as the tick's own
+    // order has it; and worms that make one block stay in the caches from pass to pass.
+    if ((f != 0.0f && FadeMayOverflow(worms.get(), nWorms, f)) || BlockEnd(0, parts, pass.pool) == nWorms) {
         Fade(f, pass.pool);
         NextGeneration(pass);
         return;
     }
-    Generation(pass, nWorms > 0 ? GenerationBudget(worms[0].maxLength) : 0, f, strongest);
+    Generation(pass, GenerationBudget(worms[0].maxLength), f, strongest, parts);
 }
 
 int32_t cWormDance::BlockEnd(int32_t begin, int parts, RowPool& pool) const
 {
     int64_t cells = 0;
     int32_t end = begin;
-    while (end < nWorms && (cells < kBlockCells || pool.PartsFor(cells, rows) < parts))
-        cells += std::max(worms[end++].cells.Region().Count(), kLeastCells);
+    while (end < nWorms && (cells < kBlockCells || pool.PartsFor(cells / kSharedBlockWork, rows) < parts))
+        cells += BlockCells(worms[end++]);
     return end;
 }
 
-void cWormDance::Generation(const GrowthPass& pass, int64_t budget, float f, StrongestValues* strongest)
+void cWormDance::Generation(const GrowthPass& pass, int64_t budget, float f, StrongestValues* strongest, int parts)
 {
-    if (nWorms <= 0) {
-        if (strongest != nullptr)
-            strongest->Gathered();
+    if (nWorms <= 0)
         return;
-    }
     const bool wormhate = pass.options.wormhate;
 
     // All worms of a dance share their start cell, so every pair turns toward the same two
@@ -94,19 +103,11 @@ void cWormDance::Generation(const GrowthPass& pass, int64_t budget, float f, Str
             FadeWorms(worms.get() + faded, end - faded, f, pass.pool);
         faded = end;
     };
-    // The parts the whole fade would take, which every block's fade takes too.
-    int parts = 1;
-    if (f != 0.0f || strongest != nullptr) {
-        int64_t work = 0;
-        for (int32_t k = 0; k < nWorms; ++k)
-            work += std::max(worms[k].cells.Region().Count(), kLeastCells);
-        parts = pass.pool.PartsFor(work, rows);
-    }
     GrowthBudget trees(nWorms, budget);
     const StrokeOptions options{pass.options.boundaries, pass.options.circular};
     try {
         for (int32_t block = 0; block < nWorms;) {
-            const int32_t end = f != 0.0f || strongest != nullptr ? BlockEnd(block, parts, pass.pool) : nWorms;
+            const int32_t end = parts > 0 ? BlockEnd(block, parts, pass.pool) : nWorms;
             fadeTo(end);
             for (int32_t k = block; k < end;) {
                 // Trees the table holds are laid side by side; the headings steer nothing,

@@ -6,6 +6,7 @@
 #include "picture/picture_surface.h"
 #include "platform/row_pool.h"
 #include "simulation/dance_options.h"
+#include "simulation/strongest_values.h"
 #include "simulation/worm_dance.h"
 
 // Repaints every cell of the dance onto the surface's bitmap, on the ramp "White" chooses.
