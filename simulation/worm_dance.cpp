@@ -15,16 +15,17 @@ namespace {
 
 // A tick works through its worms a block at a time, fading, growing and gathering each
 // block before the next: enough cells for the passes to be worth their set-up, few enough
-// that the block's cells are still in the caches when its trees are laid and its strongest
-// values gathered. On one thread a block takes a quarter of a core's second-level cache;
-// where its fade is shared among threads, whose every start costs, it holds four times
-// the work those parts are worth (with the pool's default, 2 Mi cells for two threads, a
-// quarter of the third-level cache they share). A worm counts for at least kLeastCells,
-// so that a first generation, whose regions are still empty, gets blocks of a few dozen
-// worms rather than one of them all.
+// (a quarter of a core's second-level cache) that the block's cells are still in the
+// caches when its trees are laid and its strongest values gathered. A worm counts for at
+// least kLeastCells, so that a first generation, whose regions are still empty, gets
+// blocks of a few dozen worms rather than one of them all.
 constexpr int64_t kBlockCells = int64_t{64} << 10;
-constexpr int64_t kSharedBlockWork = 4;
 constexpr int64_t kLeastCells = int64_t{4} << 10;
+// A block's fade is too small to be shared among threads. Where the pool would share the
+// whole fade, blocks pay only for worms of small regions (a few hundred bytes to a row,
+// each row mostly on a page of its own, which the threads' passes would read three times
+// over): on average at most kSmallRegion cells. Larger regions take the passes shared.
+constexpr int64_t kSmallRegion = kBlockCells / 8;
 
 int64_t BlockCells(const cWorm& worm) { return std::max(worm.cells.Region().Count(), kLeastCells); }
 
@@ -47,38 +48,38 @@ void cWormDance::NextGeneration(const GrowthPass& pass)
 
 void cWormDance::NextGeneration(const GrowthPass& pass, int64_t budget)
 {
-    Generation(pass, budget, 0.0f, nullptr, 0);
+    Generation(pass, budget, 0.0f, nullptr, false);
 }
 
 void cWormDance::FadeAndGrow(float f, const GrowthPass& pass, StrongestValues* strongest)
 {
     if (strongest != nullptr)
         strongest->Begin();
-    // The parts the whole fade would take, which every block's fade takes too.
     int64_t work = 0;
     for (int32_t k = 0; k < nWorms; ++k)
         work += BlockCells(worms[k]);
-    const int parts = pass.pool.PartsFor(work, rows);
+    const bool shared = pass.pool.PartsFor(work, rows) > 1;
     // A fade that may stop at an overflow ends before any tree grows, as the tick's own
-    // order has it; and worms that make one block stay in the caches from pass to pass.
-    if ((f != 0.0f && FadeMayOverflow(worms.get(), nWorms, f)) || BlockEnd(0, parts, pass.pool) == nWorms) {
+    // order has it; worms that make one block stay in the caches from pass to pass.
+    if ((f != 0.0f && FadeMayOverflow(worms.get(), nWorms, f)) || BlockEnd(0) == nWorms
+        || (shared && work > kSmallRegion * nWorms)) {
         Fade(f, pass.pool);
         NextGeneration(pass);
         return;
     }
-    Generation(pass, GenerationBudget(worms[0].maxLength), f, strongest, parts);
+    Generation(pass, GenerationBudget(worms[0].maxLength), f, strongest, true);
 }
 
-int32_t cWormDance::BlockEnd(int32_t begin, int parts, RowPool& pool) const
+int32_t cWormDance::BlockEnd(int32_t begin) const
 {
     int64_t cells = 0;
     int32_t end = begin;
-    while (end < nWorms && (cells < kBlockCells || pool.PartsFor(cells / kSharedBlockWork, rows) < parts))
+    while (end < nWorms && cells < kBlockCells)
         cells += BlockCells(worms[end++]);
     return end;
 }
 
-void cWormDance::Generation(const GrowthPass& pass, int64_t budget, float f, StrongestValues* strongest, int parts)
+void cWormDance::Generation(const GrowthPass& pass, int64_t budget, float f, StrongestValues* strongest, bool inBlocks)
 {
     if (nWorms <= 0)
         return;
@@ -107,7 +108,7 @@ void cWormDance::Generation(const GrowthPass& pass, int64_t budget, float f, Str
     const StrokeOptions options{pass.options.boundaries, pass.options.circular};
     try {
         for (int32_t block = 0; block < nWorms;) {
-            const int32_t end = parts > 0 ? BlockEnd(block, parts, pass.pool) : nWorms;
+            const int32_t end = inBlocks ? BlockEnd(block) : nWorms;
             fadeTo(end);
             for (int32_t k = block; k < end;) {
                 // Trees the table holds are laid side by side; the headings steer nothing,

@@ -40,15 +40,14 @@ public:
     // cell fades every worm first). A factor of 0 fades nothing, as before a first
     // generation. With `strongest`, the generation's strongest values are gathered into
     // it on the way where that saves painting's reading the worms' cells again (see
-    // IsGathered): not for worms that make one block, nor where their room could not be
-    // had.
+    // IsGathered): not for worms that make one block, nor for large regions whose passes
+    // `pass.pool` shares among threads, nor where their room could not be had.
     void FadeAndGrow(float f, const GrowthPass& pass, StrongestValues* strongest);
 
 private:
-    // NextGeneration, fading each block of worms by f (unless 0) before its trees and
-    // gathering its strongest values after them; each block's fade takes `parts` parts,
-    // and with 0 parts the worms make one block.
-    void Generation(const GrowthPass& pass, int64_t budget, float f, StrongestValues* strongest, int parts);
-    // The end of the block that starts at worm `begin`, whose fade takes `parts` parts.
-    int32_t BlockEnd(int32_t begin, int parts, RowPool& pool) const;
+    // NextGeneration, fading each block of worms (or all of them as one) by f, unless 0,
+    // before its trees and gathering its strongest values after them.
+    void Generation(const GrowthPass& pass, int64_t budget, float f, StrongestValues* strongest, bool inBlocks);
+    // The end of the block that starts at worm `begin`.
+    int32_t BlockEnd(int32_t begin) const;
 };
