@@ -1,5 +1,5 @@
 // The model's and the painting's hot paths at the sizes that matter: Pixel size 1 (553 x
-// 553 cells) with 1 to 256 worms and the default dance (1 worm, Pixel size 5); Length 5,
+// 553 cells) with 1 to 1,000 worms and the default dance (1 worm, Pixel size 5); Length 5,
 // "* lastVal" 0.75, Fade factor 1.5 unless a case says otherwise. Cases named "threads N"
 // run on a row pool of N threads (run them on N cores: taskset -c 0,1 for 2); the others
 // on one thread.
@@ -78,6 +78,8 @@ BENCHMARK(BM_Tick)
     ->Args({256, 1, 1})
     ->Args({64, 1, 2})
     ->Args({256, 1, 2})
+    ->Args({1000, 1, 1})
+    ->Args({1000, 1, 2})
     ->Unit(benchmark::kMillisecond);
 
 // What the web page's link with ticks asks of the core, natively: the renderer's dance
@@ -117,6 +119,20 @@ BENCHMARK(BM_LinkTicks)
     ->Args({16, 1, 1000})
     ->Args({64, 1, 400})
     ->Unit(benchmark::kMillisecond);
+
+// Ticks at Pixel size 1 with more and more worms, and the time each worm takes: where the
+// worms' cells outgrow the caches and the TLB, the time a worm grows with their number.
+void BM_TickPerWorm(benchmark::State& state)
+{
+    const int worms = static_cast<int>(state.range(0));
+    RunningDance run(Fields(worms, 1));
+    for (auto _ : state)
+        run.Tick();
+    state.counters["per worm"] = benchmark::Counter(static_cast<double>(state.iterations()) * worms,
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetLabel(std::to_string(worms) + " worms, Pixel size 1");
+}
+BENCHMARK(BM_TickPerWorm)->Arg(128)->Arg(256)->Arg(512)->Arg(768)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // Ticks on a pool of state.range(1) threads with other options: Circular, and factors
 // below 0, which turn every zero outside the regions into the other zero. Between -1 and

@@ -14,6 +14,9 @@ DanceSession::DanceSession(RandomSource& random, PictureSurface& surface, int th
 
 void DanceSession::Lines(const LinesFields& fields, const DanceOptions& options, const RunRoom& room)
 {
+    // The old dance's strongest values (as large as its grids, at the most) go first,
+    // leaving their room to the new dance; a tick gathers them again.
+    strongest_ = StrongestValues();
     // The new dance is complete before the old one goes: a field that does not convert or
     // a refused parameter leaves the old dance as it was.
     std::unique_ptr<cWormDance> dance = BuildDance(fields.dance, surface_, random_, room.besideDance, room.budget);
@@ -25,8 +28,9 @@ void DanceSession::Lines(const LinesFields& fields, const DanceOptions& options,
     if (replaced)
         ReturnFreedMemory();
 
-    dance_->NextGeneration({random_, options, frames_, pool_});
-    Render(*dance_, surface_, options, paint_, pool_);
+    // No fading before the first generation.
+    dance_->FadeAndGrow(0.0f, {random_, options, frames_, pool_}, &strongest_);
+    Render(*dance_, surface_, options, paint_, pool_, &strongest_);
 
     // Read only now, after the first picture: an unreadable Interval leaves the timer
     // setting as it was.
@@ -38,10 +42,12 @@ void DanceSession::Tick(const DanceOptions& options, Repaint repaint)
 {
     if (!dance_)
         return;
-    dance_->Fade(FadeFactorOf(options.fadeFactor), pool_);
-    dance_->NextGeneration({random_, options, frames_, pool_});
+    // The strongest values are gathered only for a paint.
+    strongest_.Forget();
+    dance_->FadeAndGrow(FadeFactorOf(options.fadeFactor), {random_, options, frames_, pool_},
+                        repaint == Repaint::Yes ? &strongest_ : nullptr);
     if (repaint == Repaint::Yes)
-        Render(*dance_, surface_, options, paint_, pool_);
+        Render(*dance_, surface_, options, paint_, pool_, &strongest_);
 }
 
 void DanceSession::TicksPaintingLast(const DanceOptions& options, uint64_t ticks,

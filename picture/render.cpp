@@ -5,9 +5,10 @@
 // Only cells that may show a colour are painted: those in some worm's region (outside it
 // every cell is a zero, which paints black) and those the last paint of the same layout
 // left in colour; the rest of the bitmap shows black already. A paint works through bands of a
-// few cell rows: the strongest value of each cell over the worms whose region holds it,
-// then the colours, then the squares. Large paints share their rows among the threads of
-// the pool they are given; each part writes the pixel columns of its own rows.
+// few cell rows: the strongest value of each cell over the worms whose region holds it
+// (or as the generation gathered it), then the colours, then the squares. Large paints
+// share their rows among the threads of the pool they are given; each part writes the
+// pixel columns of its own rows.
 
 #include "picture/render.h"
 
@@ -22,13 +23,6 @@
 #include "platform/simd.h"
 
 namespace {
-
-// strongest[c] = the larger of itself and row[c]; an equal value changes nothing.
-WD_HOT_LOOP void TakeStronger(float* strongest, const float* row, int32_t n)
-{
-    for (int32_t c = 0; c < n; ++c)
-        strongest[c] = row[c] > strongest[c] ? row[c] : strongest[c];
-}
 
 constexpr uint32_t kBlack = 0xFF000000u;
 
@@ -69,6 +63,7 @@ struct PaintJob {
     CellBox lit;   // the cells in some worm's region; the others paint black
     const ColorRamp* ramp;
     int32_t band;  // cell rows painted together
+    const StrongestValues* strongest;   // gathered over every cell of lit, or null
 };
 
 // The pixels of cells (r, box columns): the strongest value over the worms whose region
@@ -81,15 +76,20 @@ void RowPixels(const PaintJob& job, int32_t r, float* strongest, uint32_t* pixel
         std::fill_n(pixels, job.box.Cols(), kBlack);
         return;
     }
-    std::fill_n(strongest + (lit.colBegin - c0), lit.Cols(), 0.0f);
-    for (int32_t k = 0; k < job.nWorms; ++k) {
-        const CellGrid& cells = job.worms[k].cells;
-        const CellBox row = cells.Region().Intersect(lit);
-        if (!row.Empty())
-            TakeStronger(strongest + (row.colBegin - c0), cells.Row(r) + row.colBegin, row.Cols());
+    const float* values = strongest + (lit.colBegin - c0);
+    if (job.strongest != nullptr) {
+        values = job.strongest->Row(r) + (lit.colBegin - job.strongest->Box().colBegin);
+    } else {
+        std::fill_n(strongest + (lit.colBegin - c0), lit.Cols(), 0.0f);
+        for (int32_t k = 0; k < job.nWorms; ++k) {
+            const CellGrid& cells = job.worms[k].cells;
+            const CellBox row = cells.Region().Intersect(lit);
+            if (!row.Empty())
+                TakeStronger(strongest + (row.colBegin - c0), cells.Row(r) + row.colBegin, row.Cols());
+        }
     }
     std::fill_n(pixels, lit.colBegin - c0, kBlack);
-    RampPixels(strongest + (lit.colBegin - c0), pixels + (lit.colBegin - c0), lit.Cols(), *job.ramp);
+    RampPixels(values, pixels + (lit.colBegin - c0), lit.Cols(), *job.ramp);
     std::fill_n(pixels + (lit.colEnd - c0), job.box.colEnd - lit.colEnd, kBlack);
 }
 
@@ -146,7 +146,7 @@ void PaintRows(const PaintJob& job, RowRange rows, BandScratch& scratch)
 } // namespace
 
 void Render(const cWormDance& dance, PictureSurface& surface, const DanceOptions& options, PaintState& state,
-            RowPool& pool)
+            RowPool& pool, const StrongestValues* strongest)
 {
     const Bitmap bitmap = surface.Canvas();
     const int32_t side = dance.side;
@@ -171,11 +171,15 @@ void Render(const cWormDance& dance, PictureSurface& surface, const DanceOptions
         strongestWork += region.Count();
     }
     const CellBox box = lit.Union(state.record.MayShowColour(layout)).Intersect(onBitmap);
+    if (strongest != nullptr && strongest->IsGathered() && strongest->Box().Contains(lit))
+        strongestWork = 0;
+    else
+        strongest = nullptr;
     state.record.Forget();
 
     if (!box.Empty()) {
         const PaintJob job{bitmap, dance.worms.get(), dance.nWorms, side, box, lit, &ColorRamp::Of(options.white),
-                           side == 1 ? 32 : std::max<int32_t>(4, 256 / side)};
+                           side == 1 ? 32 : std::max<int32_t>(4, 256 / side), strongest};
         const int64_t pixelWork = box.Count() * side * side / 4;
         const int parts = pool.PartsFor(strongestWork + box.Count() + pixelWork, box.Rows());
         std::vector<BandScratch>& bands = state.bands;

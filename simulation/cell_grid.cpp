@@ -11,6 +11,19 @@ namespace {
 
 bool IsZero(float v) { return (BitCast<uint32_t>(v) & 0x7FFFFFFFu) == 0u; }
 
+// A region narrower than the grid lies in short stretches a row apart, mostly on pages of
+// their own, which the processor's own prefetching does not cross: the stretch a few rows
+// on is asked for while this one is worked.
+constexpr int64_t kRowsAhead = 8;
+
+void PrefetchForWriting(const float* cells, int64_t n)
+{
+    constexpr int64_t kLine = 64 / sizeof(float);
+    for (int64_t i = 0; i < n; i += kLine)
+        __builtin_prefetch(cells + i, 1);
+    __builtin_prefetch(cells + n - 1, 1);
+}
+
 WD_HOT_LOOP void DivideAll(float* cells, int64_t count, float f)
 {
     for (int64_t i = 0; i < count; ++i)
@@ -206,7 +219,11 @@ void CellGrid::AllowDivisionBy(float f)
 void CellGrid::DivideRows(float f, int32_t rowBegin, int32_t rowEnd)
 {
     float* const cells = cells_.get();
+    const int64_t ahead = kRowsAhead * int64_t{cols_};
+    const int64_t last = int64_t{std::min(rowEnd, region_.rowEnd)} * cols_;
     ForEachStretch(region_, cols_, rowBegin, rowEnd, [&](int64_t at, int64_t n) {
+        if (n < cols_ && at + ahead < last)
+            PrefetchForWriting(cells + at + ahead, n);
         DivideAll(cells + at, n, f);
         return true;
     });

@@ -46,7 +46,15 @@ uint64_t DanceBytes(int32_t nWorms, int32_t side, int width, int height)
         cells = int64_t{width / side} * int64_t{height / side};
     // An array of objects with destructors carries its length in front of it.
     const uint64_t wormArray = HeapBytes(sizeof(std::size_t) + n * sizeof(cWorm));
-    return HeapBytes(sizeof(cWormDance)) + wormArray + CellGrid::BytesFor(cells, n);
+    return HeapBytes(sizeof(cWormDance)) + wormArray + CellGrid::BytesFor(cells, n)
+           + StrongestValuesBytes(side, width, height);
+}
+
+uint64_t StrongestValuesBytes(int32_t side, int width, int height)
+{
+    const int64_t cells = side > 0 ? int64_t{width / side} * int64_t{height / side} : 0;
+    // Held twice for a moment while their box widens.
+    return 2 * HeapBytes(static_cast<uint64_t>(cells) * sizeof(float));
 }
 
 uint64_t PictureBytes(int width, int height)

@@ -29,16 +29,26 @@ void FadeInOrder(cWorm* worms, int32_t nWorms, float f, const CellBox& rows, boo
 
 } // namespace
 
-void FadeWorms(cWorm* worms, int32_t nWorms, float f, RowPool& pool)
+bool FadeMayOverflow(const cWorm* worms, int32_t nWorms, float f)
 {
     // Only a factor of magnitude below 1 can overflow a cell, and only once the cells
     // have grown near the single range's end.
-    bool mayOverflow = false;
+    if (!(std::fabs(f) < 1.0f))
+        return false;
+    for (int32_t k = 0; k < nWorms; ++k) {
+        if (worms[k].cells.MayOverflowDividingBy(f))
+            return true;
+    }
+    return false;
+}
+
+void FadeWorms(cWorm* worms, int32_t nWorms, float f, RowPool& pool)
+{
+    const bool mayOverflow = FadeMayOverflow(worms, nWorms, f);
     CellBox rows;
     int64_t work = 0;
     for (int32_t k = 0; k < nWorms; ++k) {
         CellGrid& cells = worms[k].cells;
-        mayOverflow = mayOverflow || (std::fabs(f) < 1.0f && cells.MayOverflowDividingBy(f));
         cells.AllowDivisionBy(f);
         rows = rows.Union(cells.Region());
         work += cells.Region().Count();

@@ -3,15 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "fakes.h"
 #include "platform/errors.h"
+#include "platform/row_pool.h"
 #include "simulation/cell_grid.h"
 #include "simulation/dance_setup.h"
 #include "simulation/stroke_reach.h"
+#include "simulation/strongest_values.h"
 #include "simulation/worm.h"
 
 namespace {
@@ -153,4 +157,47 @@ TEST_F(CellRegion, LengthZeroReachesTheFirstCell)
     EXPECT_THROW(w.Grow(Pass(), nothingKept, kTreeLimit), DivisionByZero);
     EXPECT_EQ(w.cells.Region(), (CellBox{55, 56, 55, 56}));
     EXPECT_TRUE(RegionHolds(w.cells));
+}
+
+// The strongest values gathered worm by worm, whose box widens each way as worms of other
+// regions come (its values moved along), on one thread and split finely on two: every
+// cell the largest of +0.0 and the worms' values, bit for bit, as painting takes it.
+TEST(StrongestValues, GatherTheLargestValueWhateverTheRegions)
+{
+    constexpr int32_t kRows = 10;
+    constexpr int32_t kCols = 12;
+    cWorm worms[4];
+    for (cWorm& w : worms)
+        w.cells.Allocate(kRows, kCols);
+    worms[0].cells.Set(4, 5, 0.5f);
+    worms[0].cells.Set(5, 6, -0.25f);
+    worms[1].cells.Set(2, 8, 0.75f);
+    worms[1].cells.Set(4, 5, 0.5f);
+    worms[1].cells.Set(5, 6, -0.0f);
+    worms[2].cells.Set(9, 0, 1.5f);
+    worms[2].cells.Set(4, 5, 0.625f);
+    worms[3].cells.Fill(-1.0f);   // a whole grid below every zero
+    CellBox regions;
+    for (const cWorm& w : worms)
+        regions = regions.Union(w.cells.Region());
+
+    for (const auto& [threads, workPerPart] : {std::pair{1, RowPool::kDefaultWorkPerPart}, std::pair{2, int64_t{1}}}) {
+        for (int32_t together : {1, 2, 4}) {
+            RowPool pool(threads, workPerPart);
+            StrongestValues strongest;
+            strongest.Begin();
+            for (int32_t k = 0; k < 4; k += together)
+                strongest.Take(worms + k, std::min<int32_t>(together, 4 - k), pool);
+            ASSERT_EQ(strongest.Box(), regions);
+            for (int32_t r = regions.rowBegin; r < regions.rowEnd; ++r) {
+                for (int32_t c = regions.colBegin; c < regions.colEnd; ++c) {
+                    float x = 0.0f;
+                    for (const cWorm& w : worms)
+                        x = w.Cell(r, c) > x ? w.Cell(r, c) : x;
+                    ASSERT_EQ(std::bit_cast<uint32_t>(strongest.Row(r)[c - regions.colBegin]), std::bit_cast<uint32_t>(x))
+                        << "cell " << r << "," << c << ", " << together << " worms at a time on " << threads << " threads";
+                }
+            }
+        }
+    }
 }

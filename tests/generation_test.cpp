@@ -400,3 +400,33 @@ TEST_F(SetUpAndGenerations, TickFadesThenGrows)
     EXPECT_GT(fresh, 0);
     EXPECT_GT(decayed, 0);
 }
+
+// A tick works through its worms a block at a time, but a factor that could overflow a
+// cell fades every worm before any tree grows: an overflow in a worm far beyond the first
+// block leaves the worms before it faded, the rest as they were, no tree grown and no
+// draw made, with nothing gathered for painting.
+TEST_F(SetUpAndGenerations, TickOverflowInALaterWormGrowsNoTree)
+{
+    CountingSurface surface;
+    auto dance = BuildDance(Fields("40", "2"), surface);   // 276 x 276 cells per worm
+    dance->NextGeneration(Pass());
+    const int32_t late = 35;
+    const int64_t at = dance->worms[late].CellIndex(dance->worms[late].startRow, dance->worms[late].startCol + 1);
+    dance->worms[late].cells.Set(at, 3e38f);
+    std::vector<std::vector<float>> before(40);
+    for (int32_t k = 0; k < 40; ++k)
+        for (int64_t i = 0; i < dance->worms[k].CellCount(); ++i)
+            before[k].push_back(dance->worms[k].cells[i]);
+    const uint32_t state = random.State();
+    StrongestValues strongest;
+    EXPECT_THROW(dance->FadeAndGrow(0.5f, Pass(), &strongest), FloatOverflow);
+    EXPECT_EQ(random.State(), state);
+    EXPECT_FALSE(strongest.IsGathered());
+    for (int32_t k = 0; k < 40; ++k) {
+        for (int64_t i = 0; i < dance->worms[k].CellCount(); ++i) {
+            const float was = before[k][static_cast<std::size_t>(i)];
+            const bool faded = k < late || (k == late && i < at);
+            ASSERT_EQ(dance->worms[k].cells[i], faded ? was / 0.5f : was) << "worm " << k << " cell " << i;
+        }
+    }
+}

@@ -201,8 +201,8 @@ TEST(MemoryBudget, SmallestOfPhysicalShareCgroupRoomAndAddressSpaceRoom)
     EXPECT_TRUE(DanceFits(750, 1, 553, 553, budget));
 }
 
-// DanceBytes is what the allocator hands out for a dance, overheads included: never less,
-// and not much more. Sanitizers replace the allocator, whose figures are then not glibc's.
+// DanceBytes, less the strongest values the session gathers beside the dance, is what the
+// allocator hands out for a dance, overheads included: never less, and not much more. Sanitizers replace the allocator, whose figures are then not glibc's.
 TEST(MemoryBudget, DanceBytesCoverWhatBuildingAllocates)
 {
     if (!kAddressSpaceLimitWorks)
@@ -224,7 +224,7 @@ TEST(MemoryBudget, DanceBytesCoverWhatBuildingAllocates)
         const uint64_t before = inUse();
         const auto dance = BuildDance(DanceFields{std::to_string(c.nWorms), std::to_string(c.side), "5", "0.75"}, surface, random);
         const uint64_t taken = inUse() - before;
-        const uint64_t counted = DanceBytes(c.nWorms, c.side, 553, 553);
+        const uint64_t counted = DanceBytes(c.nWorms, c.side, 553, 553) - StrongestValuesBytes(c.side, 553, 553);
         // Other tests of the same process may leave the allocator holding a few small
         // blocks of its own that a large request then pays for: 1 KiB of them is allowed.
         EXPECT_LE(taken, counted + 1024) << c.nWorms << " worms at Pixel size " << c.side;

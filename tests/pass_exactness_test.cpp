@@ -267,3 +267,64 @@ TEST_F(PassExactness, FactorsBelowZeroTurnTheZerosOutsideTheRegions)
         }
     }
 }
+
+// A tick fades, grows and gathers the strongest values a block of worms at a time, so
+// many worms make several blocks (of a whole worm each where regions are whole grids):
+// what each tick raises, every cell and every pixel stay those of fading every worm first,
+// growing them all, then painting, on any number of threads. Length 0 fails the first
+// worm's tree, after which every later worm is faded all the same; 1e-20 lets the cells
+// grow until a quotient overflows.
+TEST_F(PassExactness, ManyWormsTickInBlocks)
+{
+    const struct {
+        const char* name;
+        const char* length;
+        const char* rcRange;
+        bool boundaries;
+        bool circular;
+        std::initializer_list<const char*> factors;
+    } cases[] = {
+        {"defaults", "5", "0.75", false, false, {"1.5", "1.5", "2", "1", "0"}},
+        {"Boundaries", "7", "0.9", true, false, {"1.5", "1.1", "1.5"}},
+        {"Circular", "5", "0.8", false, true, {"1.5", "0.9", "1.5"}},
+        {"factors below 0", "5", "0.75", false, false, {"-1.5", "-1", "-0.5", "-1.5", "1.5"}},
+        {"a fade that overflows", "5", "0.75", false, false, {"1e-20", "1e-20", "1e-20"}},
+        {"Length 0", "0", "0.75", false, false, {"-1.5", "1.5", "-1.5"}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& [threads, workPerPart] : {std::pair{1, RowPool::kDefaultWorkPerPart}, std::pair{2, int64_t{1}},
+                                                  std::pair{4, RowPool::kDefaultWorkPerPart}}) {
+            SplitPasses(threads, workPerPart);
+            const auto fast = NewFastRun();
+            CountingSurface plainSurface;
+            const DanceFields fields{"30", "3", c.length, c.rcRange};
+            options = {};
+            options.boundaries = c.boundaries;
+            options.circular = c.circular;
+            fast->random = random;
+            const std::string lines = Raised([&] { fast->session.Lines({fields}, options); });
+            std::unique_ptr<cWormDance> plain = BuildDance(fields, plainSurface);
+            const std::string first = Raised([&] {
+                plain->NextGeneration(Pass());
+                reference::Render(*plain, plainSurface, options);
+            });
+            const std::string where = std::string(c.name) + " on " + std::to_string(threads) + " threads";
+            ASSERT_EQ(lines, first) << where;
+            int t = 0;
+            for (const char* factor : c.factors) {
+                const std::string at = where + ", tick " + std::to_string(++t) + ", factor " + factor;
+                options.fadeFactor = factor;
+                const std::string fastError = Raised([&] { fast->session.Tick(options); });
+                const std::string plainError = Raised([&] {
+                    reference::Fade(*plain, options);
+                    plain->NextGeneration(Pass());
+                    reference::Render(*plain, plainSurface, options);
+                });
+                ASSERT_EQ(fastError, plainError) << at;
+                ASSERT_EQ(fast->random, random) << at;
+                ExpectSame(*fast->session.Dance(), *plain, at);
+                ExpectSamePixels(fast->surface, plainSurface, at);
+            }
+        }
+    }
+}

@@ -22,6 +22,7 @@
 #include "simulation/dance_setup.h"
 #include "simulation/defaults.h"
 #include "simulation/growth_pass.h"
+#include "simulation/strongest_values.h"
 #include "simulation/worm_dance.h"
 
 // The fields Lines reads, as typed: N worms, Pixel size, Length, "* lastVal", then
@@ -96,6 +97,7 @@ private:
     PictureSurface& surface_;
     std::unique_ptr<cWormDance> dance_;
     StrokeFrames frames_;
+    StrongestValues strongest_;   // the last generation's, for its paint
     PaintState paint_;
     TimerSetting timer_;
     RowPool pool_;

@@ -9,15 +9,18 @@
 #include "picture/picture_surface.h"
 #include "platform/row_pool.h"
 #include "simulation/dance_options.h"
+#include "simulation/strongest_values.h"
 #include "simulation/worm_dance.h"
 
 // Repaints every cell of the dance onto the surface's bitmap, on the ramp "White" chooses.
 // Rows run along x and columns along y; the strip no cell covers keeps what earlier paints
 // left, and nothing outside the bitmap is written. `state` is this surface's: what the
 // last paint left, and the scratch; the pixels it wrote are added to `state.changed`.
-// Large paints share `pool`'s threads.
+// Large paints share `pool`'s threads. `strongest`, when given and gathered, holds the
+// strongest values of the dance's cells as they are now (its last generation's, taken by
+// FadeAndGrow), which painting then reads instead of every worm's cells.
 void Render(const cWormDance& dance, PictureSurface& surface, const DanceOptions& options, PaintState& state,
-            RowPool& pool);
+            RowPool& pool, const StrongestValues* strongest = nullptr);
 
 // The pixel rows of a dance's picture (its grid the picture's width and height div the
 // Pixel size, as a dance shown the picture through a TransposedSurface has), as Render

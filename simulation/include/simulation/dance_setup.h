@@ -51,8 +51,11 @@ uint64_t DanceMemoryBudget(const MemoryLimits& limits);
 uint64_t DanceMemoryBudget();   // from the running system's limits, read afresh
 
 // The bytes a dance of these parameters takes from the system: the dance record, its worm
-// array and every grid, each with the allocator's overheads.
+// array, every grid and the strongest values a generation gathers for its paint (a value
+// a cell), each with the allocator's overheads.
 uint64_t DanceBytes(int32_t nWorms, int32_t side, int width, int height);
+// The part of DanceBytes that the session's strongest values take, beside the dance itself.
+uint64_t StrongestValuesBytes(int32_t side, int width, int height);
 // The bytes painting and showing or writing the picture may still take once the dance is
 // built: the bitmap, one copy of it (the PNG writer's conversion, the window's display) and
 // room for the work around them (the stroke walk's frames, painting's scratch, the stack,

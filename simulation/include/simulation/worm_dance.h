@@ -9,7 +9,8 @@
 #include "simulation/tree_table.h"
 #include "simulation/worm.h"
 
-class RowPool;   // platform/row_pool.h
+class RowPool;           // platform/row_pool.h
+class StrongestValues;   // simulation/strongest_values.h
 
 class cWormDance {
 public:
@@ -33,4 +34,20 @@ public:
     // Divides every cell by the fade factor `f` (FadeFactorOf the Fade factor's text);
     // a factor of 0, either zero, fades nothing. Large passes share `pool`'s threads.
     void Fade(float f, RowPool& pool);
+    // A tick's Fade(f) and then NextGeneration(pass), with the same cells, draws and
+    // errors, worked through the worms a block at a time so that a worm's cells are
+    // faded, laid and read while they are in the caches (a factor that could overflow a
+    // cell fades every worm first). A factor of 0 fades nothing, as before a first
+    // generation. With `strongest`, the generation's strongest values are gathered into
+    // it on the way where that saves painting's reading the worms' cells again (see
+    // IsGathered): not for worms that make one block, nor for large regions whose passes
+    // `pass.pool` shares among threads, nor where their room could not be had.
+    void FadeAndGrow(float f, const GrowthPass& pass, StrongestValues* strongest);
+
+private:
+    // NextGeneration, fading each block of worms (or all of them as one) by f, unless 0,
+    // before its trees and gathering its strongest values after them.
+    void Generation(const GrowthPass& pass, int64_t budget, float f, StrongestValues* strongest, bool inBlocks);
+    // The end of the block that starts at worm `begin`.
+    int32_t BlockEnd(int32_t begin) const;
 };
